@@ -1,0 +1,45 @@
+// setDacEntry, getDacEntry and waitRetrace: the intro's only port accesses.
+#include "intro/phases.h"
+
+namespace relief {
+
+namespace {
+constexpr std::uint16_t kDacReadIndex = 0x3C7;
+constexpr std::uint16_t kDacWriteIndex = 0x3C8;
+constexpr std::uint16_t kDacData = 0x3C9;
+constexpr std::uint16_t kInputStatus1 = 0x3DA;
+constexpr std::uint8_t kVerticalRetrace = 0x08;
+
+std::uint8_t low_byte(std::int16_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
+}  // namespace
+
+void setDacEntry(IntroState& state, std::int16_t& index, std::int16_t& red, std::int16_t& green,
+                 std::int16_t& blue) {
+  PortIo& ports = state.ports;
+  ports.outPort(kDacWriteIndex, low_byte(index));
+  ports.outPort(kDacData, low_byte(red));
+  ports.outPort(kDacData, low_byte(green));
+  ports.outPort(kDacData, low_byte(blue));
+}
+
+void getDacEntry(IntroState& state, std::int16_t& index, std::int16_t& red, std::int16_t& green,
+                 std::int16_t& blue) {
+  PortIo& ports = state.ports;
+  ports.outPort(kDacReadIndex, low_byte(index));
+  red = ports.inPort(kDacData);
+  green = ports.inPort(kDacData);
+  blue = ports.inPort(kDacData);
+}
+
+void waitRetrace(IntroState& state, std::int16_t& count) {
+  PortIo& ports = state.ports;
+  const std::int16_t passes = count;
+  for (int pass = 1; pass <= passes; ++pass) {
+    while ((ports.inPort(kInputStatus1) & kVerticalRetrace) != 0) {
+    }
+    while ((ports.inPort(kInputStatus1) & kVerticalRetrace) == 0) {
+    }
+  }
+}
+
+}  // namespace relief

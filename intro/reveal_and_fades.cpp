@@ -1,0 +1,60 @@
+// revealLogo and fadePalette: blank the colour registers, copy the picture
+// while nothing shows, then 319 steps of one retrace each: towards
+// targetPalette, towards white, towards black.
+#include "intro/phases.h"
+
+namespace relief {
+
+namespace {
+constexpr std::int16_t kLastFadeInStep = 193;
+constexpr std::int16_t kLastWhiteningStep = 256;
+constexpr std::int16_t kLastStep = 319;
+constexpr std::int16_t kBrightest = 63;
+
+void stepChannel(std::int16_t step, std::int16_t target, std::int16_t& level) {
+  if (step <= kLastFadeInStep) {
+    if (target > level) ++level;
+  } else if (step <= kLastWhiteningStep) {
+    if (level < kBrightest) ++level;
+  } else if (level > 0) {
+    --level;
+  }
+}
+}  // namespace
+
+void revealLogo(IntroState& state) {
+  std::int16_t black_red = 0;
+  std::int16_t black_green = 0;
+  std::int16_t black_blue = 0;
+  for (state.entry = 0; state.entry <= 255; ++state.entry) {
+    setDacEntry(state, state.entry, black_red, black_green, black_blue);
+  }
+  RunTimeServices& run_time = state.runTime;
+  for (state.row = 1; state.row <= 199; ++state.row) {
+    selectRow(state, state.row);
+    for (state.column = 1; state.column <= 319; ++state.column) {
+      const auto offset = static_cast<std::uint16_t>(state.rowOffset + state.column);
+      run_time.setByteAccessBase(state.sourceHalf);
+      state.scratch = run_time.peekByte(offset);
+      run_time.setByteAccessBase(state.screenHalf);
+      run_time.pokeByte(offset, static_cast<std::uint8_t>(state.scratch));
+    }
+  }
+}
+
+void fadePalette(IntroState& state) {
+  std::int16_t one_retrace = 1;
+  for (state.outer = 1; state.outer <= kLastStep; ++state.outer) {
+    for (state.entry = 0; state.entry <= 255; ++state.entry) {
+      getDacEntry(state, state.entry, state.red, state.green, state.blue);
+      const auto k = static_cast<std::size_t>(3 * state.entry);
+      stepChannel(state.outer, state.targetPalette[k], state.red);
+      stepChannel(state.outer, state.targetPalette[k + 1], state.green);
+      stepChannel(state.outer, state.targetPalette[k + 2], state.blue);
+      setDacEntry(state, state.entry, state.red, state.green, state.blue);
+    }
+    waitRetrace(state, one_retrace);
+  }
+}
+
+}  // namespace relief

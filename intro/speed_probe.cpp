@@ -1,0 +1,46 @@
+// probeSpeed: times 389,052 one-byte stores to video memory and turns the
+// elapsed time into speedRating.
+#include <cmath>
+
+#include "intro/phases.h"
+
+namespace relief {
+
+namespace {
+constexpr float kShortestMeasurableTime = 0.0001f;  // just below 0.0001
+constexpr float kRatingNumerator = 3.0f;
+constexpr std::int32_t kRatingDivisor = 2;
+constexpr std::int16_t kUnmeasurablyFastRating = 255;
+}  // namespace
+
+std::int16_t speedRatingFor(float elapsed_seconds) {
+  if (!(elapsed_seconds > kShortestMeasurableTime)) return kUnmeasurablyFastRating;
+  // The quotient must stay in double precision: rounded to float first, the
+  // next float above 0.044444442 s would rate 34 instead of 33.
+  const double quotient = static_cast<double>(kRatingNumerator) / static_cast<double>(elapsed_seconds);
+  const auto rounded = static_cast<std::int32_t>(std::nearbyint(quotient));  // ties to even
+  return static_cast<std::int16_t>((rounded / kRatingDivisor) & 0xFFFF);
+}
+
+void probeSpeed(IntroState& state) {
+  RunTimeServices& run_time = state.runTime;
+  const float start_time = run_time.timerSeconds();
+  run_time.setByteAccessBase(kVideoSegment);
+  for (state.outer = 1; state.outer <= 3; ++state.outer) {
+    for (state.row = 0; state.row <= 100; ++state.row) {
+      state.scratch = static_cast<std::int16_t>(320 * state.row);
+      for (state.column = 0; state.column <= 320; ++state.column) {
+        for (int repeat = 1; repeat <= 4; ++repeat) {
+          // Each store is a separate device write: the run-time's poke is
+          // opaque here and lands on video memory through a volatile store.
+          run_time.pokeByte(static_cast<std::uint16_t>(state.column + state.scratch), 0);
+        }
+      }
+    }
+  }
+  const float elapsed =
+      static_cast<float>(static_cast<double>(run_time.timerSeconds()) - static_cast<double>(start_time));
+  state.speedRating = state.options.forcedSpeedRating.value_or(speedRatingFor(elapsed));
+}
+
+}  // namespace relief

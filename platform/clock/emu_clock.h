@@ -1,0 +1,47 @@
+// Emulated time: the one clock from which the adapter's retrace and the
+// run-time's timer are derived. Hosts choose how it relates to real time.
+#pragma once
+
+#include <cstdint>
+
+namespace relief {
+
+// Counted in thousandths of a cycle of the VGA's 25.175 MHz dot clock, so
+// that a frame (800 x 449 dots) is a whole number of ticks.
+using EmuTime = std::int64_t;
+
+inline constexpr EmuTime kTicksPerDot = 1000;
+inline constexpr std::int64_t kDotClockHz = 25'175'000;
+inline constexpr EmuTime kTicksPerSecond = kDotClockHz * kTicksPerDot;
+inline constexpr EmuTime kDotsPerLine = 800;
+inline constexpr EmuTime kLinesPerFrame = 449;
+inline constexpr EmuTime kFrameTicks = kDotsPerLine * kLinesPerFrame * kTicksPerDot;
+// Mode 13's vertical retrace lasts two lines.
+inline constexpr EmuTime kRetraceTicks = 2 * kDotsPerLine * kTicksPerDot;
+
+class EmuClock {
+ public:
+  virtual ~EmuClock() = default;
+  virtual EmuTime now() const = 0;
+  // The emulated machine spent `duration` on some work.
+  virtual void charge(EmuTime duration) = 0;
+  // Returns once now() has reached `deadline`.
+  virtual void wait_until(EmuTime deadline) = 0;
+};
+
+// Time that passes only when charged or waited for: runs are reproducible
+// and waiting costs nothing.
+class VirtualClock final : public EmuClock {
+ public:
+  explicit VirtualClock(EmuTime start = 0) : now_(start) {}
+  EmuTime now() const override { return now_; }
+  void charge(EmuTime duration) override { now_ += duration; }
+  void wait_until(EmuTime deadline) override {
+    if (deadline > now_) now_ = deadline;
+  }
+
+ private:
+  EmuTime now_;
+};
+
+}  // namespace relief

@@ -1,0 +1,41 @@
+// The console that the run-time's error report writes to and waits on.
+#pragma once
+
+#include <csignal>
+#include <string_view>
+
+namespace relief {
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Text for standard output, written as it comes.
+  virtual void write_text(std::string_view text) = 0;
+  // True when standard input and standard output are both the console.
+  virtual bool is_interactive() = 0;
+  // Empties the keyboard buffer, waits for one key without echo, empties it again.
+  virtual void wait_for_key() = 0;
+};
+
+// Standard output and the controlling terminal.
+class TerminalConsole final : public Console {
+ public:
+  void write_text(std::string_view text) override;
+  bool is_interactive() override;
+  void wait_for_key() override;
+};
+
+// Ctrl-C and Ctrl-Break neither stop nor pause a run: SIGINT is ignored while
+// this lives.
+class InterruptGuard {
+ public:
+  InterruptGuard();
+  ~InterruptGuard();
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+}  // namespace relief

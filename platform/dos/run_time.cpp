@@ -1,0 +1,200 @@
+// The run-time services, start-up and the two ways a run ends.
+#include "platform/dos/run_time.h"
+
+#include <cmath>
+#include <vector>
+
+#include "platform/dos/error_report.h"
+
+namespace relief {
+
+namespace {
+
+constexpr EmuTime kTicksPerHundredth = kTicksPerSecond / 100;
+constexpr std::int64_t kHundredthsPerDay = 24LL * 60 * 60 * 100;
+constexpr std::size_t kMemoryImageHeaderBytes = 7;
+constexpr std::uint8_t kMemoryImageMarker = 0xFD;
+
+// How a raised error leaves the program's code for the report.
+struct RaisedError {
+  int number;
+  CodeAddress where;
+};
+
+// How endProgram leaves the program's code.
+struct ProgramEnded {};
+
+[[noreturn]] void raise(RunTimeErrorCode code, CodeAddress where) {
+  throw RaisedError{static_cast<int>(code), where};
+}
+
+std::uint16_t little_endian_word(const std::uint8_t* bytes) {
+  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+}  // namespace
+
+TimeOfDay::TimeOfDay(const EmuClock& clock, double seconds_at_zero)
+    : clock_(clock), ticks_at_zero_(std::llround(seconds_at_zero * static_cast<double>(kTicksPerSecond))) {}
+
+std::int64_t TimeOfDay::hundredths() const {
+  const EmuTime ticks = clock_.now() + ticks_at_zero_;
+  const std::int64_t hundredths = ticks / kTicksPerHundredth - (ticks % kTicksPerHundredth < 0 ? 1 : 0);
+  return ((hundredths % kHundredthsPerDay) + kHundredthsPerDay) % kHundredthsPerDay;
+}
+
+RunTime::RunTime(VgaAdapter& adapter, RealModeMemory& memory, DosFiles& files, Console& console,
+                 const TimeOfDay& time_of_day)
+    : adapter_(adapter),
+      memory_(memory),
+      files_(files),
+      console_(console),
+      time_of_day_(time_of_day),
+      start_up_mode_(adapter.mode()) {}
+
+int RunTime::run(const Program& program) {
+  const InterruptGuard ignore_ctrl_c;
+  try {
+    program(*this, adapter_);
+    endProgram();
+  } catch (const ProgramEnded&) {
+    return 0;
+  } catch (const RaisedError& error) {
+    return report_error(error.number, error.where);
+  }
+}
+
+int RunTime::report_error(int error_number, CodeAddress where) {
+  console_.write_text(format_error_report(error_number, where));
+  files_.close_all();
+  if (console_.is_interactive()) {
+    console_.write_text("\r\n");
+    console_.write_text(kKeyPrompt);
+    console_.wait_for_key();
+    console_.write_text("\r\n");
+  }
+  restore_start_up_mode();
+  return kErrorExitCode;
+}
+
+void RunTime::restore_start_up_mode() {
+  if (adapter_.mode() != start_up_mode_) adapter_.set_mode(start_up_mode_);
+}
+
+void RunTime::endProgram() {
+  files_.close_all();
+  restore_start_up_mode();
+  throw ProgramEnded{};
+}
+
+Segment RunTime::allocateArray(CodeAddress from, std::int16_t lower, std::int16_t upper,
+                               std::int16_t element_size) {
+  const std::int32_t elements = static_cast<std::int32_t>(upper) - lower + 1;
+  if (elements <= 0 || element_size <= 0) raise(RunTimeErrorCode::IllegalFunctionCall, from);
+  const auto block = memory_.allocate(static_cast<std::uint32_t>(elements * element_size));
+  if (!block) raise(RunTimeErrorCode::OutOfMemory, from);
+  return *block;
+}
+
+void RunTime::setScreenMode(CodeAddress from, std::int16_t mode) {
+  if (mode == kGraphicsMode) {
+    if (!adapter_.has_graphics_mode()) raise(RunTimeErrorCode::IllegalFunctionCall, from);
+    adapter_.set_mode(VideoMode::Graphics320x200);
+  } else if (mode == kTextMode) {
+    // Leaving mode 13 keeps its 40 columns; a text mode keeps its own width.
+    adapter_.set_mode(adapter_.mode() == VideoMode::Text80x25 ? VideoMode::Text80x25 : VideoMode::Text40x25);
+  } else {
+    raise(RunTimeErrorCode::IllegalFunctionCall, from);
+  }
+}
+
+void RunTime::clearScreen(CodeAddress) { adapter_.clear_screen(); }
+
+void RunTime::setTextSize(CodeAddress from, std::int16_t columns, std::int16_t rows) {
+  const bool graphics = adapter_.mode() == VideoMode::Graphics320x200;
+  if (rows != 25 || (columns != 40 && columns != 80) || (graphics && columns != 40)) {
+    raise(RunTimeErrorCode::IllegalFunctionCall, from);
+  }
+  if (graphics) return;
+  adapter_.set_mode(columns == 80 ? VideoMode::Text80x25 : VideoMode::Text40x25);
+}
+
+void RunTime::openBinaryFile(CodeAddress from, std::string_view name, std::int16_t file_number) {
+  try {
+    files_.open_binary(name, file_number);
+  } catch (const FileError& error) {
+    raise(error.code, from);
+  }
+}
+
+void RunTime::getFromFile(CodeAddress from, std::int16_t file_number, std::string& text) {
+  std::vector<std::uint8_t> bytes(text.size());
+  try {
+    files_.read(file_number, bytes);
+  } catch (const FileError& error) {
+    raise(error.code, from);
+  }
+  for (std::size_t i = 0; i < bytes.size(); ++i) text[i] = static_cast<char>(bytes[i]);
+}
+
+std::int16_t RunTime::firstCharCode(CodeAddress from, const std::string& text) {
+  if (text.empty()) raise(RunTimeErrorCode::IllegalFunctionCall, from);
+  return static_cast<std::uint8_t>(text.front());
+}
+
+void RunTime::closeFile(CodeAddress from, std::int16_t file_number) {
+  try {
+    files_.close(file_number);
+  } catch (const FileError& error) {
+    raise(error.code, from);
+  }
+}
+
+std::uint8_t RunTime::peekByte(std::uint16_t offset) {
+  return memory_.read(linear_address(byte_access_base_, offset));
+}
+
+void RunTime::pokeByte(std::uint16_t offset, std::uint8_t value) {
+  memory_.write(linear_address(byte_access_base_, offset), value);
+}
+
+// A length that would run past the block (or video window) the data is loaded
+// into is refused as a bad file, before any data is read: nothing is ever
+// written beyond what was allocated.
+void RunTime::loadMemoryImage(CodeAddress from, std::string_view name, std::uint16_t offset, bool offset_given) {
+  FileDescriptor fd;
+  try {
+    fd = files_.open_for_reading(name);
+  } catch (const FileError& error) {
+    raise(error.code, from);
+  }
+  // A read that fails at the device level leaves a short file, which is a bad one.
+  const auto read_or_short = [&fd](std::span<std::uint8_t> bytes) -> std::size_t {
+    try {
+      return read_fully(fd.get(), bytes);
+    } catch (const FileError&) {
+      return 0;
+    }
+  };
+  std::array<std::uint8_t, kMemoryImageHeaderBytes> header{};
+  if (read_or_short(header) != header.size() || header[0] != kMemoryImageMarker) {
+    raise(RunTimeErrorCode::BadFileMode, from);
+  }
+  const Segment segment = offset_given ? byte_access_base_ : little_endian_word(&header[1]);
+  const std::uint16_t start = offset_given ? offset : little_endian_word(&header[3]);
+  const std::uint16_t length = little_endian_word(&header[5]);
+  const LinearAddress destination = linear_address(segment, start);
+  if (length > memory_.writable_extent(destination)) raise(RunTimeErrorCode::BadFileMode, from);
+
+  std::vector<std::uint8_t> data(length);
+  const std::size_t got = read_or_short(data);
+  for (std::size_t i = 0; i < got; ++i) memory_.write(destination + static_cast<LinearAddress>(i), data[i]);
+  if (got != length) raise(RunTimeErrorCode::BadFileMode, from);
+  if (!fd.close()) raise(RunTimeErrorCode::PathFileAccessError, from);
+}
+
+float RunTime::timerSeconds() {
+  return static_cast<float>(static_cast<double>(time_of_day_.hundredths()) / 100.0);
+}
+
+}  // namespace relief

@@ -1,0 +1,42 @@
+// One emulated PC: VGA adapter, memory, files and run-time library on a clock
+// that its host provides. Every host (headless, window, browser) builds one.
+#pragma once
+
+#include <fcntl.h>
+
+#include "platform/clock/emu_clock.h"
+#include "platform/dos/console.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/real_mode_memory.h"
+#include "platform/dos/run_time.h"
+#include "platform/vga/vga_adapter.h"
+
+namespace relief {
+
+struct PcConfig {
+  // The program's current directory: where its files are opened.
+  int directory_fd = AT_FDCWD;
+  bool has_graphics_mode = true;
+  AccessCosts costs{};
+  // The time of day at emulated time 0, in seconds since midnight.
+  double time_of_day_at_zero = 12.0 * 60 * 60;
+  Segment far_heap_end = RealModeMemory::kFarHeapEnd;
+};
+
+class EmulatedPc {
+ public:
+  EmulatedPc(EmuClock& clock, const PcConfig& config, Console& console);
+
+  VgaAdapter& adapter() { return adapter_; }
+  // Runs a program to its end; returns its exit code.
+  int run(const RunTime::Program& program) { return run_time_.run(program); }
+
+ private:
+  VgaAdapter adapter_;
+  RealModeMemory memory_;
+  DosFiles files_;
+  TimeOfDay time_of_day_;
+  RunTime run_time_;
+};
+
+}  // namespace relief

@@ -1,0 +1,74 @@
+// Mode state, video memory and the refresh timeline of the emulated VGA.
+#include "platform/vga/vga_adapter.h"
+
+namespace relief {
+
+namespace {
+constexpr std::uint16_t kDacReadIndexPort = 0x3C7;
+constexpr std::uint16_t kDacWriteIndexPort = 0x3C8;
+constexpr std::uint16_t kDacDataPort = 0x3C9;
+constexpr std::uint16_t kInputStatus1Port = 0x3DA;
+// Reads of ports that nothing drives float high.
+constexpr std::uint8_t kFloatingBus = 0xFF;
+}  // namespace
+
+VgaAdapter::VgaAdapter(EmuClock& clock, bool has_graphics_mode)
+    : clock_(clock), has_graphics_mode_(has_graphics_mode) {}
+
+void VgaAdapter::set_mode(VideoMode mode) {
+  begin_access();
+  mode_ = mode;
+  video_memory_.fill(0);
+  if (mode == VideoMode::Graphics320x200) dac_ = default_vga_palette();
+}
+
+void VgaAdapter::clear_screen() {
+  begin_access();
+  video_memory_.fill(0);
+}
+
+void VgaAdapter::store_video_byte(std::uint16_t offset, std::uint8_t value) {
+  if (costs_.video_store != 0) {
+    clock_.charge(costs_.video_store);
+    sync();
+  }
+  last_access_was_status_read_ = false;
+  // Video memory is a device: every store reaches it, even a repeated one.
+  *static_cast<volatile std::uint8_t*>(&video_memory_[offset]) = value;
+}
+
+std::uint8_t VgaAdapter::inPort(std::uint16_t port) {
+  if (port == kInputStatus1Port) return read_p3da();
+  begin_access();
+  if (port == kDacDataPort) return read_p3c9();
+  return kFloatingBus;
+}
+
+void VgaAdapter::outPort(std::uint16_t port, std::uint8_t value) {
+  begin_access();
+  switch (port) {
+    case kDacReadIndexPort: write_p3c7(value); break;
+    case kDacWriteIndexPort: write_p3c8(value); break;
+    case kDacDataPort: write_p3c9(value); break;
+    default: break;
+  }
+}
+
+void VgaAdapter::begin_access() {
+  clock_.charge(costs_.port_access);
+  sync();
+  last_access_was_status_read_ = false;
+}
+
+void VgaAdapter::sync() {
+  const EmuTime now = clock_.now();
+  while (next_retrace_start_ <= now) {
+    ++retraces_started_;
+    if (sink_ != nullptr) {
+      sink_->on_retrace_start(FrameView{retraces_started_, next_retrace_start_, mode_, screen(), dac_});
+    }
+    next_retrace_start_ += kFrameTicks;
+  }
+}
+
+}  // namespace relief

@@ -1,0 +1,27 @@
+// relief-tool: everything around the intro (trace, play, record, convert, preview).
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+
+#include "tools/tool_support.h"
+#include "tools/trace_command.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Relief: the bump-lit logo intro for VGA mode 13, and the tools around it"};
+  app.require_subcommand(1);
+  int exit_code = 0;
+  relief::tool::add_trace_command(app, exit_code);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error);
+  } catch (const relief::tool::ToolError& error) {
+    std::fprintf(stderr, "relief-tool: %s\n", error.what());
+    return 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "relief-tool: %s\n", error.what());
+    return 1;
+  }
+  return exit_code;
+}

@@ -1,0 +1,130 @@
+// The sample logo's heights and colours.
+#include "tools/sample_logo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+namespace relief::tool {
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+
+struct Point {
+  double x, y;
+};
+struct Stroke {
+  Point from, to;
+};
+
+// Letters on a grid 4 units wide and 6 tall, y downwards.
+const std::vector<Stroke>& letter_strokes(char letter) {
+  static const std::vector<Stroke> kR = {{{0, 0}, {0, 6}}, {{0, 0}, {3, 0}}, {{3, 0}, {4, 1}}, {{4, 1}, {4, 2}},
+                                         {{4, 2}, {3, 3}}, {{3, 3}, {0, 3}}, {{2, 3}, {4, 6}}};
+  static const std::vector<Stroke> kE = {{{0, 0}, {0, 6}}, {{0, 0}, {4, 0}}, {{0, 3}, {3, 3}}, {{0, 6}, {4, 6}}};
+  static const std::vector<Stroke> kL = {{{0, 0}, {0, 6}}, {{0, 6}, {4, 6}}};
+  static const std::vector<Stroke> kI = {{{2, 0}, {2, 6}}, {{1, 0}, {3, 0}}, {{1, 6}, {3, 6}}};
+  static const std::vector<Stroke> kF = {{{0, 0}, {0, 6}}, {{0, 0}, {4, 0}}, {{0, 3}, {3, 3}}};
+  switch (letter) {
+    case 'R': return kR;
+    case 'E': return kE;
+    case 'L': return kL;
+    case 'I': return kI;
+    default: return kF;
+  }
+}
+
+double distance_to_stroke(Point p, const Stroke& s) {
+  const double dx = s.to.x - s.from.x;
+  const double dy = s.to.y - s.from.y;
+  const double length_squared = dx * dx + dy * dy;
+  double t = length_squared == 0 ? 0 : ((p.x - s.from.x) * dx + (p.y - s.from.y) * dy) / length_squared;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x - (s.from.x + t * dx), p.y - (s.from.y + t * dy));
+}
+
+// Laid out in pixels: six letters of 40 x 60, 8 apart, centred on row 100.
+std::vector<Stroke> word_strokes() {
+  constexpr double kUnit = 10.0;
+  constexpr double kLetterAdvance = 4 * kUnit + 8;
+  constexpr double kLeft = (kWidth - (6 * kLetterAdvance - 8)) / 2.0;
+  constexpr double kTop = kHeight / 2.0 - 3 * kUnit;
+  std::vector<Stroke> strokes;
+  double left = kLeft;
+  for (char letter : {'R', 'E', 'L', 'I', 'E', 'F'}) {
+    for (const Stroke& s : letter_strokes(letter)) {
+      strokes.push_back({{left + s.from.x * kUnit, kTop + s.from.y * kUnit}, {left + s.to.x * kUnit, kTop + s.to.y * kUnit}});
+    }
+    left += kLetterAdvance;
+  }
+  return strokes;
+}
+
+double smoothstep(double edge0, double edge1, double x) {
+  const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+  return t * t * (3 - 2 * t);
+}
+
+// A rounded bevel: `half_width` from the centre line, rising over `bevel` pixels.
+double bevel(double distance, double half_width, double bevel_width) {
+  return smoothstep(half_width, half_width - bevel_width, distance);
+}
+
+double frame_distance(Point p) {
+  constexpr double kInset = 7.0;
+  const double to_vertical = std::min(std::abs(p.x - kInset), std::abs(p.x - (kWidth - 1 - kInset)));
+  const double to_horizontal = std::min(std::abs(p.y - kInset), std::abs(p.y - (kHeight - 1 - kInset)));
+  const bool within_x = p.x >= kInset && p.x <= kWidth - 1 - kInset;
+  const bool within_y = p.y >= kInset && p.y <= kHeight - 1 - kInset;
+  double distance = 1e9;
+  if (within_y) distance = std::min(distance, to_vertical);
+  if (within_x) distance = std::min(distance, to_horizontal);
+  return distance;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> sample_logo_heights() {
+  constexpr double kGround = 48;
+  constexpr double kFrameTop = 132;
+  constexpr double kLetterTop = 236;
+  const std::vector<Stroke> strokes = word_strokes();
+  std::vector<std::uint8_t> heights(kWidth * kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const Point p{static_cast<double>(x), static_cast<double>(y)};
+      double nearest = 1e9;
+      for (const Stroke& s : strokes) nearest = std::min(nearest, distance_to_stroke(p, s));
+      double height = kGround;
+      height += (kFrameTop - kGround) * bevel(frame_distance(p), 3.0, 2.5);
+      height = std::max(height, kGround + (kLetterTop - kGround) * bevel(nearest, 6.0, 4.5));
+      heights[static_cast<std::size_t>(y * kWidth + x)] = static_cast<std::uint8_t>(std::lround(height));
+    }
+  }
+  return heights;
+}
+
+std::array<std::uint8_t, 768> sample_logo_colours() {
+  struct Stop {
+    double at, r, g, b;
+  };
+  // Black through deep blue and copper to white: brightness climbs all the way.
+  static constexpr std::array<Stop, 5> kStops = {{
+      {0, 0, 0, 0}, {64, 18, 26, 70}, {150, 160, 92, 44}, {215, 236, 196, 124}, {255, 255, 255, 255}}};
+  std::array<std::uint8_t, 768> colours{};
+  for (int i = 0; i < 256; ++i) {
+    std::size_t stop = 1;
+    while (kStops[stop].at < i) ++stop;
+    const Stop& a = kStops[stop - 1];
+    const Stop& b = kStops[stop];
+    const double t = (i - a.at) / (b.at - a.at);
+    colours[static_cast<std::size_t>(3 * i + 0)] = static_cast<std::uint8_t>(std::lround(a.r + t * (b.r - a.r)));
+    colours[static_cast<std::size_t>(3 * i + 1)] = static_cast<std::uint8_t>(std::lround(a.g + t * (b.g - a.g)));
+    colours[static_cast<std::size_t>(3 * i + 2)] = static_cast<std::uint8_t>(std::lround(a.b + t * (b.b - a.b)));
+  }
+  return colours;
+}
+
+}  // namespace relief::tool

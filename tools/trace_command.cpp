@@ -1,0 +1,61 @@
+// relief-tool trace [--dir DIR] [--rating N]: runs the intro headless in
+// virtual time and prints "<n> <screen crc> <dac crc>" at every retrace start.
+#include "tools/trace_command.h"
+
+#include <zlib.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "intro/phases.h"
+#include "platform/hosts/headless_host.h"
+#include "tools/tool_support.h"
+
+namespace relief::tool {
+
+namespace {
+
+struct TraceOptions {
+  std::string directory = ".";
+  std::optional<std::int16_t> rating;
+};
+
+class TracePrinter final : public FrameSink {
+ public:
+  void on_retrace_start(const FrameView& frame) override {
+    const uLong screen = crc32(0L, frame.screen.data(), static_cast<uInt>(frame.screen.size()));
+    const uLong dac = crc32(0L, frame.dac.data(), static_cast<uInt>(frame.dac.size()));
+    std::printf("%" PRIu64 " %08lx %08lx\n", frame.retrace_number, screen, dac);
+  }
+};
+
+int run_trace(const TraceOptions& options) {
+  const FileDescriptor directory = open_logo_directory(options.directory);
+  PcConfig config;
+  config.directory_fd = directory.get();
+  TerminalConsole console;
+  TracePrinter printer;
+  const IntroOptions intro_options{options.rating};
+  const int exit_code = run_headless(
+      [&](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports, intro_options); }, config, console,
+      &printer);
+  std::fflush(stdout);
+  return exit_code;
+}
+
+}  // namespace
+
+void add_trace_command(CLI::App& app, int& exit_code) {
+  auto options = std::make_shared<TraceOptions>();
+  CLI::App* trace = app.add_subcommand(
+      "trace", "Run the intro headless in virtual time; print '<n> <screen crc> <dac crc>' per retrace start");
+  trace->add_option("--dir", options->directory, "Folder holding logo.pal and logo.bin")->capture_default_str();
+  trace->add_option("--rating", options->rating, "Use this speed rating instead of the probe's")
+      ->check(CLI::Range(-32768, 32767));
+  trace->callback([options, &exit_code] { exit_code = run_trace(*options); });
+}
+
+}  // namespace relief::tool
