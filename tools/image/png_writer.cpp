@@ -1,0 +1,48 @@
+// PNG output through libpng's simplified API.
+#include "tools/image/png_writer.h"
+
+#include <png.h>
+
+#include <string>
+
+#include "tools/tool_support.h"
+
+namespace relief::tool {
+
+namespace {
+
+void write_png(const std::filesystem::path& path, ImageSize size, png_uint_32 format, std::size_t bytes_per_pixel,
+               std::span<const std::uint8_t> pixels, const std::uint8_t* colour_map, int colour_entries) {
+  if (size.width <= 0 || size.height <= 0 ||
+      pixels.size() != static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * bytes_per_pixel) {
+    throw ToolError("internal error: image buffer does not match its size");
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(size.width);
+  image.height = static_cast<png_uint_32>(size.height);
+  image.format = format;
+  image.colormap_entries = static_cast<png_uint_32>(colour_entries);
+  if (png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, colour_map) == 0) {
+    const std::string reason = image.message;
+    png_image_free(&image);
+    throw ToolError("cannot write '" + path.string() + "': " + reason);
+  }
+}
+
+}  // namespace
+
+void write_indexed_png(const std::filesystem::path& path, ImageSize size, std::span<const std::uint8_t> pixels,
+                       std::span<const std::uint8_t, 768> colours) {
+  write_png(path, size, PNG_FORMAT_RGB_COLORMAP, 1, pixels, colours.data(), 256);
+}
+
+void write_rgb_png(const std::filesystem::path& path, ImageSize size, std::span<const std::uint8_t> rgb) {
+  write_png(path, size, PNG_FORMAT_RGB, 3, rgb, nullptr, 0);
+}
+
+void write_grey_png(const std::filesystem::path& path, ImageSize size, std::span<const std::uint8_t> grey) {
+  write_png(path, size, PNG_FORMAT_GRAY, 1, grey, nullptr, 0);
+}
+
+}  // namespace relief::tool

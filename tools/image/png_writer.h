@@ -1,0 +1,25 @@
+// Writing PNG files: 8-bit palette images, RGB and greyscale.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace relief::tool {
+
+struct ImageSize {
+  int width;
+  int height;
+};
+
+// One byte per pixel, row-major, indexing `colours` (256 entries of 8-bit red, green, blue).
+void write_indexed_png(const std::filesystem::path& path, ImageSize size, std::span<const std::uint8_t> pixels,
+                       std::span<const std::uint8_t, 768> colours);
+
+// Three bytes (red, green, blue) per pixel, row-major.
+void write_rgb_png(const std::filesystem::path& path, ImageSize size, std::span<const std::uint8_t> rgb);
+
+// One byte of brightness per pixel, row-major.
+void write_grey_png(const std::filesystem::path& path, ImageSize size, std::span<const std::uint8_t> grey);
+
+}  // namespace relief::tool
