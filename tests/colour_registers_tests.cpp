@@ -3,49 +3,16 @@
 
 #include "intro/phases.h"
 #include "platform/vga/vga_adapter.h"
+#include "tests/support/fakes.h"
 
 namespace relief {
 namespace {
 
-// Counts the status reads on their way to the adapter.
-class CountingPorts final : public PortIo {
- public:
-  explicit CountingPorts(VgaAdapter& adapter) : adapter_(adapter) {}
-  std::uint8_t inPort(std::uint16_t port) override {
-    if (port == 0x3DA) ++status_reads;
-    return adapter_.inPort(port);
-  }
-  void outPort(std::uint16_t port, std::uint8_t value) override { adapter_.outPort(port, value); }
-  int status_reads = 0;
-
- private:
-  VgaAdapter& adapter_;
-};
-
-// The run-time is never called by these procedures.
-class NoRunTime final : public RunTimeServices {
- public:
-  Segment allocateArray(CodeAddress, std::int16_t, std::int16_t, std::int16_t) override { return 0; }
-  void setScreenMode(CodeAddress, std::int16_t) override {}
-  void clearScreen(CodeAddress) override {}
-  void setTextSize(CodeAddress, std::int16_t, std::int16_t) override {}
-  void openBinaryFile(CodeAddress, std::string_view, std::int16_t) override {}
-  void getFromFile(CodeAddress, std::int16_t, std::string&) override {}
-  std::int16_t firstCharCode(CodeAddress, const std::string&) override { return 0; }
-  void closeFile(CodeAddress, std::int16_t) override {}
-  void setByteAccessBase(Segment) override {}
-  std::uint8_t peekByte(std::uint16_t) override { return 0; }
-  void pokeByte(std::uint16_t, std::uint8_t) override {}
-  void loadMemoryImage(CodeAddress, std::string_view, std::uint16_t, bool) override {}
-  float timerSeconds() override { return 0; }
-  [[noreturn]] void endProgram() override { throw 0; }
-};
-
 struct ColourRegisters : ::testing::Test {
   VirtualClock clock{VgaAdapter::kPowerOnTime};
   VgaAdapter adapter{clock};
-  CountingPorts ports{adapter};
-  NoRunTime run_time;
+  test::CountingPorts ports{adapter};
+  test::NoRunTime run_time;
   IntroState state{run_time, ports};
 
   void wait(std::int16_t count) { waitRetrace(state, count); }
