@@ -19,13 +19,20 @@ inline constexpr EmuTime kFrameTicks = kDotsPerLine * kLinesPerFrame * kTicksPer
 // Mode 13's vertical retrace lasts two lines.
 inline constexpr EmuTime kRetraceTicks = 2 * kDotsPerLine * kTicksPerDot;
 
+// Thrown by a host's clock, out of a wait or an access charged to it, when the
+// host ends the run (its window was closed, it was told to terminate). The
+// run-time then ends the program at once, with its files closed.
+struct HostStopped {};
+
 class EmuClock {
  public:
   virtual ~EmuClock() = default;
   virtual EmuTime now() const = 0;
-  // The emulated machine spent `duration` on some work.
+  // now() >= time, which a clock may tell more cheaply than now() itself.
+  virtual bool has_reached(EmuTime time) const { return now() >= time; }
+  // The emulated machine spent `duration` on some work. May throw HostStopped.
   virtual void charge(EmuTime duration) = 0;
-  // Returns once now() has reached `deadline`.
+  // Returns once now() has reached `deadline`. May throw HostStopped.
   virtual void wait_until(EmuTime deadline) = 0;
 };
 

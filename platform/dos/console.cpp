@@ -1,7 +1,6 @@
 // Standard output, the key wait on a raw terminal, and the Ctrl-C guard.
 #include "platform/dos/console.h"
 
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,29 +12,6 @@ namespace {
 // Lets SIGTERM and SIGHUP interrupt the blocking read instead of killing the
 // process with the terminal still raw.
 extern "C" void interrupt_key_wait(int) {}
-
-class RawTerminal {
- public:
-  explicit RawTerminal(int fd) : fd_(fd) {
-    active_ = tcgetattr(fd_, &saved_) == 0;
-    if (!active_) return;
-    termios raw = saved_;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(fd_, TCSANOW, &raw);
-  }
-  ~RawTerminal() {
-    if (active_) tcsetattr(fd_, TCSANOW, &saved_);
-  }
-  RawTerminal(const RawTerminal&) = delete;
-  RawTerminal& operator=(const RawTerminal&) = delete;
-
- private:
-  int fd_;
-  bool active_ = false;
-  termios saved_{};
-};
 
 class SignalInterrupts {
  public:
@@ -56,6 +32,20 @@ class SignalInterrupts {
 };
 
 }  // namespace
+
+RawTerminal::RawTerminal(int fd) : fd_(fd) {
+  active_ = tcgetattr(fd_, &saved_) == 0;
+  if (!active_) return;
+  termios raw = saved_;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(fd_, TCSANOW, &raw);
+}
+
+RawTerminal::~RawTerminal() {
+  if (active_) tcsetattr(fd_, TCSANOW, &saved_);
+}
 
 void TerminalConsole::write_text(std::string_view text) {
   for (char c : text) std::fputc(c, stdout);

@@ -1,6 +1,8 @@
 // The console that the run-time's error report writes to and waits on.
 #pragma once
 
+#include <termios.h>
+
 #include <csignal>
 #include <string_view>
 
@@ -23,6 +25,21 @@ class TerminalConsole final : public Console {
   void write_text(std::string_view text) override;
   bool is_interactive() override;
   void wait_for_key() override;
+};
+
+// The terminal on `fd` in raw mode (no line editing, no echo, no signal keys)
+// for as long as this lives; nothing happens when `fd` is not a terminal.
+class RawTerminal {
+ public:
+  explicit RawTerminal(int fd);
+  ~RawTerminal();
+  RawTerminal(const RawTerminal&) = delete;
+  RawTerminal& operator=(const RawTerminal&) = delete;
+
+ private:
+  int fd_;
+  bool active_ = false;
+  termios saved_{};
 };
 
 // Ctrl-C and Ctrl-Break neither stop nor pause a run: SIGINT is ignored while

@@ -61,6 +61,11 @@ int RunTime::run(const Program& program) {
     return 0;
   } catch (const RaisedError& error) {
     return report_error(error.number, error.where);
+  } catch (const HostStopped&) {
+    // The host has ended the run: its display is gone, so only the files are
+    // left to put in order.
+    files_.close_all();
+    return 0;
   }
 }
 
@@ -73,7 +78,11 @@ int RunTime::report_error(int error_number, CodeAddress where) {
     console_.wait_for_key();
     console_.write_text("\r\n");
   }
-  restore_start_up_mode();
+  try {
+    restore_start_up_mode();
+  } catch (const HostStopped&) {
+    // The host ended the run during the key wait: there is no display left to restore.
+  }
   return kErrorExitCode;
 }
 

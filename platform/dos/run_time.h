@@ -33,7 +33,8 @@ class RunTime final : public RunTimeServices {
   RunTime(VgaAdapter& adapter, RealModeMemory& memory, DosFiles& files, Console& console,
           const TimeOfDay& time_of_day);
 
-  // Runs a program to its end; returns the exit code (0, or 255 after an error report).
+  // Runs a program to its end; returns the exit code (0, or 255 after an error
+  // report). A HostStopped out of the clock ends it at once with 0.
   int run(const Program& program);
 
   Segment allocateArray(CodeAddress from, std::int16_t lower, std::int16_t upper,
