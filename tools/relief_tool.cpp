@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "tools/play_command.h"
 #include "tools/tool_support.h"
 #include "tools/trace_command.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   int exit_code = 0;
   relief::tool::add_trace_command(app, exit_code);
+  relief::tool::add_play_command(app, exit_code);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

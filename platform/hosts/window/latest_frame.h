@@ -1,0 +1,41 @@
+// The hand-over between the intro's thread and the window's: the display as
+// it stood at the latest retrace start (or after the BIOS drew text), kept
+// until the window takes it. The intro never waits for the window.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/hosts/window/picture.h"
+
+namespace relief {
+
+class LatestFrame final : public FrameSink {
+ public:
+  enum class Wait { NewPicture, Finished, TimedOut };
+
+  void on_retrace_start(const FrameView& frame) override;
+  // The display as it stands now, between retraces.
+  void show(std::uint64_t retrace_number, VideoMode mode, std::span<const std::uint8_t, kScreenBytes> screen,
+            std::span<const std::uint8_t, kDacLevels> dac);
+  // No more pictures will come: the run has ended.
+  void finish();
+
+  // Window thread: waits until `deadline` for a picture it has not taken yet
+  // and copies it with its retrace number. Finished once the run has ended:
+  // what it left on the display is not shown, as the window closes with it.
+  Wait take_newer(Picture& picture, std::uint64_t& retrace_number, std::chrono::steady_clock::time_point deadline);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Picture latest_;
+  std::uint64_t latest_retrace_ = 0;
+  std::uint64_t generation_ = 0;
+  std::uint64_t taken_generation_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace relief

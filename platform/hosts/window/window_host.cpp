@@ -1,0 +1,376 @@
+// The window host: signals, SDL's video, the window, and one run after
+// another on a thread of its own while the main thread shows its pictures.
+#include "platform/hosts/window/window_host.h"
+
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <memory>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "platform/clock/real_time_clock.h"
+#include "platform/hosts/window/latest_frame.h"
+#include "platform/hosts/window/presenter.h"
+#include "platform/hosts/window/window_console.h"
+#include "platform/hosts/window/window_keys.h"
+
+namespace relief {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the window's thread waits for a picture before it looks at its events again.
+constexpr auto kEventInterval = std::chrono::milliseconds(10);
+// The refresh rate of a display that does not tell its own.
+constexpr int kCommonRefreshHz = 60;
+// A present may come this much before its display period is over, so that a
+// vsync that wakes a little early does not make it skip a refresh.
+constexpr auto kPresentSlack = std::chrono::milliseconds(2);
+
+// SIGTERM and SIGHUP, blocked in every thread and read from a descriptor, so
+// that they end the run the way closing the window does: cleanly, with the
+// terminal's mode restored. Made before any other thread starts.
+class TerminationSignals {
+ public:
+  TerminationSignals() {
+    sigemptyset(&signals_);
+    sigaddset(&signals_, SIGTERM);
+    sigaddset(&signals_, SIGHUP);
+    fd_ = FileDescriptor(signalfd(-1, &signals_, SFD_NONBLOCK | SFD_CLOEXEC));
+    if (!fd_.is_open()) throw std::system_error(errno, std::generic_category(), "signalfd");
+    pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
+  }
+  ~TerminationSignals() {
+    // One that comes as the run ends anyway is taken here rather than left
+    // pending to kill the process when the mask is restored.
+    while (received()) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  TerminationSignals(const TerminationSignals&) = delete;
+  TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+  bool received() {
+    signalfd_siginfo info{};
+    return read(fd_.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info);
+  }
+
+ private:
+  sigset_t signals_{};
+  sigset_t previous_{};
+  FileDescriptor fd_;
+};
+
+class SdlVideo {
+ public:
+  SdlVideo() {
+    // SIGINT must stay ignored and SIGTERM is ours: SDL installs no handlers.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    initialised_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!initialised_ && driver_chosen()) throw_sdl_error("cannot start the video driver");
+  }
+  ~SdlVideo() {
+    if (initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+  }
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+
+  // SDL falls back to "offscreen" silently when it finds no display; only a
+  // driver the user chose counts as a display then.
+  bool has_display() const { return initialised_ && (driver_chosen() || driver() != "offscreen"); }
+  // The "dummy" driver has no screen: nothing drawn on it could be seen.
+  bool shows_pictures() const { return driver() != "dummy"; }
+
+ private:
+  static bool driver_chosen() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    return chosen != nullptr && *chosen != '\0';
+  }
+  static std::string_view driver() {
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name != nullptr ? name : "";
+  }
+
+  bool initialised_ = false;
+};
+
+bool is_modifier(SDL_Scancode key) {
+  return (key >= SDL_SCANCODE_LCTRL && key <= SDL_SCANCODE_RGUI) || key == SDL_SCANCODE_CAPSLOCK ||
+         key == SDL_SCANCODE_NUMLOCKCLEAR || key == SDL_SCANCODE_SCROLLLOCK || key == SDL_SCANCODE_MODE;
+}
+
+bool is_fullscreen_toggle(const SDL_Keysym& key) {
+  const bool enter = key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER;
+  return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT) != 0);
+}
+
+Size desktop_size() {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) return {usable.w, usable.h};
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0) return {mode.w, mode.h};
+  throw_sdl_error("cannot find the desktop's size");
+}
+
+// The host's time of day at emulated time 0, so that the emulated PC's clock
+// reads like the one on the wall, as a DOS machine's does.
+double time_of_day_at_power_on() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t whole_seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&whole_seconds, &local);
+  const double fraction =
+      std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(whole_seconds)).count();
+  const double power_on = static_cast<double>(VgaAdapter::kPowerOnTime) / static_cast<double>(kTicksPerSecond);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction - power_on;
+}
+
+// The SDL window, and what it shows.
+class HostWindow {
+ public:
+  HostWindow(const WindowOptions& options, bool shows_pictures) : log_(options.timing_log) {
+    fullscreen_ = options.fullscreen;
+    const Size size = options.scale > 0 ? window_size_for_scale(options.shape, options.scale)
+                                        : default_window_size(options.shape, desktop_size());
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_.reset(SDL_CreateWindow("Relief", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                   size.height, flags));
+    if (!window_) throw_sdl_error("cannot open the window");
+    SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
+    if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
+    if (!shows_pictures) return;
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
+    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+    if (!renderer_) throw_sdl_error("cannot draw in the window");
+    presenter_ = std::make_unique<Presenter>(*renderer_, options.shape);
+    // The program starts on an empty text screen.
+    draw_and_present(0);
+  }
+
+  // Shows `picture` unless the window shows it already; true when it presented.
+  bool show(const Picture& picture, std::uint64_t retrace_number) {
+    if (!presenter_ || picture == shown_) return false;
+    shown_ = picture;
+    draw_and_present(retrace_number);
+    return true;
+  }
+
+  bool shows_pictures() const { return presenter_ != nullptr; }
+
+  // How often the display shows a new picture.
+  Clock::duration refresh_period() const {
+    SDL_DisplayMode mode{};
+    const bool known = SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0;
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) /
+           (known ? mode.refresh_rate : kCommonRefreshHz);
+  }
+
+  // Draws again what the window shows, after its size changed or it was uncovered.
+  void refresh() {
+    if (!presenter_) return;
+    presenter_->redraw();
+    presenter_->present();
+  }
+
+  void toggle_fullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+  }
+
+ private:
+  void draw_and_present(std::uint64_t retrace_number) {
+    presenter_->draw(shown_);
+    presenter_->present();
+    if (log_ != nullptr) log_->presented(retrace_number, Clock::now());
+  }
+
+  TimingLog* log_;
+  bool fullscreen_ = false;
+  WindowHandle window_;
+  RendererHandle renderer_;
+  std::unique_ptr<Presenter> presenter_;
+  Picture shown_;
+};
+
+// What the user asked for through the window.
+enum class Request { None, Stop };
+
+Request handle_events(HostWindow& window, WindowKeys& keys) {
+  Request request = Request::None;
+  bool refresh = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) {
+    if (event.type == SDL_QUIT) {
+      request = Request::Stop;
+    } else if (event.type == SDL_WINDOWEVENT) {
+      const Uint8 what = event.window.event;
+      if (what == SDL_WINDOWEVENT_CLOSE) request = Request::Stop;
+      if (what == SDL_WINDOWEVENT_SIZE_CHANGED || what == SDL_WINDOWEVENT_EXPOSED) refresh = true;
+    } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+      if (is_fullscreen_toggle(event.key.keysym)) {
+        window.toggle_fullscreen();
+      } else if (!is_modifier(event.key.keysym.scancode)) {
+        keys.press();
+      }
+    }
+  }
+  if (refresh) window.refresh();
+  return request;
+}
+
+// Reports every retrace start to the window, unless it shows nothing, and to
+// the timing log.
+class RetraceSink final : public FrameSink {
+ public:
+  RetraceSink(LatestFrame* latest, const RealTimeClock& clock, TimingLog* log)
+      : latest_(latest), clock_(clock), log_(log) {}
+  void on_retrace_start(const FrameView& frame) override {
+    if (log_ != nullptr) log_->retrace_started(frame.retrace_number, clock_.real_time_of(frame.time), Clock::now());
+    if (latest_ != nullptr) latest_->on_retrace_start(frame);
+  }
+
+ private:
+  LatestFrame* latest_;
+  const RealTimeClock& clock_;
+  TimingLog* log_;
+};
+
+// One run of the program on a thread of its own. Leaving the scope early
+// (the window failed) stops the run and waits for its thread.
+class ProgramThread {
+ public:
+  ProgramThread(const RunTime::Program& program, const PcConfig& config, bool shows_pictures, TimingLog* log)
+      : clock_(VgaAdapter::kPowerOnTime),
+        console_(latest_, keys_),
+        sink_(shows_pictures ? &latest_ : nullptr, clock_, log),
+        log_(log) {
+    if (log_ != nullptr) log_->run_started(clock_.real_time_of(VgaAdapter::kPowerOnTime));
+    thread_ = std::thread([this, &program, config] { run(program, config); });
+  }
+  ~ProgramThread() {
+    if (!thread_.joinable()) return;
+    stop();
+    thread_.join();
+  }
+  ProgramThread(const ProgramThread&) = delete;
+  ProgramThread& operator=(const ProgramThread&) = delete;
+
+  LatestFrame& latest() { return latest_; }
+  WindowKeys& keys() { return keys_; }
+
+  void stop() {
+    clock_.request_stop();
+    keys_.close();
+  }
+
+  // After latest() has reported the end: the program's exit code.
+  int exit_code() {
+    thread_.join();
+    if (failure_) std::rethrow_exception(failure_);
+    return exit_code_;
+  }
+
+ private:
+  void run(const RunTime::Program& program, PcConfig config) {
+    try {
+      config.has_graphics_mode = true;
+      config.time_of_day_at_zero = time_of_day_at_power_on();
+      EmulatedPc pc(clock_, config, console_);
+      console_.draw_on(pc.adapter());
+      pc.adapter().set_frame_sink(&sink_);
+      exit_code_ = pc.run(program);
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+    if (log_ != nullptr) log_->run_ended(Clock::now());
+    latest_.finish();
+  }
+
+  RealTimeClock clock_;
+  LatestFrame latest_;
+  WindowKeys keys_;
+  WindowConsole console_;
+  RetraceSink sink_;
+  TimingLog* log_;
+  int exit_code_ = 0;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
+
+struct RunOutcome {
+  int exit_code;
+  bool stopped;
+};
+
+// Shows the run's latest picture at most once per display refresh (a vsync
+// that blocks keeps to that by itself), looking at the window's events at
+// least every kEventInterval, until the run ends.
+RunOutcome play_once(const RunTime::Program& program, const PcConfig& config, HostWindow& window,
+                     TerminationSignals& signals, TimingLog* log) {
+  ProgramThread run(program, config, window.shows_pictures(), log);
+  const Clock::duration period = window.refresh_period() - kPresentSlack;
+  bool stopped = false;
+  Picture picture;
+  std::uint64_t retrace_number = 0;
+  bool waiting_to_be_shown = false;
+  Clock::time_point next_present = Clock::now();
+  for (;;) {
+    const bool stop_asked = handle_events(window, run.keys()) == Request::Stop;
+    if ((stop_asked || signals.received()) && !stopped) {
+      stopped = true;
+      run.stop();
+    }
+    const Clock::time_point events_due = Clock::now() + kEventInterval;
+    const Clock::time_point deadline = waiting_to_be_shown ? std::min(next_present, events_due) : events_due;
+    const LatestFrame::Wait got = run.latest().take_newer(picture, retrace_number, deadline);
+    if (got == LatestFrame::Wait::Finished) break;
+    if (got == LatestFrame::Wait::NewPicture) waiting_to_be_shown = true;
+    if (waiting_to_be_shown && Clock::now() >= next_present) {
+      if (window.show(picture, retrace_number)) next_present = Clock::now() + period;
+      waiting_to_be_shown = false;
+    }
+  }
+  return {run.exit_code(), stopped};
+}
+
+int play_in_window(const RunTime::Program& program, const PcConfig& config, const WindowOptions& options,
+                   const SdlVideo& video, TerminationSignals& signals) {
+  HostWindow window(options, video.shows_pictures());
+  for (;;) {
+    const RunOutcome outcome = play_once(program, config, window, signals, options.timing_log);
+    if (!options.loop || outcome.stopped || outcome.exit_code != 0) return outcome.exit_code;
+  }
+}
+
+// No display: a PC whose adapter has no mode 13, on the terminal alone.
+int run_without_display(const RunTime::Program& program, PcConfig config) {
+  config.has_graphics_mode = false;
+  TerminalConsole console;
+  RealTimeClock clock(VgaAdapter::kPowerOnTime);
+  EmulatedPc pc(clock, config, console);
+  return pc.run(program);
+}
+
+}  // namespace
+
+int run_in_window(const RunTime::Program& program, const PcConfig& config, const WindowOptions& options) {
+  const InterruptGuard ignore_ctrl_c;
+  {
+    TerminationSignals signals;
+    const SdlVideo video;
+    if (video.has_display()) return play_in_window(program, config, options, video, signals);
+  }
+  return run_without_display(program, config);
+}
+
+}  // namespace relief

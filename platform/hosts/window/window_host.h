@@ -1,0 +1,31 @@
+// The window host: a program on an emulated PC on the real clock, its display
+// shown in an SDL2 window. SDL runs on the calling (main) thread and the
+// program on a thread of its own, so that neither the display's rate nor its
+// vsync ever slows the program's timeline.
+#pragma once
+
+#include "platform/emulated_pc.h"
+#include "platform/hosts/window/layout.h"
+#include "platform/hosts/window/sdl_support.h"
+#include "platform/hosts/window/timing_log.h"
+
+namespace relief {
+
+struct WindowOptions {
+  PictureShape shape;
+  bool fullscreen = false;
+  // The window this many times the picture's base size; 0: the largest that fits the desktop.
+  int scale = 0;
+  // Play the program again and again, until the window is closed or a run fails.
+  bool loop = false;
+  TimingLog* timing_log = nullptr;
+};
+
+// Runs `program` until it ends, its window is closed, or SIGTERM or SIGHUP
+// comes (Ctrl-C is ignored); returns its exit code, 0 when stopped. Where
+// there is no display (SDL falls back to its invisible "offscreen" driver
+// without being asked to through SDL_VIDEODRIVER), the adapter has no mode 13.
+// Throws WindowError when the window cannot be made or drawn.
+int run_in_window(const RunTime::Program& program, const PcConfig& config, const WindowOptions& options);
+
+}  // namespace relief

@@ -1,0 +1,80 @@
+// relief-tool play [--dir DIR] [--fullscreen] [--scale N] [--integer-scale]
+// [--no-aspect] [--loop] [--timing-log FILE]: the intro in a window, paced by
+// the real clock.
+#include "tools/play_command.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "intro/phases.h"
+#include "platform/hosts/window/window_host.h"
+#include "tools/logo_files.h"
+#include "tools/tool_support.h"
+
+namespace relief::tool {
+
+namespace {
+
+struct PlayOptions {
+  std::string directory = ".";
+  bool fullscreen = false;
+  int scale = 0;
+  bool integer_scale = false;
+  bool no_aspect = false;
+  bool loop = false;
+  std::string timing_log;
+};
+
+void write_timing_log(const std::string& path, const TimingLog& log) {
+  const std::string text = log.text();
+  const std::filesystem::path target(path);
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  write_file_atomically(folder, target.filename().string(),
+                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), true);
+}
+
+int run_play(const PlayOptions& options) {
+  const FileDescriptor directory = open_logo_directory(options.directory);
+  PcConfig config;
+  config.directory_fd = directory.get();
+  TimingLog log;
+  WindowOptions window;
+  window.shape = {.four_by_three = !options.no_aspect, .integer_scale = options.integer_scale};
+  window.fullscreen = options.fullscreen;
+  window.scale = options.scale;
+  window.loop = options.loop;
+  window.timing_log = options.timing_log.empty() ? nullptr : &log;
+  int exit_code = 0;
+  try {
+    exit_code = run_in_window([](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports); }, config,
+                              window);
+  } catch (const WindowError& error) {
+    throw ToolError(error.what());
+  }
+  if (!options.timing_log.empty()) write_timing_log(options.timing_log, log);
+  return exit_code;
+}
+
+}  // namespace
+
+void add_play_command(CLI::App& app, int& exit_code) {
+  auto options = std::make_shared<PlayOptions>();
+  CLI::App* play = app.add_subcommand(
+      "play", "Play the intro in a window, paced like the original (Alt+Enter or F11: fullscreen; close: stop)");
+  play->add_option("--dir", options->directory, "Folder holding logo.pal and logo.bin")->capture_default_str();
+  play->add_flag("--fullscreen", options->fullscreen, "Start fullscreen, at the desktop's size");
+  play->add_option("--scale", options->scale, "Open the window N times 320 x 240 (320 x 200 with --no-aspect)")
+      ->check(CLI::Range(1, 16));
+  play->add_flag("--integer-scale", options->integer_scale,
+                 "Draw the picture only at whole multiples of its size, black around it");
+  play->add_flag("--no-aspect", options->no_aspect, "Square pixels (320 x 200) instead of the 4:3 monitor's shape");
+  play->add_flag("--loop", options->loop, "Play again and again until the window is closed");
+  play->add_option("--timing-log", options->timing_log,
+                   "Write when each retrace started and each picture was shown to FILE (for measuring)");
+  play->callback([options, &exit_code] { exit_code = run_play(*options); });
+}
+
+}  // namespace relief::tool
