@@ -28,8 +28,6 @@ class EmuClock {
  public:
   virtual ~EmuClock() = default;
   virtual EmuTime now() const = 0;
-  // now() >= time, which a clock may tell more cheaply than now() itself.
-  virtual bool has_reached(EmuTime time) const { return now() >= time; }
   // The emulated machine spent `duration` on some work. May throw HostStopped.
   virtual void charge(EmuTime duration) = 0;
   // Returns once now() has reached `deadline`. May throw HostStopped.

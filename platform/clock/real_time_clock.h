@@ -19,9 +19,6 @@ class RealTimeClock final : public EmuClock {
   explicit RealTimeClock(EmuTime start);
 
   EmuTime now() const override;
-  // Mostly answered from the kernel's coarse clock, which costs a fraction of
-  // the precise one: the adapter asks at every access.
-  bool has_reached(EmuTime time) const override;
   // The real machine's own speed is the cost of its work, so charging adds
   // nothing; it only ends the run once a stop has been requested.
   void charge(EmuTime duration) override;
@@ -39,10 +36,6 @@ class RealTimeClock final : public EmuClock {
  private:
   EmuTime start_;
   Clock::time_point origin_;
-  // How far the coarse clock may trail the precise one.
-  Clock::duration coarse_lag_;
-  // The latest deadline a wait has reached: the owning thread's own record.
-  EmuTime waited_until_;
   std::atomic<bool> stop_requested_{false};
   std::mutex stop_mutex_;
   std::condition_variable stop_signal_;

@@ -61,8 +61,6 @@ void VgaAdapter::begin_access() {
 }
 
 void VgaAdapter::sync() {
-  // Every access asks; almost always no retrace has begun since the last.
-  if (!clock_.has_reached(next_retrace_start_)) return;
   const EmuTime now = clock_.now();
   while (next_retrace_start_ <= now) {
     ++retraces_started_;

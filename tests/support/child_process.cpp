@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -19,9 +20,31 @@ std::string slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// This process's environment with the setup's changes.
+std::vector<std::string> child_environment(const ChildSetup& setup) {
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    const std::string name = variable.substr(0, variable.find('='));
+    const auto named = [&name](const std::string& other) { return other == name; };
+    const bool replaced = std::any_of(setup.set_env.begin(), setup.set_env.end(),
+                                      [&named](const auto& pair) { return named(pair.first); });
+    if (!replaced && std::none_of(setup.unset_env.begin(), setup.unset_env.end(), named)) {
+      variables.push_back(variable);
+    }
+  }
+  for (const auto& [name, value] : setup.set_env) variables.push_back(name + "=" + value);
+  return variables;
+}
 }  // namespace
 
 ChildResult run_child(const std::vector<std::string>& argv, const std::filesystem::path& working_dir) {
+  return run_child(argv, working_dir, ChildSetup{});
+}
+
+ChildResult run_child(const std::vector<std::string>& argv, const std::filesystem::path& working_dir,
+                      const ChildSetup& setup) {
   char out_name[] = "/tmp/relief-child-out-XXXXXX";
   char err_name[] = "/tmp/relief-child-err-XXXXXX";
   const int out_fd = mkstemp(out_name);
@@ -30,20 +53,31 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::filesyste
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (setup.stdin_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, setup.stdin_fd, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
   posix_spawn_file_actions_addchdir_np(&actions, working_dir.c_str());
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  std::vector<std::string> environment = child_environment(setup);
+  std::vector<char*> env;
+  for (std::string& variable : environment) env.push_back(variable.data());
+  env.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out_fd);
   close(err_fd);
   int status = 0;
-  if (spawned == 0) waitpid(pid, &status, 0);
+  if (spawned == 0) {
+    if (setup.while_running) setup.while_running(pid);
+    waitpid(pid, &status, 0);
+  }
   ChildResult result{spawned == 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out_name), slurp(err_name)};
   unlink(out_name);
   unlink(err_name);

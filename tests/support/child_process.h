@@ -1,8 +1,12 @@
 // Runs a program of ours as a child process, the way a user would.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace relief::test {
@@ -15,5 +19,17 @@ struct ChildResult {
 
 // Standard input is /dev/null; standard output and error are captured.
 ChildResult run_child(const std::vector<std::string>& argv, const std::filesystem::path& working_dir);
+
+// What else a child gets: environment variables set or removed, another
+// standard input, and something to do to it while it runs.
+struct ChildSetup {
+  std::vector<std::pair<std::string, std::string>> set_env;
+  std::vector<std::string> unset_env;
+  int stdin_fd = -1;  // /dev/null when negative
+  std::function<void(pid_t)> while_running;
+};
+
+ChildResult run_child(const std::vector<std::string>& argv, const std::filesystem::path& working_dir,
+                      const ChildSetup& setup);
 
 }  // namespace relief::test
