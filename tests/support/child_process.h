@@ -25,7 +25,8 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::filesyste
 struct ChildSetup {
   std::vector<std::pair<std::string, std::string>> set_env;
   std::vector<std::string> unset_env;
-  int stdin_fd = -1;  // /dev/null when negative
+  int stdin_fd = -1;   // /dev/null when negative
+  int stdout_fd = -1;  // captured when negative
   std::function<void(pid_t)> while_running;
 };
 

@@ -1,0 +1,253 @@
+// The window host as a user meets it: relief and relief-tool play as child
+// processes on SDL's "dummy" video driver or on no display at all, and the
+// window's close button on a program that would otherwise never end.
+#include "platform/hosts/window/window_host.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include "intro/call_sites.h"
+#include "platform/dos/error_report.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace relief {
+namespace {
+
+const std::filesystem::path kSampleDir = std::filesystem::path(RELIEF_SOURCE_DIR) / "assets";
+
+// A child on SDL's "dummy" video driver, which shows nothing.
+test::ChildSetup on_dummy_driver() {
+  test::ChildSetup setup;
+  setup.set_env = {{"SDL_VIDEODRIVER", "dummy"}};
+  return setup;
+}
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int open_descriptors() {
+  int count = 0;
+  DIR* fds = opendir("/proc/self/fd");
+  while (readdir(fds) != nullptr) ++count;
+  closedir(fds);
+  return count;
+}
+
+// A folder with copies of the sample's files.
+class SampleFolder : public test::TempDir {
+ public:
+  explicit SampleFolder(bool with_picture = true) {
+    std::filesystem::copy_file(kSampleDir / "logo.pal", path() / "logo.pal");
+    if (with_picture) std::filesystem::copy_file(kSampleDir / "logo.bin", path() / "logo.bin");
+  }
+};
+
+// Waits for the vertical retrace as the intro does, forever.
+[[noreturn]] void wait_for_retraces(PortIo& ports) {
+  for (;;) {
+    while ((ports.inPort(0x3DA) & 0x08) != 0) {
+    }
+    while ((ports.inPort(0x3DA) & 0x08) == 0) {
+    }
+  }
+}
+
+TEST(WindowHost, ClosingTheWindowEndsAProgramThatWouldNeverEndWithExitZeroAndItsFilesClosed) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  for (const SDL_Event& event : {quit, close}) {
+    test::TempDir folder;
+    const FileDescriptor directory(open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    PcConfig config;
+    config.directory_fd = directory.get();
+    std::promise<void> running;
+    std::thread closer([started = running.get_future(), event]() {
+      started.wait();
+      SDL_Event pushed = event;
+      SDL_PushEvent(&pushed);
+    });
+    const int descriptors_before = open_descriptors();
+    const int exit_code = run_in_window(
+        [&running](RunTimeServices& run_time, PortIo& ports) {
+          run_time.setScreenMode({0x2000, 0x0010}, kGraphicsMode);
+          run_time.openBinaryFile({0x2000, 0x0020}, "data.bin", 1);
+          running.set_value();
+          wait_for_retraces(ports);
+        },
+        config, {});
+    closer.join();
+    EXPECT_EQ(exit_code, 0) << event.type;
+    EXPECT_EQ(open_descriptors(), descriptors_before) << event.type;
+  }
+}
+
+TEST(WindowHost, ReliefIgnoresItsArgumentsAndAGoodRunPrintsNothing) {
+  SampleFolder folder;
+  const auto before = folder.entries();
+  const test::ChildResult result =
+      test::run_child({RELIEF_PATH, "--help", "-x", "logo.bin"}, folder.path(), on_dummy_driver());
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(folder.entries(), before);
+  EXPECT_EQ(file_text(folder / "logo.pal"), file_text(kSampleDir / "logo.pal"));
+}
+
+TEST(WindowHost, WithoutADisplayTheAdapterHasNoModeThirteen) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(name);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    SDL_Quit();
+    if (driver != "offscreen") GTEST_SKIP() << "this machine has a display without X11 or Wayland: " << driver;
+  }
+  SampleFolder folder;
+  for (const char* program : {RELIEF_PATH, RELIEF_TOOL_PATH}) {
+    std::vector<std::string> argv = {program};
+    if (program == std::string(RELIEF_TOOL_PATH)) argv.push_back("play");
+    const test::ChildResult result = test::run_child(argv, folder.path());
+    EXPECT_EQ(result.exit_code, kErrorExitCode) << program;
+    EXPECT_EQ(result.out, format_error_report(5, call_site::kSwitchToGraphics)) << program;
+  }
+}
+
+// A pseudo-terminal: the child's side and the test's (the keyboard and screen).
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master_ = FileDescriptor(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    EXPECT_TRUE(master_.is_open());
+    EXPECT_EQ(grantpt(master_.get()), 0);
+    EXPECT_EQ(unlockpt(master_.get()), 0);
+    slave_ = FileDescriptor(open(ptsname(master_.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    EXPECT_TRUE(slave_.is_open());
+  }
+  int child_side() const { return slave_.get(); }
+  int keyboard() const { return master_.get(); }
+  termios mode() const {
+    termios mode{};
+    tcgetattr(slave_.get(), &mode);
+    return mode;
+  }
+
+ private:
+  FileDescriptor master_;
+  FileDescriptor slave_;
+};
+
+TEST(WindowHost, AMissingPictureReportsToAFileWithoutWaitingEvenWithATerminalForInput) {
+  SampleFolder folder(false);
+  PseudoTerminal terminal;
+  test::ChildSetup setup = on_dummy_driver();
+  setup.stdin_fd = terminal.child_side();
+  const test::ChildResult result = test::run_child({RELIEF_PATH}, folder.path(), setup);
+  EXPECT_EQ(result.exit_code, kErrorExitCode);
+  EXPECT_EQ(result.out, format_error_report(53, call_site::kLoadImage));
+}
+
+// What the child wrote on the terminal up to `wanted`; empty if it stopped
+// writing for ten seconds first.
+std::string read_until(int fd, const std::string& wanted) {
+  std::string seen;
+  char buffer[256];
+  while (seen.find(wanted) == std::string::npos) {
+    pollfd output{fd, POLLIN, 0};
+    if (poll(&output, 1, 10'000) != 1) return "";
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) return "";
+    seen.append(buffer, static_cast<std::size_t>(got));
+  }
+  return seen;
+}
+
+TEST(WindowHost, OnATerminalTheReportWaitsForAKeyAndLeavesTheTerminalAsItWas) {
+  SampleFolder folder(false);
+  PseudoTerminal terminal;
+  const termios before = terminal.mode();
+  std::string shown;
+  test::ChildSetup setup = on_dummy_driver();
+  setup.stdin_fd = terminal.child_side();
+  setup.stdout_fd = terminal.child_side();
+  setup.while_running = [&](pid_t) {
+    shown = read_until(terminal.keyboard(), std::string(kKeyPrompt));
+    const char key = 'q';
+    EXPECT_EQ(write(terminal.keyboard(), &key, 1), 1);
+  };
+  const test::ChildResult result = test::run_child({RELIEF_PATH}, folder.path(), setup);
+  EXPECT_EQ(result.exit_code, kErrorExitCode);
+  std::erase(shown, '\r');
+  std::string report = format_error_report(53, call_site::kLoadImage) + "\r\n" + std::string(kKeyPrompt);
+  std::erase(report, '\r');
+  EXPECT_EQ(shown, report);
+  const termios after = terminal.mode();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+// Waits until the child blocks SIGTERM (the host's signals are set up), then sends it `signal`.
+void signal_when_ready(pid_t pid, int signal) {
+  const std::string status_path = "/proc/" + std::to_string(pid) + "/status";
+  for (;;) {
+    std::ifstream status(status_path);
+    std::string line;
+    std::uint64_t blocked = 0;
+    while (std::getline(status, line)) {
+      if (line.rfind("SigBlk:", 0) == 0) blocked = std::stoull(line.substr(7), nullptr, 16);
+    }
+    if ((blocked & (std::uint64_t{1} << (SIGTERM - 1))) != 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(pid, signal);
+}
+
+TEST(WindowHost, CtrlCIsIgnoredWhileSigtermAndSighupEndAnEndlessPlayCleanly) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SampleFolder folder;
+    test::ChildSetup setup = on_dummy_driver();
+    setup.while_running = [signal](pid_t pid) {
+      signal_when_ready(pid, SIGINT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      kill(pid, signal);
+    };
+    const test::ChildResult result =
+        test::run_child({RELIEF_TOOL_PATH, "play", "--loop", "--timing-log", "timing.log"}, folder.path(), setup);
+    EXPECT_EQ(result.exit_code, 0) << signal;
+    EXPECT_EQ(result.out, "") << signal;
+    const std::string log = file_text(folder / "timing.log");
+    EXPECT_EQ(log.rfind("start ", 0), 0u) << signal;
+    EXPECT_NE(log.find("\nend "), std::string::npos) << signal;
+  }
+}
+
+TEST(WindowHost, PlaysOptionsAreChecked) {
+  SampleFolder folder;
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"--scale", "0"}, {"--scale", "17"},
+                                                  {"--dir", "no-such-folder"}, {"--frobnicate"}}) {
+    std::vector<std::string> argv = {RELIEF_TOOL_PATH, "play"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    const test::ChildResult result = test::run_child(argv, folder.path(), on_dummy_driver());
+    EXPECT_NE(result.exit_code, 0) << options.front();
+    EXPECT_NE(result.err, "") << options.front();
+  }
+}
+
+}  // namespace
+}  // namespace relief
