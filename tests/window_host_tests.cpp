@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -187,10 +188,16 @@ TEST(WindowHost, OnATerminalTheReportWaitsForAKeyAndLeavesTheTerminalAsItWas) {
   test::ChildSetup setup = on_dummy_driver();
   setup.stdin_fd = terminal.child_side();
   setup.stdout_fd = terminal.child_side();
-  setup.while_running = [&](pid_t) {
+  setup.while_running = [&](pid_t pid) {
     shown = read_until(terminal.keyboard(), std::string(kKeyPrompt));
-    const char key = 'q';
-    EXPECT_EQ(write(terminal.keyboard(), &key, 1), 1);
+    // The wait empties the keyboard buffer first: a key typed before that is
+    // lost, so keep typing until the child has gone.
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0) {
+      const char key = 'q';
+      EXPECT_EQ(write(terminal.keyboard(), &key, 1), 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   };
   const test::ChildResult result = test::run_child({RELIEF_PATH}, folder.path(), setup);
   EXPECT_EQ(result.exit_code, kErrorExitCode);
