@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <exception>
 
+#include "tools/preview_command.h"
+#include "tools/record_command.h"
+#include "tools/screenshot_command.h"
 #include "tools/tool_support.h"
 #include "tools/trace_command.h"
 
@@ -12,6 +15,9 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   int exit_code = 0;
   relief::tool::add_trace_command(app, exit_code);
+  relief::tool::add_record_command(app);
+  relief::tool::add_screenshot_command(app);
+  relief::tool::add_preview_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
