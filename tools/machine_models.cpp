@@ -23,7 +23,7 @@ constexpr EmuTime ticks_for(std::int64_t nanoseconds) {
 constexpr std::array kModels{
     MachineModel{"386sx16", "16 MHz 386SX, 16-bit ISA VGA", 1000, 1000},
     MachineModel{"386dx40", "40 MHz 386DX, 16-bit ISA VGA", 500, 1000},
-    MachineModel{"486sx25", "25 MHz 486SX, 16-bit ISA VGA", 250, 1000},
+    MachineModel{"486sx25", "25 MHz 486SX, 16-bit ISA VGA", 230, 1000},
     MachineModel{"486dx33", "33 MHz 486DX, VESA local-bus VGA", 200, 500},
     MachineModel{"486dx2-66", "66 MHz 486DX2, VESA local-bus VGA", 100, 400},
     MachineModel{"pentium100", "100 MHz Pentium, PCI VGA", 50, 300},
@@ -53,9 +53,9 @@ AccessCosts machine_costs(std::string_view machine) {
                     ", or a number of video-memory stores per second");
   }
   if (stores_per_second < kSlowestStoresPerSecond || stores_per_second > kFastestStoresPerSecond) {
-    throw ToolError("machine speed " + std::string(machine) + " is out of range: use " +
+    throw ToolError("a machine of " + std::string(machine) + " stores per second is out of range: use " +
                     std::to_string(kSlowestStoresPerSecond) + " to " + std::to_string(kFastestStoresPerSecond) +
-                    " stores per second");
+                    ", or one of " + model_names());
   }
   const EmuTime cost = (kTicksPerSecond + stores_per_second / 2) / stores_per_second;
   return AccessCosts{cost, cost};
