@@ -20,16 +20,26 @@ test::ChildResult tool(const std::vector<std::string>& arguments, const std::fil
 }
 
 TEST(RecordCommand, WritesJustTheFileAndIsQuietWhenNotOnATerminal) {
-  for (const char* name : {"intro.gif", "shot.png", "preview.png"}) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* name;
+  };
+  const std::vector<Case> cases = {
+      {{"record", "--scale", "2"}, "intro.gif"},
+      {{"record", "--machine", "486dx33"}, "slow.gif"},
+      {{"screenshot", "--at", "412", "--no-aspect"}, "shot.png"},
+      {{"storyboard"}, "storyboard.png"},
+      {{"preview", "--scale", "2"}, "preview.png"},
+  };
+  for (const Case& c : cases) {
     test::TempDir out;
-    const std::string command = name == std::string("intro.gif") ? "record" : name == std::string("shot.png") ? "screenshot" : "preview";
-    std::vector<std::string> arguments = {command, "--dir", kSampleDir, "--out", (out / name).string()};
-    if (command == "screenshot") arguments.insert(arguments.end(), {"--at", "412"});
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), {"--dir", kSampleDir, "--out", (out / c.name).string()});
     const test::ChildResult result = tool(arguments, out.path());
-    EXPECT_EQ(result.exit_code, 0) << name << result.err;
+    EXPECT_EQ(result.exit_code, 0) << c.name << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(out.entries(), std::vector<std::string>{name});
+    EXPECT_EQ(out.entries(), std::vector<std::string>{c.name});
   }
 }
 
@@ -59,6 +69,8 @@ TEST(RecordCommand, BadRequestsSayWhyAndLeaveNothing) {
       {{"screenshot", "--out", "OUT/shot.gif", "--at", "1"}, "is not a .png file name"},
       {{"preview", "--out", "OUT/preview.jpg"}, "is not a .png file name"},
       {{"preview", "--out", "OUT/a-file/preview.png"}, "cannot write in"},
+      {{"storyboard", "--out", "OUT/storyboard.gif"}, "is not a .png file name"},
+      {{"storyboard", "--out", "OUT/missing/storyboard.png"}, "cannot write in"},
   };
   for (const Case& c : cases) {
     test::TempDir out;

@@ -17,7 +17,10 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
 #include "tools/record/frame_png.h"
+#include "platform/text/font8x8.h"
 #include "tools/record/gif_writer.h"
+#include "tools/record/stop_requests.h"
+#include "tools/record/storyboard.h"
 #include "tools/record/video_encoder.h"
 #include "tools/tool_support.h"
 
@@ -318,6 +321,69 @@ TEST(Video, FramesDecodeCloseToTheRunInOrder) {
     }
     EXPECT_LT(error / static_cast<double>(frame_bytes), 2.0) << "frame " << i + 1;
   }
+}
+
+TEST(Storyboard, ShowsEachMomentsFrameAboveItsLabel) {
+  const Recording& recording = sample_recording();
+  for (bool aspect : {true, false}) {
+    const FrameLayout layout(1, aspect);
+    const std::vector<std::uint8_t> sheet = compose_storyboard(recording, layout);
+    const ImageSize size = storyboard_size(layout);
+    ASSERT_EQ(sheet.size(), static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 3);
+    const auto pixel = [&](int x, int y) {
+      return &sheet[3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width) +
+                         static_cast<std::size_t>(x))];
+    };
+    const auto& moments = storyboard_moments();
+    for (std::size_t m = 0; m < moments.size(); ++m) {
+      const Placement cell = storyboard_cell(m, layout);
+      const auto picture = layout.scale_rgb(*recording.frames[moments[m].retrace - 1]);
+      for (int y = 0; y < layout.size().height; ++y) {
+        ASSERT_EQ(std::memcmp(pixel(cell.left, cell.top + y),
+                              &picture[static_cast<std::size_t>(y * layout.size().width) * 3],
+                              static_cast<std::size_t>(layout.size().width) * 3),
+                  0)
+            << moments[m].label() << " row " << y;
+      }
+      // The label strip holds exactly the label's glyphs, light on the background.
+      const std::string label = moments[m].label();
+      const int text_width = kGlyphWidth * static_cast<int>(label.size());
+      std::vector<std::uint8_t> glyphs(static_cast<std::size_t>(text_width * kGlyphHeight));
+      draw_text(glyphs, text_width, kGlyphHeight, 0, 0, label, 1);
+      const int label_top = cell.top + layout.size().height + (kStoryboardLabelHeight - kGlyphHeight) / 2;
+      for (int y = 0; y < kGlyphHeight; ++y) {
+        for (int x = 0; x < text_width; ++x) {
+          const bool lit = glyphs[static_cast<std::size_t>(y * text_width + x)] == 1;
+          ASSERT_EQ(pixel(cell.left + x, label_top + y)[0], lit ? 224 : 32) << label << " " << x << "," << y;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(storyboard_moments()[2].label(), "sweep frame 26");
+  EXPECT_EQ(storyboard_moments()[9].label(), "fade step 193");
+  EXPECT_EQ(storyboard_moments()[9].retrace, 93u + 193u);
+}
+
+TEST(Storyboard, RefusesARunOnAnotherRoad) {
+  const Recording unpaced = record_intro(IntroRun{kSampleDir, "", 20});
+  EXPECT_THROW(compose_storyboard(unpaced, FrameLayout(1, true)), ToolError);
+}
+
+TEST(PngFrames, AFailureRemovesTheFramesWrittenSoFar) {
+  test::TempDir out;
+  std::filesystem::create_directory(out / "0005.png");  // frame 5 cannot take its name
+  EXPECT_THROW(write_png_frames(*FramePattern::parse((out / "%04d.png").string()), sample_recording(),
+                                FrameLayout(1, true)),
+               ToolError);
+  EXPECT_EQ(out.entries(), std::vector<std::string>{"0005.png"});
+}
+
+TEST(StopRequests, ASignalDuringWritingBecomesAnErrorInsteadOfAKill) {
+  const StopRequests stop;
+  EXPECT_NO_THROW(stop.throw_if_requested());
+  ASSERT_EQ(raise(SIGTERM), 0);
+  EXPECT_THROW(stop.throw_if_requested(), ToolError);
+  EXPECT_NO_THROW(stop.throw_if_requested()) << "the signal was taken";
 }
 
 }  // namespace

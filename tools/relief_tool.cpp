@@ -7,6 +7,7 @@
 #include "tools/preview_command.h"
 #include "tools/record_command.h"
 #include "tools/screenshot_command.h"
+#include "tools/storyboard_command.h"
 #include "tools/tool_support.h"
 #include "tools/trace_command.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
   relief::tool::add_trace_command(app, exit_code);
   relief::tool::add_record_command(app);
   relief::tool::add_screenshot_command(app);
+  relief::tool::add_storyboard_command(app);
   relief::tool::add_preview_command(app);
   try {
     app.parse(argc, argv);
