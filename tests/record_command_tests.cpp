@@ -3,6 +3,7 @@
 // nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "tests/support/child_process.h"
@@ -88,6 +89,16 @@ TEST(RecordCommand, BadRequestsSayWhyAndLeaveNothing) {
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     EXPECT_EQ(out.entries(), std::vector<std::string>{"a-file"}) << c.message;
   }
+}
+
+TEST(RecordCommand, TraceTakesTheMachineOptionToo) {
+  // The 386SX-16 rates 4: no sweep, so the probe's frames and then the fade.
+  const test::ChildResult slow = tool({"trace", "--dir", kSampleDir, "--machine", "386sx16"}, kSampleDir);
+  EXPECT_EQ(slow.exit_code, 0) << slow.err;
+  EXPECT_EQ(std::count(slow.out.begin(), slow.out.end(), '\n'), 351);
+  const test::ChildResult bad = tool({"trace", "--dir", kSampleDir, "--machine", "vic20"}, kSampleDir);
+  EXPECT_NE(bad.exit_code, 0);
+  EXPECT_NE(bad.err.find("unknown machine 'vic20'"), std::string::npos) << bad.err;
 }
 
 TEST(RecordCommand, VideoWithoutFfmpegSaysSoAndLeavesNothing) {
