@@ -25,6 +25,7 @@ namespace relief::tool {
 namespace {
 
 constexpr const char* kEncoderProgram = "ffmpeg";
+constexpr int kPipeBytes = 1 << 20;
 
 std::vector<std::string> codec_arguments(VideoFormat format) {
   // H.264 and VP9 in 4:2:0 play everywhere; BT.709 tags say how to turn them back into RGB.
@@ -86,6 +87,9 @@ class EncoderProcess {
     if (pipe2(fds, O_CLOEXEC) != 0) throw ToolError(std::string("cannot make a pipe: ") + std::strerror(errno));
     FileDescriptor read_end(fds[0]);
     input_ = FileDescriptor(fds[1]);
+    // A larger pipe lets frames queue while ffmpeg encodes; the default 64 KiB
+    // holds not even one frame. Where the system refuses, the default works too.
+    fcntl(input_.get(), F_SETPIPE_SZ, kPipeBytes);
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
