@@ -5,6 +5,9 @@
 
 #include <algorithm>
 
+#include "intro/phases.h"
+#include "platform/hosts/headless_host.h"
+#include "tests/support/test_pc.h"
 #include "tools/machine_models.h"
 #include "tools/record/intro_capture.h"
 #include "tools/tool_support.h"
@@ -103,6 +106,41 @@ TEST(MachineModels, AnUnpacedSweepBuildsUpRowByRow) {
     }
   }
   EXPECT_GT(torn, kSweepFrames / 2);
+}
+
+// The probe alone on an emulated PC of the given speed, started at a time of day.
+std::int16_t probe_rating(const std::string& machine, double time_of_day_at_zero) {
+  PcConfig config;
+  config.costs = machine_costs(machine);
+  config.time_of_day_at_zero = time_of_day_at_zero;
+  std::int16_t rating = 0;
+  test::RecordingConsole console;
+  run_headless(
+      [&rating](RunTimeServices& run_time, PortIo& ports) {
+        IntroState state(run_time, ports);
+        probeSpeed(state);
+        rating = state.speedRating;
+      },
+      config, console);
+  return rating;
+}
+
+TEST(MachineModels, TheRoadDoesNotHingeOnWhereTheProbeStarts) {
+  // The timer counts whole hundredths, as a float that near noon moves in
+  // 1/256 s steps; the pattern of both repeats every 25 hundredths. Each
+  // model's probe time lies far enough from the band edges that wherever it
+  // starts, it takes the same road.
+  constexpr double kNoon = 12.0 * 60 * 60;
+  for (const MachineModel& model : machine_models()) {
+    const std::string machine(model.name);
+    const Road road = road_for(run_on(machine).speed_rating);
+    for (int hundredth = 0; hundredth < 25; ++hundredth) {
+      for (double within_s : {0.001, 0.006}) {
+        const double start = kNoon + hundredth / 100.0 + within_s;
+        EXPECT_EQ(road_for(probe_rating(machine, start)), road) << machine << " starting at " << start;
+      }
+    }
+  }
 }
 
 TEST(MachineModels, RatingsAreTheSameOnEveryRun) {
