@@ -36,22 +36,26 @@ const Recording& fast_machine() {
 // How many frames of the run show a complete sweep frame of the fast machine's.
 std::size_t complete_sweep_frames(const Recording& recording) {
   const auto& sweep = fast_machine().frames;
-  return static_cast<std::size_t>(std::count_if(recording.frames.begin(), recording.frames.end(), [&](const FramePtr& f) {
-    return std::any_of(sweep.begin(), sweep.begin() + kSweepFrames, [&](const FramePtr& s) { return *s == *f; });
-  }));
+  const auto is_complete = [&sweep](const FramePtr& frame) {
+    return std::any_of(sweep.begin(), sweep.begin() + kSweepFrames, [&](const FramePtr& s) { return *s == *frame; });
+  };
+  return static_cast<std::size_t>(std::count_if(recording.frames.begin(), recording.frames.end(), is_complete));
 }
 
 TEST(MachineModels, EachModelRatesAsDocumentedAndTakesItsRoad) {
   struct Case {
     const char* machine;
     std::int16_t rating;
+    std::size_t retraces;
   };
   // The README's table.
-  const Case cases[] = {{"386sx16", 4}, {"386dx40", 8},    {"486sx25", 16},    {"486dx33", 21},
-                        {"486dx2-66", 48}, {"pentium100", 128}, {"3900000", 15}, {"8700000", 38}};
+  const Case cases[] = {{"386sx16", 4, 351},    {"386dx40", 8, 335},    {"486sx25", 16, 421},
+                        {"486dx33", 21, 408},   {"486dx2-66", 48, 415}, {"pentium100", 128, 413},
+                        {"3900000", 15, 433},   {"8700000", 38, 415}};
   for (const Case& c : cases) {
     const Recording recording = run_on(c.machine);
     EXPECT_EQ(recording.speed_rating, c.rating) << c.machine;
+    EXPECT_EQ(recording.frames.size(), c.retraces) << c.machine;
     // The fade is one step per retrace on every model, and the run ends with it.
     ASSERT_GE(recording.frames.size(), kFadeSteps) << c.machine;
     const auto& fast = fast_machine().frames;

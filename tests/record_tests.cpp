@@ -306,7 +306,8 @@ TEST(Video, FramesDecodeCloseToTheRunInOrder) {
   // exact rounding: the fast path of the conversion is two levels dark.
   const test::ChildResult decoded = test::run_child(
       {"/usr/bin/env", "ffmpeg", "-v", "error", "-i", (out / "intro.mp4").string(), "-vf",
-       "scale=320:200:flags=neighbor+accurate_rnd+full_chroma_int", "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+       "scale=320:200:flags=neighbor+accurate_rnd+full_chroma_int", "-fps_mode", "passthrough", "-f", "rawvideo",
+       "-pix_fmt", "rgb24", "-"},
       out.path());
   ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
   const FrameLayout layout(1, false);

@@ -185,15 +185,21 @@ void write_video(const std::filesystem::path& path, VideoFormat format, const Re
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(layout.size().width) *
                                 static_cast<std::size_t>(layout.size().height) * 3);
   const Frame* scaled = nullptr;
-  for (std::size_t i = 0; i < recording.frames.size(); ++i) {
+  try {
+    for (std::size_t i = 0; i < recording.frames.size(); ++i) {
+      stop.throw_if_requested();
+      const Frame* frame = recording.frames[i].get();
+      if (frame != scaled) layout.scale_rgb(*frame, rgb);
+      scaled = frame;
+      encoder.write(rgb);
+      progress.update(i + 1);
+    }
+    encoder.finish();
+  } catch (const ToolError&) {
+    // Ctrl-C reaches ffmpeg too, which then stops: say what really happened.
     stop.throw_if_requested();
-    const Frame* frame = recording.frames[i].get();
-    if (frame != scaled) layout.scale_rgb(*frame, rgb);
-    scaled = frame;
-    encoder.write(rgb);
-    progress.update(i + 1);
+    throw;
   }
-  encoder.finish();
   file.commit();
 }
 
