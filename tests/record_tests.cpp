@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -377,6 +378,31 @@ TEST(PngFrames, AFailureRemovesTheFramesWrittenSoFar) {
                                 FrameLayout(1, true)),
                ToolError);
   EXPECT_EQ(out.entries(), std::vector<std::string>{"0005.png"});
+}
+
+TEST(Preview, IsTheLastFadeInStepAsTheIntroMakesIt) {
+  test::TempDir out;
+  const test::ChildResult sample =
+      test::run_child({RELIEF_TOOL_PATH, "preview", "--dir", kSampleDir, "--out", (out / "sample.png").string()},
+                      out.path());
+  ASSERT_EQ(sample.exit_code, 0) << sample.err;
+  const Frame& last_fade_in_step = *sample_recording().frames[93 + 193 - 1];
+  EXPECT_EQ(read_png(out / "sample.png").rgb, FrameLayout(1, true).scale_rgb(last_fade_in_step));
+
+  // Levels above 63 never settle: the register keeps the low 6 bits, so the
+  // fade climbs past 63 back to 0 again; at step 193 it stands at 1.
+  test::TempDir logo;
+  std::ifstream picture(kSampleDir + "/logo.bin", std::ios::binary);
+  logo.write("logo.bin", std::vector<std::uint8_t>(std::istreambuf_iterator<char>(picture), {}));
+  logo.write("logo.pal", std::vector<std::uint8_t>(768, 100));
+  const test::ChildResult odd = test::run_child(
+      {RELIEF_TOOL_PATH, "preview", "--dir", logo.path().string(), "--no-aspect", "--out", (out / "odd.png").string()},
+      out.path());
+  ASSERT_EQ(odd.exit_code, 0) << odd.err;
+  const RgbImage image = read_png(out / "odd.png");
+  ASSERT_EQ(image.rgb.size(), kScreenBytes * 3);
+  EXPECT_TRUE(
+      std::all_of(image.rgb.begin(), image.rgb.end(), [](std::uint8_t c) { return c == dac_level_to_8bit(1); }));
 }
 
 TEST(StopRequests, ASignalDuringWritingBecomesAnErrorInsteadOfAKill) {

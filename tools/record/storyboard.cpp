@@ -1,7 +1,6 @@
 // Laying out and labelling the storyboard.
 #include "tools/record/storyboard.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "platform/text/font8x8.h"
