@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "tools/convert_command.h"
+#include "tools/info_command.h"
 #include "tools/tool_support.h"
 #include "tools/trace_command.h"
 
@@ -12,6 +14,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   int exit_code = 0;
   relief::tool::add_trace_command(app, exit_code);
+  relief::tool::add_convert_command(app);
+  relief::tool::add_info_command(app, exit_code);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -106,25 +106,4 @@ std::vector<std::uint8_t> sample_logo_heights() {
   return heights;
 }
 
-std::array<std::uint8_t, 768> sample_logo_colours() {
-  struct Stop {
-    double at, r, g, b;
-  };
-  // Black through deep blue and copper to white: brightness climbs all the way.
-  static constexpr std::array<Stop, 5> kStops = {{
-      {0, 0, 0, 0}, {64, 18, 26, 70}, {150, 160, 92, 44}, {215, 236, 196, 124}, {255, 255, 255, 255}}};
-  std::array<std::uint8_t, 768> colours{};
-  for (int i = 0; i < 256; ++i) {
-    std::size_t stop = 1;
-    while (kStops[stop].at < i) ++stop;
-    const Stop& a = kStops[stop - 1];
-    const Stop& b = kStops[stop];
-    const double t = (i - a.at) / (b.at - a.at);
-    colours[static_cast<std::size_t>(3 * i + 0)] = static_cast<std::uint8_t>(std::lround(a.r + t * (b.r - a.r)));
-    colours[static_cast<std::size_t>(3 * i + 1)] = static_cast<std::uint8_t>(std::lround(a.g + t * (b.g - a.g)));
-    colours[static_cast<std::size_t>(3 * i + 2)] = static_cast<std::uint8_t>(std::lround(a.b + t * (b.b - a.b)));
-  }
-  return colours;
-}
-
 }  // namespace relief::tool
