@@ -34,6 +34,14 @@ void drawPixel(IntroState& state, std::int16_t x, std::int16_t dy) {
 }
 }  // namespace
 
+void drawSweepFrame(IntroState& state) {
+  for (state.row = 1; state.row <= 199; ++state.row) {
+    const auto dy = static_cast<std::int16_t>(state.row - state.lightY);
+    selectRow(state, state.row);
+    for (state.column = 1; state.column <= 319; ++state.column) drawPixel(state, state.column, dy);
+  }
+}
+
 void runBumpSweep(IntroState& state) {
   state.lightX = -130;
   state.lightY = 100;
@@ -45,11 +53,7 @@ void runBumpSweep(IntroState& state) {
       --state.lightVelocity;
     }
     state.lightX = static_cast<std::int16_t>(state.lightX + state.lightVelocity);
-    for (state.row = 1; state.row <= 199; ++state.row) {
-      const auto dy = static_cast<std::int16_t>(state.row - state.lightY);
-      selectRow(state, state.row);
-      for (state.column = 1; state.column <= 319; ++state.column) drawPixel(state, state.column, dy);
-    }
+    drawSweepFrame(state);
     if (state.speedRating >= kSlowestPacedRating) {
       state.scratch = 1;
       waitRetrace(state, state.scratch);

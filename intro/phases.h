@@ -27,8 +27,12 @@ void selectRow(IntroState& state, std::int16_t y);
 void probeSpeed(IntroState& state);
 void buildLightTable(IntroState& state);
 void runBumpSweep(IntroState& state);
+// One frame of the sweep for the light where it stands, rows 1 to 199.
+void drawSweepFrame(IntroState& state);
 void revealLogo(IntroState& state);
 void fadePalette(IntroState& state);
+// The colour-register work of fade step `outer` (1 to 319), without its retrace wait.
+void fadeStep(IntroState& state);
 
 // The probe's rating for an elapsed time in seconds.
 std::int16_t speedRatingFor(float elapsed_seconds);

@@ -42,17 +42,21 @@ void revealLogo(IntroState& state) {
   }
 }
 
+void fadeStep(IntroState& state) {
+  for (state.entry = 0; state.entry <= 255; ++state.entry) {
+    getDacEntry(state, state.entry, state.red, state.green, state.blue);
+    const auto k = static_cast<std::size_t>(3 * state.entry);
+    stepChannel(state.outer, state.targetPalette[k], state.red);
+    stepChannel(state.outer, state.targetPalette[k + 1], state.green);
+    stepChannel(state.outer, state.targetPalette[k + 2], state.blue);
+    setDacEntry(state, state.entry, state.red, state.green, state.blue);
+  }
+}
+
 void fadePalette(IntroState& state) {
   std::int16_t one_retrace = 1;
   for (state.outer = 1; state.outer <= kLastStep; ++state.outer) {
-    for (state.entry = 0; state.entry <= 255; ++state.entry) {
-      getDacEntry(state, state.entry, state.red, state.green, state.blue);
-      const auto k = static_cast<std::size_t>(3 * state.entry);
-      stepChannel(state.outer, state.targetPalette[k], state.red);
-      stepChannel(state.outer, state.targetPalette[k + 1], state.green);
-      stepChannel(state.outer, state.targetPalette[k + 2], state.blue);
-      setDacEntry(state, state.entry, state.red, state.green, state.blue);
-    }
+    fadeStep(state);
     waitRetrace(state, one_retrace);
   }
 }

@@ -1,0 +1,89 @@
+// Costs of the intro's hot paths on the emulated PC: one sweep frame, one fade
+// step, the probe's stores, and a whole headless run.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "intro/call_sites.h"
+#include "intro/phases.h"
+#include "platform/hosts/headless_host.h"
+
+namespace relief {
+namespace {
+
+// Drops the run-time's report; a benchmark run must not fail anyway.
+class SilentConsole final : public Console {
+ public:
+  void write_text(std::string_view) override {}
+  bool is_interactive() override { return false; }
+  void wait_for_key() override {}
+};
+
+PcConfig sample_config(const FileDescriptor& folder) {
+  PcConfig config;
+  config.directory_fd = folder.get();
+  return config;
+}
+
+FileDescriptor sample_folder() { return FileDescriptor(open(RELIEF_SOURCE_DIR "/assets", O_RDONLY | O_DIRECTORY)); }
+
+// Sets the intro up as far as `phase` needs, then times `phase` alone.
+template <typename Phase>
+void time_phase(benchmark::State& bench, Phase phase) {
+  const FileDescriptor folder = sample_folder();
+  SilentConsole console;
+  VirtualClock clock(VgaAdapter::kPowerOnTime);
+  EmulatedPc pc(clock, sample_config(folder), console);
+  pc.run([&](RunTimeServices& run_time, PortIo& ports) {
+    IntroState state(run_time, ports);
+    state.imageBuffer = run_time.allocateArray(call_site::kAllocateImageBuffer, 0, 32200, 2);
+    run_time.setScreenMode(call_site::kSwitchToGraphics, kGraphicsMode);
+    loadPalette(state);
+    loadImage(state);
+    buildLightTable(state);
+    for (auto _ : bench) phase(state);
+  });
+}
+
+void BM_SweepFrame(benchmark::State& bench) {
+  time_phase(bench, [](IntroState& state) {
+    state.lightX = 100;
+    state.lightY = 100;
+    drawSweepFrame(state);
+  });
+  bench.SetItemsProcessed(bench.iterations() * 319 * 199);
+}
+BENCHMARK(BM_SweepFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_FadeStep(benchmark::State& bench) {
+  time_phase(bench, [](IntroState& state) {
+    state.outer = 100;
+    fadeStep(state);
+  });
+}
+BENCHMARK(BM_FadeStep)->Unit(benchmark::kMicrosecond);
+
+void BM_ProbeStores(benchmark::State& bench) {
+  time_phase(bench, [](IntroState& state) { probeSpeed(state); });
+  bench.SetItemsProcessed(bench.iterations() * 389052);
+}
+BENCHMARK(BM_ProbeStores)->Unit(benchmark::kMillisecond);
+
+void BM_WholeHeadlessRun(benchmark::State& bench) {
+  const FileDescriptor folder = sample_folder();
+  SilentConsole console;
+  for (auto _ : bench) {
+    const int exit_code =
+        run_headless([](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports); }, sample_config(folder),
+                     console);
+    benchmark::DoNotOptimize(exit_code);
+  }
+}
+BENCHMARK(BM_WholeHeadlessRun)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace relief
+
+BENCHMARK_MAIN();
