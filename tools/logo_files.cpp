@@ -117,18 +117,26 @@ void write_files_atomically(const std::filesystem::path& folder, std::span<const
 
   std::vector<std::unique_ptr<StagedFile>> staged;
   for (const FileToWrite& file : files) staged.push_back(std::make_unique<StagedFile>(folder, file));
+  std::vector<bool> existed;
+  for (const auto& file : staged) {
+    std::error_code ignored;
+    existed.push_back(std::filesystem::exists(std::filesystem::symlink_status(file->target(), ignored)));
+  }
   std::size_t committed = 0;
   try {
     for (; committed < staged.size(); ++committed) staged[committed]->commit(overwrite);
   } catch (const ToolError& error) {
-    if (overwrite && committed > 0) {
-      std::string replaced;
-      for (std::size_t i = 0; i < committed; ++i) replaced += (i > 0 ? ", " : "") + quoted(staged[i]->target());
-      throw ToolError(std::string(error.what()) + " (replaced already: " + replaced + ")");
+    // Files new in the folder are taken back out; replaced ones cannot come back.
+    std::string replaced;
+    for (std::size_t i = 0; i < committed; ++i) {
+      if (!existed[i]) {
+        std::remove(staged[i]->target().c_str());
+      } else {
+        replaced += (replaced.empty() ? "" : ", ") + quoted(staged[i]->target());
+      }
     }
-    // The files moved into place so far are new: take them back out.
-    for (std::size_t i = 0; i < committed; ++i) std::remove(staged[i]->target().c_str());
-    throw;
+    if (replaced.empty()) throw;
+    throw ToolError(std::string(error.what()) + " (already replaced: " + replaced + ")");
   }
 }
 

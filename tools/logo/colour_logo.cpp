@@ -53,19 +53,15 @@ Quantized quantize(const Picture& screen) {
   return quantized;
 }
 
-int level_brightness(const liq_color& c) { return weighted_brightness(dac_level(c.r), dac_level(c.g), dac_level(c.b)); }
-
-// Quantizer indices in order of the brightness the DAC will show, ties by the
-// finer 8-bit brightness, then by index, so the order is the same every run.
+// Quantizer indices in order of brightness, ties in the quantizer's order, so
+// that heights follow the picture's brightness. Rounding to 6-bit levels can
+// then dip the shown brightness by less than a level here and there.
 std::vector<std::size_t> order_by_brightness(const std::vector<liq_color>& colours) {
   std::vector<std::size_t> order(colours.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     const liq_color& x = colours[a];
     const liq_color& y = colours[b];
-    const int shown_x = level_brightness(x);
-    const int shown_y = level_brightness(y);
-    if (shown_x != shown_y) return shown_x < shown_y;
     return weighted_brightness(x.r, x.g, x.b) < weighted_brightness(y.r, y.g, y.b);
   });
   return order;

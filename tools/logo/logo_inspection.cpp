@@ -43,6 +43,12 @@ std::string thousands(std::uintmax_t number) {
   return grouped;
 }
 
+// "1 byte is", "2 bytes are": a count with its noun and verb agreeing.
+std::string counted(std::uintmax_t number, const std::string& noun, const std::string& rest_one,
+                    const std::string& rest_many) {
+  return thousands(number) + " " + noun + (number == 1 ? rest_one : "s" + rest_many);
+}
+
 std::string hex4(unsigned value) {
   char text[8];
   std::snprintf(text, sizeof text, "%04Xh", value);
@@ -145,7 +151,10 @@ std::optional<std::string> describe_image(const std::optional<FileStart>& file, 
     report.line("  the row below row 199 (and the last pixel's right neighbour): " + thousands(swept) +
                 " of them come from the file, the rest are 0.");
   }
-  if (present > length) report.line("  The " + thousands(file->size - kHeaderBytes - length) + " bytes after the data are never read.");
+  if (present > length) {
+    report.line("  The " + counted(file->size - kHeaderBytes - length, "byte", " after the data is", " after the data are") +
+                " never read.");
+  }
   std::vector<std::uint8_t> picture(kPictureBytes, 0);
   std::copy_n(bytes.begin() + kHeaderBytes, std::min(length, kPictureBytes), picture.begin());
   report.item("pixels", pixel_summary(picture));
@@ -182,7 +191,7 @@ void describe_high_values(const std::array<std::uint8_t, kPaletteBytes>& values,
   }
   const auto at = static_cast<std::size_t>(highest - values.begin());
   static constexpr const char* kChannels[] = {"red", "green", "blue"};
-  report.item("levels", std::to_string(high) + " channel values above 63, the highest " + std::to_string(*highest) +
+  report.item("levels", counted(static_cast<std::uintmax_t>(high), "channel value", "", "") + " above 63, the highest " + std::to_string(*highest) +
                             " (entry " + std::to_string(at / 3) + " " + kChannels[at % 3] + ")");
   report.line("  The DAC keeps the low 6 bits: as the palette loads and during the sweep such a channel shows");
   report.line("  its value mod 64 (" + std::to_string(*highest) + " shows as " + std::to_string(*highest % 64) +
@@ -227,7 +236,8 @@ void describe_palette(const std::optional<FileStart>& file, Report& report) {
   } else {
     report.item("entries", "256, red, green, blue each");
     if (file->size > kPaletteBytes) {
-      report.line("  The " + thousands(file->size - kPaletteBytes) + " bytes after byte 768 are never read.");
+      report.line("  The " + counted(file->size - kPaletteBytes, "byte", " after byte 768 is", " after byte 768 are") +
+                  " never read.");
     }
   }
   describe_high_values(values, report);
