@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
+#include <string>
+
+#include "tools/image/png_writer.h"
+#include "tools/logo_files.h"
 
 namespace relief::tool {
 
@@ -104,6 +107,25 @@ std::vector<std::uint8_t> sample_logo_heights() {
     }
   }
   return heights;
+}
+
+ConvertOptions sample_conversion(const std::filesystem::path& source, const std::filesystem::path& out_dir,
+                                 bool force) {
+  ConvertOptions options;
+  options.image = source;
+  options.out_dir = out_dir;
+  options.ramp = std::string(kSampleLogoRamp);
+  options.fit = Fit::Stretch;
+  options.force = force;
+  return options;
+}
+
+void write_sample_logo(const std::filesystem::path& folder, bool force) {
+  const std::string names[] = {std::string(kSampleSourceName), "logo.bin", "logo.pal"};
+  require_folder(folder);
+  if (!force) refuse_existing(folder, names);
+  write_file_atomically(folder, names[0], encode_grey_png({320, 200}, sample_logo_heights()), force);
+  convert_logo(sample_conversion(folder / names[0], folder, force));
 }
 
 }  // namespace relief::tool

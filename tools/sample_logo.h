@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 #include <vector>
+
+#include "tools/logo/convert_logo.h"
 
 namespace relief::tool {
 
@@ -15,5 +18,16 @@ std::vector<std::uint8_t> sample_logo_heights();
 // The sample's palette as `relief-tool convert --ramp` takes it: black through
 // deep blue and copper to white.
 inline constexpr std::string_view kSampleLogoRamp = "black,#121a46@64,#a05c2c@150,#ecc47c@215,white";
+
+inline constexpr std::string_view kSampleSourceName = "sample-source.png";
+
+// The conversion that makes the sample's pair from its source picture: the
+// ramp above, and --fit stretch, which keeps a 320 x 200 picture pixel for pixel.
+ConvertOptions sample_conversion(const std::filesystem::path& source, const std::filesystem::path& out_dir,
+                                 bool force);
+
+// Writes sample-source.png, logo.bin and logo.pal into `folder`; without
+// `force`, refuses before writing anything when one of them exists.
+void write_sample_logo(const std::filesystem::path& folder, bool force);
 
 }  // namespace relief::tool
