@@ -190,7 +190,8 @@ class ConvertCommand : public ::testing::Test {
   }
   std::vector<std::string> out_entries() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder / "out")) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "out"))
+      names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -208,7 +209,8 @@ TEST_F(ConvertCommand, WritesThePairAndSaysWhatItDid) {
   EXPECT_EQ(run.out,
             "read picture.png: 320 x 200 PNG\n"
             "placed (stretch) on columns 0 to 319, rows 0 to 199 of the 320 x 200 screen\n"
-            "wrote out/logo.bin and out/logo.pal (ramp " + std::string(tool::kDefaultRamp) + ")\n");
+            "wrote out/logo.bin and out/logo.pal (ramp " +
+                std::string(tool::kDefaultRamp) + ")\n");
   EXPECT_EQ(out_entries(), (std::vector<std::string>{"logo.bin", "logo.pal"}));
   const std::string image = read_out("logo.bin");
   ASSERT_EQ(image.size(), 64007u);
@@ -267,9 +269,9 @@ TEST_F(ConvertCommand, BadInputGivesAClearMessageAndLeavesNoFile) {
 }
 
 TEST_F(ConvertCommand, UnknownChoicesAreRefusedByTheCommandLine) {
-  for (const auto& arguments : {std::vector<std::string>{"convert", "picture.png", "--mode", "sepia"},
-                                std::vector<std::string>{"convert", "picture.png", "--fit", "fill"},
-                                std::vector<std::string>{"convert"}}) {
+  for (const auto& arguments :
+       {std::vector<std::string>{"convert", "picture.png", "--mode", "sepia"},
+        std::vector<std::string>{"convert", "picture.png", "--fit", "fill"}, std::vector<std::string>{"convert"}}) {
     const test::ChildResult run = run_tool(folder, arguments);
     EXPECT_NE(run.exit_code, 0);
     EXPECT_NE(run.err, "");

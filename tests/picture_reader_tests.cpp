@@ -33,26 +33,52 @@ std::vector<PngCase> png_cases() {
       {"grey 1-bit", {PNG_COLOR_TYPE_GRAY, 1}, 3, 1, {0, 1, 0}, {grey(0), grey(255), grey(0)}},
       {"grey 2-bit", {PNG_COLOR_TYPE_GRAY, 2}, 4, 1, {0, 1, 2, 3}, {grey(0), grey(85), grey(170), grey(255)}},
       {"grey 4-bit", {PNG_COLOR_TYPE_GRAY, 4}, 3, 1, {0, 7, 15}, {grey(0), grey(119), grey(255)}},
-      {"grey 8-bit", {PNG_COLOR_TYPE_GRAY, 8}, 3, 2, {0, 50, 128, 200, 255, 17},
+      {"grey 8-bit",
+       {PNG_COLOR_TYPE_GRAY, 8},
+       3,
+       2,
+       {0, 50, 128, 200, 255, 17},
        {grey(0), grey(50), grey(128), grey(200), grey(255), grey(17)}},
       // Stored values are taken as they are: no gamma step makes 16-bit mid-grey brighter.
       {"grey 16-bit", {PNG_COLOR_TYPE_GRAY, 16}, 3, 1, {0, 0x8080, 0xFFFF}, {grey(0), grey(128), grey(255)}},
       {"grey and alpha 8-bit", {PNG_COLOR_TYPE_GRAY_ALPHA, 8}, 2, 1, {200, 128, 200, 255}, {grey(100), grey(200)}},
-      {"grey and alpha 16-bit", {PNG_COLOR_TYPE_GRAY_ALPHA, 16}, 2, 1, {0xC8C8, 0, 0xC8C8, 0xFFFF},
+      {"grey and alpha 16-bit",
+       {PNG_COLOR_TYPE_GRAY_ALPHA, 16},
+       2,
+       1,
+       {0xC8C8, 0, 0xC8C8, 0xFFFF},
        {grey(0), grey(200)}},
       {"RGB 8-bit", {PNG_COLOR_TYPE_RGB, 8}, 2, 1, {255, 100, 0, 1, 2, 3}, {pack_rgb(255, 100, 0), pack_rgb(1, 2, 3)}},
       {"RGB 16-bit", {PNG_COLOR_TYPE_RGB, 16}, 1, 1, {0xFFFF, 0x6464, 0x0101}, {pack_rgb(255, 100, 1)}},
-      {"RGBA 8-bit, alpha over black", {PNG_COLOR_TYPE_RGB_ALPHA, 8}, 3, 1,
+      {"RGBA 8-bit, alpha over black",
+       {PNG_COLOR_TYPE_RGB_ALPHA, 8},
+       3,
+       1,
        {255, 100, 50, 0, 255, 100, 50, 255, 255, 100, 50, 51},
        {pack_rgb(0, 0, 0), pack_rgb(255, 100, 50), pack_rgb(51, 20, 10)}},
       {"RGBA 16-bit", {PNG_COLOR_TYPE_RGB_ALPHA, 16}, 1, 1, {0xFFFF, 0xFFFF, 0, 0x8080}, {pack_rgb(128, 128, 0)}},
-      {"palette 8-bit with transparency", {PNG_COLOR_TYPE_PALETTE, 8}, 3, 1, {0, 1, 2},
+      {"palette 8-bit with transparency",
+       {PNG_COLOR_TYPE_PALETTE, 8},
+       3,
+       1,
+       {0, 1, 2},
        {pack_rgb(128, 0, 0), pack_rgb(0, 255, 0), pack_rgb(10, 20, 30)},
-       {{255, 0, 0}, {0, 255, 0}, {10, 20, 30}}, {128, 255}},
-      {"palette 1-bit", {PNG_COLOR_TYPE_PALETTE, 1}, 3, 1, {1, 0, 1},
-       {pack_rgb(9, 8, 7), pack_rgb(1, 2, 3), pack_rgb(9, 8, 7)}, {{1, 2, 3}, {9, 8, 7}}},
-      {"palette 4-bit", {PNG_COLOR_TYPE_PALETTE, 4}, 2, 1, {2, 0},
-       {pack_rgb(200, 100, 50), pack_rgb(0, 0, 0)}, {{0, 0, 0}, {5, 5, 5}, {200, 100, 50}}},
+       {{255, 0, 0}, {0, 255, 0}, {10, 20, 30}},
+       {128, 255}},
+      {"palette 1-bit",
+       {PNG_COLOR_TYPE_PALETTE, 1},
+       3,
+       1,
+       {1, 0, 1},
+       {pack_rgb(9, 8, 7), pack_rgb(1, 2, 3), pack_rgb(9, 8, 7)},
+       {{1, 2, 3}, {9, 8, 7}}},
+      {"palette 4-bit",
+       {PNG_COLOR_TYPE_PALETTE, 4},
+       2,
+       1,
+       {2, 0},
+       {pack_rgb(200, 100, 50), pack_rgb(0, 0, 0)},
+       {{0, 0, 0}, {5, 5, 5}, {200, 100, 50}}},
   };
 }
 
@@ -75,7 +101,8 @@ TEST(PictureReader, ReadsInterlacedPngs) {
   std::vector<std::uint16_t> samples;
   std::vector<RgbPixel> expected;
   for (int i = 0; i < size * size; ++i) {
-    const auto r = static_cast<std::uint8_t>(i), g = static_cast<std::uint8_t>(3 * i), b = static_cast<std::uint8_t>(255 - i);
+    const auto r = static_cast<std::uint8_t>(i), g = static_cast<std::uint8_t>(3 * i),
+               b = static_cast<std::uint8_t>(255 - i);
     samples.insert(samples.end(), {r, g, b});
     expected.push_back(pack_rgb(r, g, b));
   }
@@ -142,8 +169,8 @@ TEST(PictureReader, RefusesFilesThatAreNoPicture) {
   folder.write("empty.png", {});
   expect_refused(folder / "notes.png", "'" + (folder / "notes.png").string() + "' is not a PNG or JPEG picture");
   expect_refused(folder / "empty.png", "is not a PNG or JPEG picture");
-  expect_refused(folder / "missing.png", "cannot open '" + (folder / "missing.png").string() +
-                                             "': No such file or directory");
+  expect_refused(folder / "missing.png",
+                 "cannot open '" + (folder / "missing.png").string() + "': No such file or directory");
 }
 
 TEST(PictureReader, RefusesTruncatedAndDamagedPngs) {
@@ -187,8 +214,8 @@ TEST(PictureReader, SizeLimitsAreASideAndATotal) {
     std::uint64_t width, height;
     bool accepted;
   };
-  const Case cases[] = {{1, 1, true},          {16384, 1, true},    {16385, 1, false}, {1, 16385, false},
-                        {6000, 6000, true},    {6400, 6400, false}, {0, 10, false},    {10, 0, false}};
+  const Case cases[] = {{1, 1, true},       {16384, 1, true},    {16385, 1, false}, {1, 16385, false},
+                        {6000, 6000, true}, {6400, 6400, false}, {0, 10, false},    {10, 0, false}};
   for (const Case& c : cases) {
     bool accepted = true;
     try {

@@ -105,11 +105,13 @@ TEST(RampPalette, RampsThatGetBrighterClimbAndOthersDoNot) {
 
 TEST(PaletteClimb, MeasuresTheDeepestFallBelowAnEarlierEntry) {
   std::array<std::uint8_t, 768> levels{};
-  for (std::size_t i = 0; i < 256; ++i) levels[3 * i] = levels[3 * i + 1] = levels[3 * i + 2] = static_cast<std::uint8_t>(i / 4);
+  for (std::size_t i = 0; i < 256; ++i)
+    levels[3 * i] = levels[3 * i + 1] = levels[3 * i + 2] = static_cast<std::uint8_t>(i / 4);
   EXPECT_TRUE(tool::measure_climb(levels).climbs);
   EXPECT_EQ(tool::measure_climb(levels).dips, 0);
 
-  levels[3 * 201 + 2] = static_cast<std::uint8_t>(levels[3 * 201 + 2] - 1);  // one level less blue than entry 200: a rounding dip
+  levels[3 * 201 + 2] =
+      static_cast<std::uint8_t>(levels[3 * 201 + 2] - 1);  // one level less blue than entry 200: a rounding dip
   tool::PaletteClimb climb = tool::measure_climb(levels);
   EXPECT_TRUE(climb.climbs);
   EXPECT_EQ(climb.dips, 1);
@@ -126,7 +128,9 @@ TEST(PaletteClimb, MeasuresTheDeepestFallBelowAnEarlierEntry) {
 TEST(PaletteClimb, JudgesTheLevelsTheDacShows) {
   // 64 and up show as their low 6 bits: a palette of 60, 61, ... 67 falls to 0 at 64.
   std::array<std::uint8_t, 768> levels{};
-  for (std::size_t i = 0; i < 256; ++i) levels[3 * i] = levels[3 * i + 1] = levels[3 * i + 2] = static_cast<std::uint8_t>(std::min<std::size_t>(60 + i, 255));
+  for (std::size_t i = 0; i < 256; ++i)
+    levels[3 * i] = levels[3 * i + 1] = levels[3 * i + 2] =
+        static_cast<std::uint8_t>(std::min<std::size_t>(60 + i, 255));
   const tool::PaletteClimb climb = tool::measure_climb(levels);
   EXPECT_FALSE(climb.climbs);
   EXPECT_EQ(climb.deepest_entry, 4u);

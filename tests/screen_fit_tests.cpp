@@ -69,9 +69,8 @@ int brightness_at(const Picture& screen, int x, int y) { return tool::red_of(scr
 
 TEST(ScreenFit, FitsCropAndStretchASquarePicture) {
   // 600 x 600 white with dark bands along the left and the top, 60 pixels wide.
-  const Picture square = test::make_picture(600, 600, [](int x, int y) {
-    return x < 60 || y < 60 ? pack_rgb(0, 0, 0) : kWhite;
-  });
+  const Picture square =
+      test::make_picture(600, 600, [](int x, int y) { return x < 60 || y < 60 ? pack_rgb(0, 0, 0) : kWhite; });
   struct Probe {
     int x, y;
     bool bright;
@@ -82,8 +81,8 @@ TEST(ScreenFit, FitsCropAndStretchASquarePicture) {
   };
   const Case cases[] = {
       // 240 x 200 at column 40: the left band is columns 40 to 63, the top band rows 0 to 19.
-      {Fit::Contain, {{20, 100, false}, {300, 100, false}, {50, 100, false}, {100, 10, false}, {70, 30, true},
-                      {275, 195, true}}},
+      {Fit::Contain,
+       {{20, 100, false}, {300, 100, false}, {50, 100, false}, {100, 10, false}, {70, 30, true}, {275, 195, true}}},
       // 320 x 266.7 rows, 33.3 cut off at the top: the left band is columns 0 to 31, the top band is gone.
       {Fit::Cover, {{20, 100, false}, {40, 100, true}, {100, 2, true}, {319, 199, true}}},
       // 320 x 200: the left band is columns 0 to 31, the top band rows 0 to 19.
@@ -93,8 +92,8 @@ TEST(ScreenFit, FitsCropAndStretchASquarePicture) {
     const Picture screen = tool::fit_to_screen(square, c.fit);
     for (const Probe& p : c.probes) {
       const int value = brightness_at(screen, p.x, p.y);
-      EXPECT_EQ(value > 128, p.bright) << "fit " << static_cast<int>(c.fit) << " at " << p.x << ", " << p.y
-                                       << ": " << value;
+      EXPECT_EQ(value > 128, p.bright) << "fit " << static_cast<int>(c.fit) << " at " << p.x << ", " << p.y << ": "
+                                       << value;
       EXPECT_TRUE(value < 8 || value > 247) << "far from an edge, nothing is blurred: " << value;
     }
   }

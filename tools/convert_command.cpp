@@ -34,7 +34,8 @@ void print_report(const ConvertOptions& options, const ConvertReport& report) {
                                   : "ramp " + options.ramp.value_or(std::string(kDefaultRamp));
   std::printf("wrote %s and %s (%s)\n", (options.out_dir / "logo.bin").c_str(), (options.out_dir / "logo.pal").c_str(),
               palette.c_str());
-  for (const std::string& warning : report.warnings) std::fprintf(stderr, "relief-tool: warning: %s\n", warning.c_str());
+  for (const std::string& warning : report.warnings)
+    std::fprintf(stderr, "relief-tool: warning: %s\n", warning.c_str());
 }
 
 // What the command line gives, before the names become choices.
@@ -51,8 +52,7 @@ void add_convert_command(CLI::App& app) {
   ConvertOptions* options = &arguments->options;
   CLI::App* convert = app.add_subcommand("convert", "Make logo.bin and logo.pal from a PNG or JPEG picture");
   convert->add_option("IMAGE", options->image, "The picture: PNG (any kind) or JPEG")->required();
-  convert->add_option("--out-dir", options->out_dir, "Folder to write logo.bin and logo.pal to")
-      ->capture_default_str();
+  convert->add_option("--out-dir", options->out_dir, "Folder to write logo.bin and logo.pal to")->capture_default_str();
   convert
       ->add_option("--mode", arguments->mode,
                    "ramp: pixels are the picture's brightness, the palette a gradient; colour: the picture's own "
@@ -61,7 +61,8 @@ void add_convert_command(CLI::App& app) {
       ->capture_default_str();
   convert->add_option("--ramp", options->ramp,
                       "Ramp colours from entry 0 to 255, e.g. black,#203060,#c08040,white; COLOUR@N puts one at "
-                      "entry N (default " + std::string(kDefaultRamp) + ")");
+                      "entry N (default " +
+                          std::string(kDefaultRamp) + ")");
   convert
       ->add_option("--fit", arguments->fit,
                    "Onto the 4:3 screen: contain (letterbox, black), cover (crop) or stretch (a 320 x 200 picture "
@@ -72,7 +73,8 @@ void add_convert_command(CLI::App& app) {
   convert->callback([arguments] {
     ConvertOptions& chosen = arguments->options;
     chosen.mode = arguments->mode == "colour" ? PaletteMode::Colour : PaletteMode::Ramp;
-    const std::map<std::string, Fit> fits = {{"contain", Fit::Contain}, {"cover", Fit::Cover}, {"stretch", Fit::Stretch}};
+    const std::map<std::string, Fit> fits = {
+        {"contain", Fit::Contain}, {"cover", Fit::Cover}, {"stretch", Fit::Stretch}};
     chosen.fit = fits.at(arguments->fit);
     print_report(chosen, convert_logo(chosen));
   });

@@ -108,8 +108,7 @@ void refuse_existing(const std::filesystem::path& folder, std::span<const std::s
   }
 }
 
-void write_files_atomically(const std::filesystem::path& folder, std::span<const FileToWrite> files,
-                            bool overwrite) {
+void write_files_atomically(const std::filesystem::path& folder, std::span<const FileToWrite> files, bool overwrite) {
   require_folder(folder);
   std::vector<std::string> names;
   for (const FileToWrite& file : files) names.push_back(file.name);

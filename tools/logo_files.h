@@ -33,8 +33,7 @@ struct FileToWrite {
 // write leaves no half-written file. Without `overwrite`, refuses when any
 // target exists, before writing anything. All temporaries are complete before
 // the first rename, so a failure leaves no new file behind. Throws ToolError.
-void write_files_atomically(const std::filesystem::path& folder, std::span<const FileToWrite> files,
-                            bool overwrite);
+void write_files_atomically(const std::filesystem::path& folder, std::span<const FileToWrite> files, bool overwrite);
 
 void write_file_atomically(const std::filesystem::path& folder, const std::string& name,
                            std::span<const std::uint8_t> bytes, bool overwrite);

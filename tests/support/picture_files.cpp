@@ -29,8 +29,8 @@ int channels_of(int colour_type) {
 std::vector<std::vector<png_byte>> packed_rows(int width, int height, int channels, int bit_depth,
                                                const std::vector<std::uint16_t>& samples) {
   const std::size_t per_row = static_cast<std::size_t>(width * channels);
-  std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(height),
-                                          std::vector<png_byte>((per_row * static_cast<std::size_t>(bit_depth) + 7) / 8));
+  std::vector<std::vector<png_byte>> rows(
+      static_cast<std::size_t>(height), std::vector<png_byte>((per_row * static_cast<std::size_t>(bit_depth) + 7) / 8));
   for (std::size_t y = 0; y < rows.size(); ++y) {
     for (std::size_t i = 0; i < per_row; ++i) {
       const std::uint16_t sample = samples.at(y * per_row + i);
@@ -121,7 +121,8 @@ std::vector<std::uint8_t> jpeg_bytes(int width, int height, int components, cons
 std::vector<std::uint8_t> with_declared_size(std::vector<std::uint8_t> file, std::uint32_t width,
                                              std::uint32_t height) {
   const auto put_be = [&](std::size_t at, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) file.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
+    for (int i = 0; i < bytes; ++i)
+      file.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
   };
   if (file.at(0) == 0x89) {
     // Signature (8), IHDR length (4), "IHDR" (4), width, height, 5 more bytes, CRC over type and data.

@@ -35,8 +35,7 @@ std::vector<std::uint8_t> jpeg_bytes(int width, int height, int components, cons
 
 // The same file with the size its header declares changed (IHDR for PNG, with
 // its CRC; the first SOF for JPEG).
-std::vector<std::uint8_t> with_declared_size(std::vector<std::uint8_t> file, std::uint32_t width,
-                                             std::uint32_t height);
+std::vector<std::uint8_t> with_declared_size(std::vector<std::uint8_t> file, std::uint32_t width, std::uint32_t height);
 
 // A picture filled by `colour_at(x, y)`.
 template <typename ColourAt>

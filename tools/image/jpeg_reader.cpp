@@ -88,8 +88,8 @@ Picture read_jpeg_picture(std::FILE* file, const std::filesystem::path& path) {
   const JDIMENSION height = reader.jpeg.image_height;
   check_picture_size(path, width, height);
 
-  Picture picture{static_cast<int>(width), static_cast<int>(height),
-                  std::vector<RgbPixel>(std::size_t{width} * height), "JPEG"};
+  Picture picture{static_cast<int>(width), static_cast<int>(height), std::vector<RgbPixel>(std::size_t{width} * height),
+                  "JPEG"};
   std::vector<JSAMPLE> row(std::size_t{width} * 3);
   if (!read_rgb_rows(reader, row.data(), picture.pixels.data())) throw damaged();
   return picture;

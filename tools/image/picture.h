@@ -23,7 +23,9 @@ struct Picture {
   std::vector<RgbPixel> pixels;  // row by row, any alpha already composited over black
   std::string format;            // "PNG" or "JPEG", for messages
 
-  RgbPixel at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+  RgbPixel at(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+  }
 };
 
 }  // namespace relief::tool

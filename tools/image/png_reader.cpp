@@ -84,8 +84,8 @@ Picture read_png_picture(std::FILE* file, const std::filesystem::path& path) {
   const png_uint_32 height = png_get_image_height(reader.png, reader.info);
   check_picture_size(path, width, height);
 
-  Picture picture{static_cast<int>(width), static_cast<int>(height),
-                  std::vector<RgbPixel>(std::size_t{width} * height), "PNG"};
+  Picture picture{static_cast<int>(width), static_cast<int>(height), std::vector<RgbPixel>(std::size_t{width} * height),
+                  "PNG"};
   // Each 32-bit pixel first receives the four bytes red, green, blue, alpha.
   std::vector<png_bytep> rows(height);
   for (png_uint_32 y = 0; y < height; ++y) {

@@ -78,8 +78,10 @@ Logo colour_logo(const Picture& screen) {
   std::array<std::uint8_t, 256> new_index{};
   std::vector<std::size_t> placed_at(count);
   for (std::size_t k = 0; k < count; ++k) {
-    placed_at[k] = count == 1 ? 0 : static_cast<std::size_t>(std::lround(255.0 * static_cast<double>(k) /
-                                                                          static_cast<double>(count - 1)));
+    placed_at[k] =
+        count == 1
+            ? 0
+            : static_cast<std::size_t>(std::lround(255.0 * static_cast<double>(k) / static_cast<double>(count - 1)));
     new_index[order[k]] = static_cast<std::uint8_t>(placed_at[k]);
   }
 
@@ -90,8 +92,8 @@ Logo colour_logo(const Picture& screen) {
     const std::size_t lo = hi == 0 || placed_at[hi] == entry ? hi : hi - 1;
     const liq_color& a = quantized.colours[order[lo]];
     const liq_color& b = quantized.colours[order[hi]];
-    const double t = lo == hi ? 0 : static_cast<double>(entry - placed_at[lo]) /
-                                        static_cast<double>(placed_at[hi] - placed_at[lo]);
+    const double t =
+        lo == hi ? 0 : static_cast<double>(entry - placed_at[lo]) / static_cast<double>(placed_at[hi] - placed_at[lo]);
     const auto mix = [t](std::uint8_t from, std::uint8_t to) {
       return static_cast<std::uint8_t>(std::lround(from + t * (to - from)));
     };

@@ -34,8 +34,8 @@ ConvertReport convert_logo(const ConvertOptions& options) {
   const Logo logo = options.mode == PaletteMode::Ramp ? ramp_logo(screen, stops) : colour_logo(screen);
   write_logo_files(options.out_dir, logo.pixels, logo.levels, options.force);
 
-  ConvertReport report{picture.width, picture.height, picture.format,
-                       place_on_screen(picture.width, picture.height, options.fit), {}};
+  ConvertReport report{
+      picture.width, picture.height, picture.format, place_on_screen(picture.width, picture.height, options.fit), {}};
   if (options.mode == PaletteMode::Ramp) report.warnings = ramp_warnings(stops);
   return report;
 }

@@ -60,8 +60,7 @@ std::string run_time_error(RunTimeErrorCode code) {
   return "run-time error " + std::to_string(number) + " \"" + std::string(error_text(number)) + "\"";
 }
 
-std::optional<FileStart> read_start(const FileDescriptor& folder, const std::filesystem::path& path,
-                                    std::size_t most) {
+std::optional<FileStart> read_start(const FileDescriptor& folder, const std::filesystem::path& path, std::size_t most) {
   FileDescriptor fd(openat(folder.get(), path.filename().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (!fd.is_open()) {
     if (errno == ENOENT) return std::nullopt;
@@ -71,8 +70,9 @@ std::optional<FileStart> read_start(const FileDescriptor& folder, const std::fil
   if (fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
     throw ToolError("cannot read '" + path.string() + "': not a regular file");
   }
-  FileStart start{std::vector<std::uint8_t>(std::min<std::uintmax_t>(most, static_cast<std::uintmax_t>(status.st_size))),
-                  static_cast<std::uintmax_t>(status.st_size)};
+  FileStart start{
+      std::vector<std::uint8_t>(std::min<std::uintmax_t>(most, static_cast<std::uintmax_t>(status.st_size))),
+      static_cast<std::uintmax_t>(status.st_size)};
   try {
     start.bytes.resize(read_fully(fd.get(), start.bytes));
   } catch (const FileError&) {
@@ -152,7 +152,8 @@ std::optional<std::string> describe_image(const std::optional<FileStart>& file, 
                 " of them come from the file, the rest are 0.");
   }
   if (present > length) {
-    report.line("  The " + counted(file->size - kHeaderBytes - length, "byte", " after the data is", " after the data are") +
+    report.line("  The " +
+                counted(file->size - kHeaderBytes - length, "byte", " after the data is", " after the data are") +
                 " never read.");
   }
   std::vector<std::uint8_t> picture(kPictureBytes, 0);
@@ -178,7 +179,8 @@ void describe_short_palette(std::size_t size, Report& report) {
   }
   report.item("entries", text);
   const std::size_t black_from = whole + (partial != 0 ? 1 : 0);
-  const std::string black = black_from == 255 ? "entry 255 is" : "entries " + std::to_string(black_from) + " to 255 are";
+  const std::string black =
+      black_from == 255 ? "entry 255 is" : "entries " + std::to_string(black_from) + " to 255 are";
   if (black_from < 256) report.line("  The file is short of 768 bytes: " + black + " black (0, 0, 0).");
 }
 
@@ -186,13 +188,15 @@ void describe_high_values(const std::array<std::uint8_t, kPaletteBytes>& values,
   const auto high = std::count_if(values.begin(), values.end(), [](std::uint8_t v) { return v > 63; });
   const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
   if (high == 0) {
-    report.item("levels", std::to_string(*lowest) + " to " + std::to_string(*highest) + ", all within the DAC's 6 bits");
+    report.item("levels",
+                std::to_string(*lowest) + " to " + std::to_string(*highest) + ", all within the DAC's 6 bits");
     return;
   }
   const auto at = static_cast<std::size_t>(highest - values.begin());
   static constexpr const char* kChannels[] = {"red", "green", "blue"};
-  report.item("levels", counted(static_cast<std::uintmax_t>(high), "channel value", "", "") + " above 63, the highest " + std::to_string(*highest) +
-                            " (entry " + std::to_string(at / 3) + " " + kChannels[at % 3] + ")");
+  report.item("levels", counted(static_cast<std::uintmax_t>(high), "channel value", "", "") +
+                            " above 63, the highest " + std::to_string(*highest) + " (entry " + std::to_string(at / 3) +
+                            " " + kChannels[at % 3] + ")");
   report.line("  The DAC keeps the low 6 bits: as the palette loads and during the sweep such a channel shows");
   report.line("  its value mod 64 (" + std::to_string(*highest) + " shows as " + std::to_string(*highest % 64) +
               "). In the fade-in it never reaches its target: it climbs 1 to 63, drops to 0");

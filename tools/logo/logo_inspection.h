@@ -8,8 +8,8 @@
 namespace relief::tool {
 
 struct LogoInspection {
-  std::string report;         // human-readable, one finding a line
-  bool intro_plays = true;    // false when the intro would stop with a run-time error
+  std::string report;       // human-readable, one finding a line
+  bool intro_plays = true;  // false when the intro would stop with a run-time error
 };
 
 // Reads "logo.bin" and "logo.pal" in `folder` (never writes). Throws ToolError

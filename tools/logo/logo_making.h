@@ -13,7 +13,7 @@
 namespace relief::tool {
 
 struct Logo {
-  std::vector<std::uint8_t> pixels;     // 320 x 200, row by row
+  std::vector<std::uint8_t> pixels;      // 320 x 200, row by row
   std::array<std::uint8_t, 768> levels;  // 6-bit DAC levels, entry 0 red first
 };
 

@@ -19,9 +19,9 @@ struct NamedColour {
 };
 
 constexpr NamedColour kNamedColours[] = {
-    {"black", 0, 0, 0},     {"white", 255, 255, 255}, {"grey", 128, 128, 128}, {"gray", 128, 128, 128},
-    {"red", 255, 0, 0},     {"green", 0, 128, 0},     {"blue", 0, 0, 255},     {"yellow", 255, 255, 0},
-    {"cyan", 0, 255, 255},  {"magenta", 255, 0, 255},
+    {"black", 0, 0, 0},    {"white", 255, 255, 255}, {"grey", 128, 128, 128}, {"gray", 128, 128, 128},
+    {"red", 255, 0, 0},    {"green", 0, 128, 0},     {"blue", 0, 0, 255},     {"yellow", 255, 255, 0},
+    {"cyan", 0, 255, 255}, {"magenta", 255, 0, 255},
 };
 
 constexpr double kLastEntry = 255;
@@ -79,7 +79,8 @@ void spread_entries(std::vector<RampStop>& stops, const std::vector<bool>& place
   for (std::size_t to = 1; to < stops.size(); ++to) {
     if (!placed[to] && to + 1 < stops.size()) continue;
     const double step = (stops[to].entry - stops[from].entry) / static_cast<double>(to - from);
-    for (std::size_t k = from + 1; k < to; ++k) stops[k].entry = stops[from].entry + step * static_cast<double>(k - from);
+    for (std::size_t k = from + 1; k < to; ++k)
+      stops[k].entry = stops[from].entry + step * static_cast<double>(k - from);
     from = to;
   }
 }
@@ -112,8 +113,7 @@ std::vector<RampStop> parse_ramp(std::string_view text) {
   spread_entries(stops, placed);
   for (std::size_t i = 1; i < stops.size(); ++i) {
     if (stops[i].entry <= stops[i - 1].entry) {
-      throw ToolError("ramp colour '" + stops[i].text + "' must sit at a later entry than '" + stops[i - 1].text +
-                      "'");
+      throw ToolError("ramp colour '" + stops[i].text + "' must sit at a later entry than '" + stops[i - 1].text + "'");
     }
   }
   return stops;

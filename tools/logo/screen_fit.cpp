@@ -50,8 +50,8 @@ struct Area {
 };
 
 PixmanImage make_image(int width, int height, RgbPixel* pixels) {
-  PixmanImage image(pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, pixels,
-                                             width * static_cast<int>(sizeof(RgbPixel))));
+  PixmanImage image(
+      pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, pixels, width * static_cast<int>(sizeof(RgbPixel))));
   if (!image) throw ToolError("out of memory fitting the picture");
   return image;
 }
@@ -67,16 +67,15 @@ void resample(pixman_image_t* from, pixman_image_t* to, AxisMap x, AxisMap y, Ar
   const Kernels y_kernels = kernels_for(y.source_per_pixel, y.source_offset);
   int count = 0;
   pixman_fixed_t* params = pixman_filter_create_separable_convolution(
-      &count, to_fixed(x.source_per_pixel), to_fixed(y.source_per_pixel), x_kernels.reconstruct,
-      y_kernels.reconstruct, x_kernels.sample, y_kernels.sample, kSubsampleBits, kSubsampleBits);
+      &count, to_fixed(x.source_per_pixel), to_fixed(y.source_per_pixel), x_kernels.reconstruct, y_kernels.reconstruct,
+      x_kernels.sample, y_kernels.sample, kSubsampleBits, kSubsampleBits);
   if (params == nullptr) throw ToolError("out of memory for the resampling filter");
   const bool accepted = pixman_image_set_filter(from, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, count);
   std::free(params);
   if (!accepted) throw ToolError("out of memory for the resampling filter");
   // Beyond its edges the picture continues with its edge pixels, not with black.
   pixman_image_set_repeat(from, PIXMAN_REPEAT_PAD);
-  pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, area.left, area.top, area.columns,
-                           area.rows);
+  pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, area.left, area.top, area.columns, area.rows);
 }
 
 }  // namespace

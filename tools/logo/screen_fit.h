@@ -24,8 +24,8 @@ struct Placement {
   int top = 0;
   int columns = kScreenColumns;
   int rows = kScreenRows;
-  double source_left = 0;   // picture x at the rectangle's left edge
-  double source_top = 0;    // picture y at its top edge
+  double source_left = 0;        // picture x at the rectangle's left edge
+  double source_top = 0;         // picture y at its top edge
   double source_per_column = 1;  // picture pixels per screen column
   double source_per_row = 1;     // picture pixels per screen row
 };
