@@ -216,6 +216,10 @@ TEST_F(ConvertCommand, WritesThePairAndSaysWhatItDid) {
   ASSERT_EQ(image.size(), 64007u);
   EXPECT_EQ(image.substr(0, 7), std::string("\xFD\x00\xA0\x00\x00\x00\xFA", 7)) << "marker, A000:0000, 64,000 bytes";
   EXPECT_EQ(read_out("logo.pal").size(), 768u);
+
+  const test::ChildResult trace = run_tool(folder, {"trace", "--dir", "out"});
+  EXPECT_EQ(trace.exit_code, 0) << trace.err;
+  EXPECT_EQ(std::count(trace.out.begin(), trace.out.end(), '\n'), 412) << "the intro plays it through";
 }
 
 TEST_F(ConvertCommand, ReplacesThePairOnlyWithForce) {
