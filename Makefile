@@ -8,7 +8,8 @@ SAMPLE_DIR := assets
 
 # Debian packages the build, the tests and the tools need.
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev zlib1g-dev \
-            libsdl2-dev libpng-dev libgif-dev libimagequant-dev libcli11-dev
+            libsdl2-dev libpng-dev libgif-dev libimagequant-dev libcli11-dev \
+            libjpeg-dev libpixman-1-dev
 # Video recording and its tests (skipped without it), and bench/record_timing.sh.
 PACKAGES += ffmpeg hyperfine
 

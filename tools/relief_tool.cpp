@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "tools/convert_command.h"
+#include "tools/info_command.h"
 #include "tools/preview_command.h"
 #include "tools/record_command.h"
 #include "tools/screenshot_command.h"
@@ -19,7 +21,9 @@ int main(int argc, char** argv) {
   relief::tool::add_record_command(app);
   relief::tool::add_screenshot_command(app);
   relief::tool::add_storyboard_command(app);
+  relief::tool::add_convert_command(app);
   relief::tool::add_preview_command(app);
+  relief::tool::add_info_command(app, exit_code);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
