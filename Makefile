@@ -8,9 +8,12 @@ SAMPLE_DIR := assets
 
 # Debian packages the build, the tests and the tools need.
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev zlib1g-dev \
-            libsdl2-dev libpng-dev libgif-dev libimagequant-dev libcli11-dev
+            libsdl2-dev libpng-dev libgif-dev libimagequant-dev libcli11-dev \
+            libjpeg-dev libpixman-1-dev
+# Video recording and its tests (skipped without it), and bench/record_timing.sh.
+PACKAGES += ffmpeg hyperfine
 
-.PHONY: run test build deps clean
+.PHONY: run test build deps clean record-sample
 
 deps:
 	@sh scripts/install-deps.sh $(PACKAGES)
@@ -22,8 +25,15 @@ build: deps
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# Without a display there is nothing to play on: record the sample instead.
 run: build
-	cd $(SAMPLE_DIR) && ../$(BUILD_DIR)/relief-tool trace
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then echo "No display to play on: recording the sample instead."; \
+	  $(MAKE) --no-print-directory record-sample; \
+	else cd $(SAMPLE_DIR) && ../$(BUILD_DIR)/relief-tool trace; fi
+
+record-sample: build
+	$(BUILD_DIR)/relief-tool record --dir $(SAMPLE_DIR) --scale 2 --out $(BUILD_DIR)/intro.gif
+	@echo "The sample intro is recorded in $(abspath $(BUILD_DIR))/intro.gif"
 
 clean:
 	rm -rf $(BUILD_DIR)

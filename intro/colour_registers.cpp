@@ -4,11 +4,11 @@
 namespace relief {
 
 namespace {
-constexpr std::uint16_t kDacReadIndex = 0x3C7;
-constexpr std::uint16_t kDacWriteIndex = 0x3C8;
-constexpr std::uint16_t kDacData = 0x3C9;
-constexpr std::uint16_t kInputStatus1 = 0x3DA;
-constexpr std::uint8_t kVerticalRetrace = 0x08;
+using vga_port::kDacData;
+using vga_port::kDacReadIndex;
+using vga_port::kDacWriteIndex;
+using vga_port::kInputStatus1;
+using vga_port::kVerticalRetraceBit;
 
 std::uint8_t low_byte(std::int16_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 }  // namespace
@@ -35,9 +35,9 @@ void waitRetrace(IntroState& state, std::int16_t& count) {
   PortIo& ports = state.ports;
   const std::int16_t passes = count;
   for (int pass = 1; pass <= passes; ++pass) {
-    while ((ports.inPort(kInputStatus1) & kVerticalRetrace) != 0) {
+    while ((ports.inPort(kInputStatus1) & kVerticalRetraceBit) != 0) {
     }
-    while ((ports.inPort(kInputStatus1) & kVerticalRetrace) == 0) {
+    while ((ports.inPort(kInputStatus1) & kVerticalRetraceBit) == 0) {
     }
   }
 }

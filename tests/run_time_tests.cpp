@@ -1,5 +1,6 @@
 // The run-time library: files, timer, memory, modes and the error report.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +79,17 @@ TEST(BinaryFiles, AReadOnlyFileOpensReadOnly) {
   });
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(text, "\x2a");
+}
+
+TEST(BinaryFiles, AFileThatRefusesWritingOpensReadOnlyEvenForRoot) {
+  // /proc/version refuses O_RDWR to everyone, which root's chmod test cannot show.
+  FileDescriptor proc(open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!proc.is_open()) GTEST_SKIP() << "no /proc";
+  DosFiles files(proc.get());
+  files.open_binary("version", 1);
+  std::array<std::uint8_t, 5> bytes{};
+  files.read(1, bytes);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "Linux");
 }
 
 TEST(BinaryFiles, MisusedFileNumbersAndNamesRaiseTheirErrors) {

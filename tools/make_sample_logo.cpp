@@ -1,15 +1,16 @@
-// relief-sample-logo --out-dir DIR: writes the sample "logo.bin" and
-// "logo.pal" (assets/ holds the committed pair).
+// relief-sample-logo --out-dir DIR [--force]: draws the sample's source
+// picture, "sample-source.png", and converts it into "logo.bin" and
+// "logo.pal" as relief-tool convert does (assets/ holds the committed three).
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <string>
 
-#include "tools/logo_files.h"
 #include "tools/sample_logo.h"
 #include "tools/tool_support.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"Writes Relief's sample logo.bin and logo.pal"};
+  CLI::App app{"Writes Relief's sample-source.png, logo.bin and logo.pal"};
   std::string out_dir = ".";
   bool force = false;
   app.add_option("--out-dir", out_dir, "Folder to write to")->capture_default_str();
@@ -17,10 +18,11 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   try {
     using namespace relief::tool;
-    const auto colours = sample_logo_colours();
-    const auto levels = dac_levels_from_colours(colours);
-    write_file_atomically(out_dir, "logo.bin", encode_memory_image(sample_logo_heights()), force);
-    write_file_atomically(out_dir, "logo.pal", levels, force);
+    write_sample_logo(out_dir, force);
+    const std::filesystem::path source = std::filesystem::path(out_dir) / kSampleSourceName;
+    std::printf("wrote %s, and from it, as relief-tool convert %s --out-dir %s --fit stretch --ramp '%s' does,\n",
+                source.c_str(), source.c_str(), out_dir.c_str(), std::string(kSampleLogoRamp).c_str());
+    std::printf("wrote %s/logo.bin and %s/logo.pal\n", out_dir.c_str(), out_dir.c_str());
   } catch (const relief::tool::ToolError& error) {
     std::fprintf(stderr, "relief-sample-logo: %s\n", error.what());
     return 1;

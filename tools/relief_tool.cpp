@@ -4,7 +4,13 @@
 #include <cstdio>
 #include <exception>
 
+#include "tools/convert_command.h"
+#include "tools/info_command.h"
 #include "tools/play_command.h"
+#include "tools/preview_command.h"
+#include "tools/record_command.h"
+#include "tools/screenshot_command.h"
+#include "tools/storyboard_command.h"
 #include "tools/tool_support.h"
 #include "tools/trace_command.h"
 
@@ -14,6 +20,12 @@ int main(int argc, char** argv) {
   int exit_code = 0;
   relief::tool::add_trace_command(app, exit_code);
   relief::tool::add_play_command(app, exit_code);
+  relief::tool::add_record_command(app);
+  relief::tool::add_screenshot_command(app);
+  relief::tool::add_storyboard_command(app);
+  relief::tool::add_convert_command(app);
+  relief::tool::add_preview_command(app);
+  relief::tool::add_info_command(app, exit_code);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

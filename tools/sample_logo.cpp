@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
+#include <string>
+
+#include "tools/image/png_writer.h"
+#include "tools/logo_files.h"
 
 namespace relief::tool {
 
@@ -106,25 +109,23 @@ std::vector<std::uint8_t> sample_logo_heights() {
   return heights;
 }
 
-std::array<std::uint8_t, 768> sample_logo_colours() {
-  struct Stop {
-    double at, r, g, b;
-  };
-  // Black through deep blue and copper to white: brightness climbs all the way.
-  static constexpr std::array<Stop, 5> kStops = {{
-      {0, 0, 0, 0}, {64, 18, 26, 70}, {150, 160, 92, 44}, {215, 236, 196, 124}, {255, 255, 255, 255}}};
-  std::array<std::uint8_t, 768> colours{};
-  for (int i = 0; i < 256; ++i) {
-    std::size_t stop = 1;
-    while (kStops[stop].at < i) ++stop;
-    const Stop& a = kStops[stop - 1];
-    const Stop& b = kStops[stop];
-    const double t = (i - a.at) / (b.at - a.at);
-    colours[static_cast<std::size_t>(3 * i + 0)] = static_cast<std::uint8_t>(std::lround(a.r + t * (b.r - a.r)));
-    colours[static_cast<std::size_t>(3 * i + 1)] = static_cast<std::uint8_t>(std::lround(a.g + t * (b.g - a.g)));
-    colours[static_cast<std::size_t>(3 * i + 2)] = static_cast<std::uint8_t>(std::lround(a.b + t * (b.b - a.b)));
-  }
-  return colours;
+ConvertOptions sample_conversion(const std::filesystem::path& source, const std::filesystem::path& out_dir,
+                                 bool force) {
+  ConvertOptions options;
+  options.image = source;
+  options.out_dir = out_dir;
+  options.ramp = std::string(kSampleLogoRamp);
+  options.fit = Fit::Stretch;
+  options.force = force;
+  return options;
+}
+
+void write_sample_logo(const std::filesystem::path& folder, bool force) {
+  const std::string names[] = {std::string(kSampleSourceName), "logo.bin", "logo.pal"};
+  require_folder(folder);
+  if (!force) refuse_existing(folder, names);
+  write_file_atomically(folder, names[0], encode_grey_png({320, 200}, sample_logo_heights()), force);
+  convert_logo(sample_conversion(folder / names[0], folder, force));
 }
 
 }  // namespace relief::tool

@@ -1,18 +1,33 @@
 // Our own sample logo, made procedurally: "RELIEF" as bevelled letters whose
-// pixel values are heights, over a flat ground inside a raised frame, with a
-// palette that climbs smoothly in brightness.
+// grey values are heights, over a flat ground inside a raised frame. The
+// converter turns that picture into the sample "logo.bin" and "logo.pal".
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <filesystem>
+#include <string_view>
 #include <vector>
+
+#include "tools/logo/convert_logo.h"
 
 namespace relief::tool {
 
 // 320 x 200 heights, row by row.
 std::vector<std::uint8_t> sample_logo_heights();
 
-// 256 entries of 8-bit red, green, blue.
-std::array<std::uint8_t, 768> sample_logo_colours();
+// The sample's palette as `relief-tool convert --ramp` takes it: black through
+// deep blue and copper to white.
+inline constexpr std::string_view kSampleLogoRamp = "black,#121a46@64,#a05c2c@150,#ecc47c@215,white";
+
+inline constexpr std::string_view kSampleSourceName = "sample-source.png";
+
+// The conversion that makes the sample's pair from its source picture: the
+// ramp above, and --fit stretch, which keeps a 320 x 200 picture pixel for pixel.
+ConvertOptions sample_conversion(const std::filesystem::path& source, const std::filesystem::path& out_dir,
+                                 bool force);
+
+// Writes sample-source.png, logo.bin and logo.pal into `folder`; without
+// `force`, refuses before writing anything when one of them exists.
+void write_sample_logo(const std::filesystem::path& folder, bool force);
 
 }  // namespace relief::tool

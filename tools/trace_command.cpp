@@ -1,4 +1,4 @@
-// relief-tool trace [--dir DIR] [--rating N]: runs the intro headless in
+// relief-tool trace [--dir DIR] [--rating N] [--machine MODEL]: runs the intro headless in
 // virtual time and prints "<n> <screen crc> <dac crc>" at every retrace start.
 #include "tools/trace_command.h"
 
@@ -12,6 +12,7 @@
 
 #include "intro/phases.h"
 #include "platform/hosts/headless_host.h"
+#include "tools/machine_models.h"
 #include "tools/tool_support.h"
 
 namespace relief::tool {
@@ -21,6 +22,7 @@ namespace {
 struct TraceOptions {
   std::string directory = ".";
   std::optional<std::int16_t> rating;
+  std::string machine;
 };
 
 class TracePrinter final : public FrameSink {
@@ -36,6 +38,7 @@ int run_trace(const TraceOptions& options) {
   const FileDescriptor directory = open_logo_directory(options.directory);
   PcConfig config;
   config.directory_fd = directory.get();
+  config.costs = machine_costs(options.machine);
   TerminalConsole console;
   TracePrinter printer;
   const IntroOptions intro_options{options.rating};
@@ -55,6 +58,7 @@ void add_trace_command(CLI::App& app, int& exit_code) {
   trace->add_option("--dir", options->directory, "Folder holding logo.pal and logo.bin")->capture_default_str();
   trace->add_option("--rating", options->rating, "Use this speed rating instead of the probe's")
       ->check(CLI::Range(-32768, 32767));
+  add_machine_option(*trace, options->machine);
   trace->callback([options, &exit_code] { exit_code = run_trace(*options); });
 }
 

@@ -4,10 +4,6 @@
 namespace relief {
 
 namespace {
-constexpr std::uint16_t kDacReadIndexPort = 0x3C7;
-constexpr std::uint16_t kDacWriteIndexPort = 0x3C8;
-constexpr std::uint16_t kDacDataPort = 0x3C9;
-constexpr std::uint16_t kInputStatus1Port = 0x3DA;
 // Reads of ports that nothing drives float high.
 constexpr std::uint8_t kFloatingBus = 0xFF;
 }  // namespace
@@ -38,18 +34,18 @@ void VgaAdapter::store_video_byte(std::uint16_t offset, std::uint8_t value) {
 }
 
 std::uint8_t VgaAdapter::inPort(std::uint16_t port) {
-  if (port == kInputStatus1Port) return read_p3da();
+  if (port == vga_port::kInputStatus1) return read_p3da();
   begin_access();
-  if (port == kDacDataPort) return read_p3c9();
+  if (port == vga_port::kDacData) return read_p3c9();
   return kFloatingBus;
 }
 
 void VgaAdapter::outPort(std::uint16_t port, std::uint8_t value) {
   begin_access();
   switch (port) {
-    case kDacReadIndexPort: write_p3c7(value); break;
-    case kDacWriteIndexPort: write_p3c8(value); break;
-    case kDacDataPort: write_p3c9(value); break;
+    case vga_port::kDacReadIndex: write_p3c7(value); break;
+    case vga_port::kDacWriteIndex: write_p3c8(value); break;
+    case vga_port::kDacData: write_p3c9(value); break;
     default: break;
   }
 }

@@ -6,7 +6,7 @@
 namespace relief {
 
 namespace {
-constexpr std::uint8_t kVerticalRetraceBit = 0x08;
+using vga_port::kVerticalRetraceBit;
 constexpr std::uint8_t kDisplayDisabledBit = 0x01;
 
 bool retrace_at(EmuTime time) { return time >= 0 && time % kFrameTicks < kRetraceTicks; }

@@ -45,4 +45,28 @@ void write_grey_png(const std::filesystem::path& path, ImageSize size, std::span
   write_png(path, size, PNG_FORMAT_GRAY, 1, grey, nullptr, 0);
 }
 
+std::vector<std::uint8_t> encode_grey_png(ImageSize size, std::span<const std::uint8_t> grey) {
+  if (size.width <= 0 || size.height <= 0 ||
+      grey.size() != static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height)) {
+    throw ToolError("internal error: image buffer does not match its size");
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(size.width);
+  image.height = static_cast<png_uint_32>(size.height);
+  image.format = PNG_FORMAT_GRAY;
+  png_alloc_size_t bytes = 0;
+  // The first call only measures; the second fills the buffer.
+  if (png_image_write_to_memory(&image, nullptr, &bytes, 0, grey.data(), 0, nullptr) != 0) {
+    std::vector<std::uint8_t> png(bytes);
+    if (png_image_write_to_memory(&image, png.data(), &bytes, 0, grey.data(), 0, nullptr) != 0) {
+      png.resize(bytes);
+      return png;
+    }
+  }
+  const std::string reason = image.message;
+  png_image_free(&image);
+  throw ToolError("cannot encode a PNG: " + reason);
+}
+
 }  // namespace relief::tool

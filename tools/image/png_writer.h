@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <vector>
 
 namespace relief::tool {
 
@@ -21,5 +22,8 @@ void write_rgb_png(const std::filesystem::path& path, ImageSize size, std::span<
 
 // One byte of brightness per pixel, row-major.
 void write_grey_png(const std::filesystem::path& path, ImageSize size, std::span<const std::uint8_t> grey);
+
+// The same greyscale PNG as bytes, for writing through write_file_atomically.
+std::vector<std::uint8_t> encode_grey_png(ImageSize size, std::span<const std::uint8_t> grey);
 
 }  // namespace relief::tool

@@ -1,0 +1,314 @@
+// relief-tool convert: converted logos as the intro shows them, the palette
+// modes, the pair of files written together, and bad input refused cleanly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "platform/vga/dac_colour.h"
+#include "tests/support/child_process.h"
+#include "tests/support/picture_files.h"
+#include "tests/support/test_pc.h"
+#include "tools/logo/brightness.h"
+#include "tools/logo/convert_logo.h"
+#include "tools/logo/palette_climb.h"
+#include "tools/logo/ramp_palette.h"
+#include "tools/logo_files.h"
+#include "tools/tool_support.h"
+
+namespace relief {
+namespace {
+
+using tool::pack_rgb;
+using tool::Picture;
+using tool::RgbPixel;
+
+constexpr std::size_t kSweepFrames = 93;
+constexpr std::size_t kHoldFrame = kSweepFrames + 150;  // fade step 150: every target reached, still held
+
+// The intro run on a converted logo, and what it showed in the fade's hold.
+struct ShownLogo {
+  explicit ShownLogo(const Picture& source, tool::ConvertOptions options) {
+    test::write_rgb_png(machine.folder / "source.png", source);
+    options.image = machine.folder / "source.png";
+    options.out_dir = machine.folder.path();
+    tool::convert_logo(options);
+    pixels = machine.folder.read("logo.bin");
+    pixels.erase(pixels.begin(), pixels.begin() + 7);
+    levels = machine.folder.read("logo.pal");
+    exit_code = machine.run_intro();
+  }
+
+  // The colour the hold shows at (x, y), as 8-bit red, green, blue.
+  std::array<int, 3> colour_at(int x, int y) const {
+    const test::RecordedFrame& hold = machine.recorder.frames.at(kHoldFrame);
+    const std::uint8_t index = hold.screen[static_cast<std::size_t>(y * 320 + x)];
+    return {dac_level_to_8bit(hold.dac[3u * index]), dac_level_to_8bit(hold.dac[3u * index + 1]),
+            dac_level_to_8bit(hold.dac[3u * index + 2])};
+  }
+
+  test::TestPc machine;
+  std::vector<std::uint8_t> pixels;
+  std::vector<std::uint8_t> levels;
+  int exit_code = -1;
+};
+
+// A 6-bit level is within 255 / 126 of the 8-bit value it stands for.
+constexpr int kSixBitError = 2;
+
+void expect_shown_near(const ShownLogo& shown, int x, int y, std::array<int, 3> want, int tolerance) {
+  const std::array<int, 3> got = shown.colour_at(x, y);
+  for (int k = 0; k < 3; ++k) {
+    ASSERT_NEAR(got[k], want[k], tolerance) << "channel " << k << " at " << x << ", " << y;
+  }
+}
+
+std::array<int, 3> rgb(RgbPixel pixel) { return {tool::red_of(pixel), tool::green_of(pixel), tool::blue_of(pixel)}; }
+
+Picture grey_pattern() {
+  return test::make_picture(320, 200, [](int x, int y) {
+    const auto v = static_cast<std::uint8_t>((x * 4 + y * 9) % 256);
+    return pack_rgb(v, v, v);
+  });
+}
+
+TEST(Convert, RampLogoPlaysAndTheHoldShowsTheRampColourOfEachBrightness) {
+  const Picture source = grey_pattern();
+  tool::ConvertOptions options;
+  options.fit = tool::Fit::Stretch;
+  const ShownLogo shown(source, options);
+  ASSERT_EQ(shown.exit_code, 0);
+  ASSERT_EQ(shown.machine.recorder.frames.size(), 412u) << "93 sweep frames and 319 fade steps";
+  const DacLevels& held = shown.machine.recorder.frames.at(kHoldFrame).dac;
+  EXPECT_EQ(std::vector<std::uint8_t>(held.begin(), held.end()), shown.levels) << "the hold shows logo.pal";
+
+  const auto ramp = tool::ramp_colours(tool::parse_ramp(tool::kDefaultRamp));
+  for (int y = 1; y < 200; ++y) {
+    for (int x = 1; x < 320; ++x) {
+      const std::uint8_t grey = tool::red_of(source.at(x, y));
+      ASSERT_EQ(shown.pixels[static_cast<std::size_t>(y * 320 + x)], grey) << "pixel values are the brightness";
+      expect_shown_near(shown, x, y, {ramp[3u * grey], ramp[3u * grey + 1], ramp[3u * grey + 2]}, kSixBitError);
+    }
+  }
+}
+
+TEST(Convert, RampModeTakesTheBrightnessOfColours) {
+  const RgbPixel colours[] = {pack_rgb(255, 0, 0), pack_rgb(0, 255, 0), pack_rgb(0, 0, 255), pack_rgb(90, 140, 20)};
+  const Picture source = test::make_picture(320, 200, [&](int x, int) { return colours[x / 80]; });
+  tool::ConvertOptions options;
+  options.fit = tool::Fit::Stretch;
+  options.ramp = "black,white";
+  const ShownLogo shown(source, options);
+  for (int block = 0; block < 4; ++block) {
+    const std::uint8_t expected = tool::brightness(colours[block]);
+    EXPECT_EQ(shown.pixels[static_cast<std::size_t>(100 * 320 + block * 80 + 40)], expected) << "block " << block;
+    const int grey = expected;
+    expect_shown_near(shown, block * 80 + 40, 100, {grey, grey, grey}, kSixBitError);
+  }
+  EXPECT_EQ(tool::brightness(pack_rgb(255, 0, 0)), 76) << "Rec. 601: 0.299 of red";
+}
+
+TEST(Convert, ColourLogoShowsThePicturesOwnColoursInBrightnessOrder) {
+  // Six flat blocks: the quantizer keeps each colour, and the entries follow their brightness.
+  const RgbPixel colours[] = {pack_rgb(250, 240, 10), pack_rgb(10, 20, 160), pack_rgb(200, 30, 30),
+                              pack_rgb(0, 0, 0),      pack_rgb(40, 200, 90), pack_rgb(255, 255, 255)};
+  const Picture source = test::make_picture(320, 200, [&](int x, int y) { return colours[(y / 100) * 3 + x / 107]; });
+  tool::ConvertOptions options;
+  options.fit = tool::Fit::Stretch;
+  options.mode = tool::PaletteMode::Colour;
+  const ShownLogo shown(source, options);
+  ASSERT_EQ(shown.exit_code, 0);
+  ASSERT_EQ(shown.machine.recorder.frames.size(), 412u);
+
+  std::map<RgbPixel, std::set<std::uint8_t>> indices_of;
+  for (int y = 1; y < 200; ++y) {
+    for (int x = 1; x < 320; ++x) {
+      expect_shown_near(shown, x, y, rgb(source.at(x, y)), kSixBitError);
+      indices_of[source.at(x, y)].insert(shown.pixels[static_cast<std::size_t>(y * 320 + x)]);
+    }
+  }
+  std::vector<std::pair<int, std::uint8_t>> by_brightness;
+  for (const auto& [colour, indices] : indices_of) {
+    ASSERT_EQ(indices.size(), 1u) << "one colour, one entry: " << std::hex << colour;
+    by_brightness.emplace_back(tool::brightness(colour), *indices.begin());
+  }
+  std::sort(by_brightness.begin(), by_brightness.end());
+  for (std::size_t i = 1; i < by_brightness.size(); ++i) {
+    EXPECT_LT(by_brightness[i - 1].second, by_brightness[i].second) << "brighter colours get higher entries";
+  }
+  EXPECT_EQ(by_brightness.front().second, 0) << "spread over the whole range of heights";
+  EXPECT_EQ(by_brightness.back().second, 255);
+  std::array<std::uint8_t, 768> levels{};
+  std::copy(shown.levels.begin(), shown.levels.end(), levels.begin());
+  EXPECT_TRUE(tool::measure_climb(levels).climbs);
+}
+
+TEST(Convert, ColourModeNumbersAGradientInItsOrder) {
+  // Brightness rises from left to right through 320 colours, more than a palette holds.
+  const Picture source = test::make_picture(320, 200, [](int x, int) {
+    return pack_rgb(static_cast<std::uint8_t>(x * 255 / 319), static_cast<std::uint8_t>(x * 200 / 319),
+                    static_cast<std::uint8_t>(120 - x * 100 / 319));
+  });
+  tool::ConvertOptions options;
+  options.fit = tool::Fit::Stretch;
+  options.mode = tool::PaletteMode::Colour;
+  const ShownLogo shown(source, options);
+  for (int y = 0; y < 200; y += 37) {
+    for (int x = 1; x < 320; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y * 320 + x);
+      ASSERT_GE(shown.pixels[at], shown.pixels[at - 1]) << "heights follow brightness at " << x << ", " << y;
+    }
+  }
+  for (int x = 1; x < 320; x += 13) expect_shown_near(shown, x, 100, rgb(source.at(x, 100)), 6);
+}
+
+TEST(Convert, ALetterboxedPictureShowsBlackBarsAndItsMiddle) {
+  // 400 x 400: 267 columns from column 27, the bars stay at entry 0, which the ramp makes black.
+  const Picture square = test::make_picture(400, 400, [](int, int) { return pack_rgb(180, 180, 180); });
+  const ShownLogo shown(square, tool::ConvertOptions{});
+  EXPECT_EQ(shown.pixels[100 * 320 + 10], 0);
+  EXPECT_EQ(shown.pixels[100 * 320 + 160], 180);
+  expect_shown_near(shown, 10, 100, {0, 0, 0}, 0);
+  const auto ramp = tool::ramp_colours(tool::parse_ramp(tool::kDefaultRamp));
+  expect_shown_near(shown, 160, 100, {ramp[3 * 180], ramp[3 * 180 + 1], ramp[3 * 180 + 2]}, kSixBitError);
+}
+
+// relief-tool run as a user runs it, in `folder`.
+test::ChildResult run_tool(const test::TempDir& folder, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), RELIEF_TOOL_PATH);
+  return test::run_child(arguments, folder.path());
+}
+
+class ConvertCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory(folder / "out");
+    test::write_rgb_png(folder / "picture.png", grey_pattern());
+  }
+  std::vector<std::string> out_entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "out"))
+      names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string read_out(const std::string& name) const {
+    std::ifstream in(folder / "out" / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  test::TempDir folder;
+};
+
+TEST_F(ConvertCommand, WritesThePairAndSaysWhatItDid) {
+  const test::ChildResult run = run_tool(folder, {"convert", "picture.png", "--out-dir", "out", "--fit", "stretch"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "read picture.png: 320 x 200 PNG\n"
+            "placed (stretch) on columns 0 to 319, rows 0 to 199 of the 320 x 200 screen\n"
+            "wrote out/logo.bin and out/logo.pal (ramp " +
+                std::string(tool::kDefaultRamp) + ")\n");
+  EXPECT_EQ(out_entries(), (std::vector<std::string>{"logo.bin", "logo.pal"}));
+  const std::string image = read_out("logo.bin");
+  ASSERT_EQ(image.size(), 64007u);
+  EXPECT_EQ(image.substr(0, 7), std::string("\xFD\x00\xA0\x00\x00\x00\xFA", 7)) << "marker, A000:0000, 64,000 bytes";
+  EXPECT_EQ(read_out("logo.pal").size(), 768u);
+
+  const test::ChildResult trace = run_tool(folder, {"trace", "--dir", "out"});
+  EXPECT_EQ(trace.exit_code, 0) << trace.err;
+  EXPECT_EQ(std::count(trace.out.begin(), trace.out.end(), '\n'), 412) << "the intro plays it through";
+}
+
+TEST_F(ConvertCommand, ReplacesThePairOnlyWithForce) {
+  folder.write("out/logo.bin", std::vector<std::uint8_t>{'o', 'l', 'd'});
+  const test::ChildResult refused = run_tool(folder, {"convert", "picture.png", "--out-dir", "out"});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err, "relief-tool: 'out/logo.bin' exists already (use --force to replace it)\n");
+  EXPECT_EQ(out_entries(), (std::vector<std::string>{"logo.bin"})) << "logo.pal is not written either";
+  EXPECT_EQ(read_out("logo.bin"), "old");
+
+  const test::ChildResult forced = run_tool(folder, {"convert", "picture.png", "--out-dir", "out", "--force"});
+  EXPECT_EQ(forced.exit_code, 0) << forced.err;
+  EXPECT_EQ(out_entries(), (std::vector<std::string>{"logo.bin", "logo.pal"}));
+  EXPECT_EQ(read_out("logo.bin").size(), 64007u);
+}
+
+TEST_F(ConvertCommand, BadInputGivesAClearMessageAndLeavesNoFile) {
+  const std::string note = "not a picture\n";
+  folder.write("notes.png", std::vector<std::uint8_t>(note.begin(), note.end()));
+  std::vector<std::uint8_t> png = folder.read("picture.png");
+  folder.write("cut.png", std::vector<std::uint8_t>(png.begin(), png.begin() + static_cast<long>(png.size() / 2)));
+  folder.write("huge.png", test::with_declared_size(png, 50000, 50000));
+  folder.write("out/logo.pal", std::vector<std::uint8_t>(768, 1));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"notes.png", "--out-dir", "."}, "'notes.png' is not a PNG or JPEG picture"},
+      {{"missing.png", "--out-dir", "."}, "cannot open 'missing.png': No such file or directory"},
+      {{"cut.png", "--out-dir", "."}, "'cut.png' is a damaged or truncated PNG"},
+      {{"huge.png", "--out-dir", "."}, "'huge.png' declares 50000 x 50000 pixels"},
+      {{"picture.png", "--out-dir", "nowhere"}, "output folder 'nowhere' does not exist"},
+      {{"picture.png", "--out-dir", "picture.png"}, "'picture.png' is not a folder"},
+      {{"picture.png", "--out-dir", "/proc"}, "cannot write in '/proc'"},
+      {{"picture.png", "--out-dir", "out"}, "'out/logo.pal' exists already (use --force to replace it)"},
+      {{"picture.png", "--ramp", "black,#12"}, "ramp colour '#12' is not a colour"},
+      {{"picture.png", "--mode", "colour", "--ramp", "black,white"}, "--ramp goes with --mode ramp only"},
+  };
+  const std::vector<std::string> before = folder.entries();
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"convert"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const test::ChildResult run = run_tool(folder, arguments);
+    EXPECT_EQ(run.exit_code, 1) << c.message;
+    EXPECT_EQ(run.err.rfind("relief-tool: " + c.message, 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(folder.entries(), before) << c.message;
+    EXPECT_EQ(out_entries(), (std::vector<std::string>{"logo.pal"})) << c.message;
+  }
+}
+
+TEST_F(ConvertCommand, UnknownChoicesAreRefusedByTheCommandLine) {
+  for (const auto& arguments :
+       {std::vector<std::string>{"convert", "picture.png", "--mode", "sepia"},
+        std::vector<std::string>{"convert", "picture.png", "--fit", "fill"}, std::vector<std::string>{"convert"}}) {
+    const test::ChildResult run = run_tool(folder, arguments);
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_NE(run.err, "");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"out", "picture.png"}));
+  }
+}
+
+TEST(LogoFiles, AFailureWhileWritingLeavesNoFileBehind) {
+  test::TempDir folder;
+  const std::vector<std::uint8_t> bytes(10, 7);
+  // The second file cannot be staged: the first one's temporary goes too.
+  const tool::FileToWrite unstageable[] = {{"logo.bin", bytes}, {"no-such-folder/logo.pal", bytes}};
+  EXPECT_THROW(tool::write_files_atomically(folder.path(), unstageable, false), tool::ToolError);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+
+  // The second rename fails, a folder being in the way: the first file, new, is taken back out.
+  std::filesystem::create_directories(folder / "logo.pal" / "inside");
+  const tool::FileToWrite blocked[] = {{"logo.bin", bytes}, {"logo.pal", bytes}};
+  EXPECT_THROW(tool::write_files_atomically(folder.path(), blocked, true), tool::ToolError);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"logo.pal"});
+
+  // A file that was replaced cannot come back: the message says so.
+  folder.write("logo.bin", std::vector<std::uint8_t>{1});
+  try {
+    tool::write_files_atomically(folder.path(), blocked, true);
+    ADD_FAILURE() << "wrote over a folder";
+  } catch (const tool::ToolError& error) {
+    EXPECT_NE(std::string(error.what()).find("(already replaced: '" + (folder / "logo.bin").string() + "')"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"logo.bin", "logo.pal"})) << "no temporary left";
+}
+
+}  // namespace
+}  // namespace relief

@@ -1,0 +1,417 @@
+// relief-tool record's outputs, decoded again (giflib, libpng, ffprobe) and
+// compared with the frames of the headless run.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "platform/vga/dac_colour.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_pc.h"
+#include "tools/record/frame_png.h"
+#include "platform/text/font8x8.h"
+#include "tools/record/gif_writer.h"
+#include "tools/record/stop_requests.h"
+#include "tools/record/storyboard.h"
+#include "tools/record/video_encoder.h"
+#include "tools/tool_support.h"
+
+namespace relief::tool {
+namespace {
+
+const std::string kSampleDir = std::string(RELIEF_SOURCE_DIR) + "/assets";
+constexpr double kFrameCs = 100.0 * kFrameRateDenominator / kFrameRateNumerator;
+
+const Recording& sample_recording() {
+  static const Recording recording = record_intro(IntroRun{kSampleDir, "", std::nullopt});
+  return recording;
+}
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+  bool colour_mapped = false;
+};
+
+RgbImage read_png(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+    ADD_FAILURE() << path << ": " << image.message;
+    return {};
+  }
+  RgbImage result{static_cast<int>(image.width), static_cast<int>(image.height), {},
+                  (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0};
+  image.format = PNG_FORMAT_RGB;
+  result.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr) == 0) {
+    ADD_FAILURE() << path << ": " << image.message;
+  }
+  return result;
+}
+
+TEST(Recording, HoldsExactlyTheFramesOfTheHeadlessRun) {
+  test::TestPc pc;
+  for (const char* name : {"logo.bin", "logo.pal"}) {
+    std::ifstream in(kSampleDir + "/" + name, std::ios::binary);
+    const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    pc.folder.write(name, bytes);
+  }
+  ASSERT_EQ(pc.run_intro(), 0);
+  const Recording& recording = sample_recording();
+  ASSERT_EQ(recording.frames.size(), pc.recorder.frames.size());
+  ASSERT_EQ(recording.frames.size(), 412u);
+  EXPECT_EQ(recording.speed_rating, 255);
+  for (std::size_t i = 0; i < recording.frames.size(); ++i) {
+    const Frame& frame = *recording.frames[i];
+    const test::RecordedFrame& traced = pc.recorder.frames[i];
+    ASSERT_TRUE(std::equal(frame.pixels.begin(), frame.pixels.end(), traced.screen.begin())) << "frame " << i + 1;
+    for (std::size_t k = 0; k < kDacLevels; ++k) {
+      ASSERT_EQ(frame.colours[k], dac_level_to_8bit(traced.dac[k])) << "frame " << i + 1;
+    }
+    if (i > 0 && *recording.frames[i] == *recording.frames[i - 1]) {
+      EXPECT_EQ(recording.frames[i], recording.frames[i - 1]) << "identical neighbours share one frame";
+    }
+  }
+}
+
+TEST(Recording, ErrorReportOfTheIntroIsAToolError) {
+  test::TempDir folder;  // no logo.bin
+  EXPECT_THROW(record_intro(IntroRun{folder.path().string(), "", std::nullopt}), ToolError);
+  EXPECT_THROW(record_intro(IntroRun{(folder / "missing").string(), "", std::nullopt}), ToolError);
+}
+
+TEST(PngFrames, EveryRetraceIsAFileHoldingItsFrame) {
+  const Recording& recording = sample_recording();
+  for (auto [scale, aspect] : {std::pair{1, true}, {2, false}}) {
+    test::TempDir out;
+    const FrameLayout layout(scale, aspect);
+    write_png_frames(*FramePattern::parse((out / "%04d.png").string()), recording, layout);
+    const auto entries = out.entries();
+    ASSERT_EQ(entries.size(), recording.frames.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%04zu.png", i + 1);
+      ASSERT_EQ(entries[i], name);
+      const RgbImage image = read_png(out / name);
+      ASSERT_EQ(image.width, layout.size().width);
+      ASSERT_EQ(image.height, layout.size().height);
+      EXPECT_EQ(image.colour_mapped, scale == 1) << "palette images at scale 1, RGB when scaled";
+      ASSERT_EQ(image.rgb, layout.scale_rgb(*recording.frames[i])) << name;
+    }
+  }
+}
+
+TEST(PngFrames, ScreenshotIsTheFrameOfItsRetrace) {
+  test::TempDir out;
+  const FrameLayout layout(1, true);
+  const Frame& frame = *sample_recording().frames[199];
+  write_frame_png(out / "shot.png", frame, layout);
+  EXPECT_EQ(read_png(out / "shot.png").rgb, layout.scale_rgb(frame));
+  EXPECT_EQ(out.entries(), std::vector<std::string>{"shot.png"});
+}
+
+struct DecodedGif {
+  std::unique_ptr<GifFileType, void (*)(GifFileType*)> file{nullptr, [](GifFileType* gif) {
+                                                              DGifCloseFile(gif, nullptr);
+                                                            }};
+};
+
+DecodedGif read_gif(const std::filesystem::path& path) {
+  int error = 0;
+  DecodedGif gif;
+  gif.file.reset(DGifOpenFileName(path.c_str(), &error));
+  if (!gif.file || DGifSlurp(gif.file.get()) != GIF_OK) ADD_FAILURE() << "cannot decode " << path;
+  return gif;
+}
+
+bool loops_forever(const SavedImage& first) {
+  for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
+    const ExtensionBlock& block = first.ExtensionBlocks[i];
+    const ExtensionBlock& data = first.ExtensionBlocks[i + 1];
+    if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+        std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0) {
+      return data.ByteCount == 3 && data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0;
+    }
+  }
+  return false;
+}
+
+void expect_gif_shows_the_run(const std::filesystem::path& path, const Recording& recording,
+                              const FrameLayout& layout) {
+  const DecodedGif gif = read_gif(path);
+  ASSERT_TRUE(gif.file);
+  GifFileType& file = *gif.file;
+  ASSERT_EQ(file.SWidth, layout.size().width);
+  ASSERT_EQ(file.SHeight, layout.size().height);
+  EXPECT_EQ(file.SColorMap, nullptr) << "no global colour table: each frame has its own";
+  ASSERT_GT(file.ImageCount, 0);
+  EXPECT_TRUE(loops_forever(file.SavedImages[0]));
+  std::vector<std::uint8_t> canvas(static_cast<std::size_t>(file.SWidth) * static_cast<std::size_t>(file.SHeight) * 3);
+  std::int64_t start_cs = 0;
+  std::size_t next_retrace = 0;
+  for (int k = 0; k < file.ImageCount; ++k) {
+    const SavedImage& image = file.SavedImages[k];
+    const GifImageDesc& desc = image.ImageDesc;
+    ASSERT_NE(desc.ColorMap, nullptr);
+    ASSERT_EQ(desc.ColorMap->ColorCount, 256);
+    if (k == 0) {
+      EXPECT_TRUE(desc.Left == 0 && desc.Top == 0 && desc.Width == file.SWidth && desc.Height == file.SHeight);
+    }
+    ASSERT_LE(desc.Left + desc.Width, file.SWidth);
+    ASSERT_LE(desc.Top + desc.Height, file.SHeight);
+    for (int y = 0; y < desc.Height; ++y) {
+      for (int x = 0; x < desc.Width; ++x) {
+        const GifColorType colour = desc.ColorMap->Colors[image.RasterBits[y * desc.Width + x]];
+        std::uint8_t* pixel =
+            &canvas[3 * (static_cast<std::size_t>(desc.Top + y) * static_cast<std::size_t>(file.SWidth) +
+                         static_cast<std::size_t>(desc.Left + x))];
+        pixel[0] = colour.Red;
+        pixel[1] = colour.Green;
+        pixel[2] = colour.Blue;
+      }
+    }
+    GraphicsControlBlock control{};
+    ASSERT_EQ(DGifSavedExtensionToGCB(&file, k, &control), GIF_OK);
+    EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
+    ASSERT_GE(control.DelayTime, 2) << "browsers stretch shorter delays";
+    const std::int64_t end_cs = start_cs + control.DelayTime;
+    // Every retrace whose middle falls in this frame's time shows its own picture or a neighbour's.
+    for (; next_retrace < recording.frames.size() &&
+           (static_cast<double>(next_retrace) + 0.5) * kFrameCs < static_cast<double>(end_cs);
+         ++next_retrace) {
+      bool near = false;
+      for (std::size_t j = next_retrace == 0 ? 0 : next_retrace - 1;
+           j <= next_retrace + 1 && j < recording.frames.size() && !near; ++j) {
+        near = canvas == layout.scale_rgb(*recording.frames[j]);
+      }
+      ASSERT_TRUE(near) << "GIF frame " << k << " at retrace " << next_retrace + 1;
+    }
+    start_cs = end_cs;
+  }
+  EXPECT_EQ(next_retrace, recording.frames.size());
+  EXPECT_LE(std::abs(static_cast<double>(start_cs) - static_cast<double>(recording.frames.size()) * kFrameCs), 1.0)
+      << "the GIF lasts as long as the run";
+}
+
+TEST(Gif, DecodesToTheRunFrameByFrameAndLastsAsLong) {
+  for (auto [scale, aspect] : {std::pair{1, true}, {2, false}}) {
+    test::TempDir out;
+    const FrameLayout layout(scale, aspect);
+    write_gif(out / "intro.gif", sample_recording(), layout);
+    EXPECT_EQ(out.entries(), std::vector<std::string>{"intro.gif"});
+    expect_gif_shows_the_run(out / "intro.gif", sample_recording(), layout);
+  }
+}
+
+TEST(Gif, UnchangedPixelsAreLeftOutOfAFrame) {
+  // A hold, then one pixel changes: the second frame covers just that pixel.
+  Recording recording;
+  auto first = std::make_shared<Frame>();
+  for (std::size_t i = 0; i < kPaletteBytes; ++i) first->colours[i] = static_cast<std::uint8_t>(i);
+  auto second = std::make_shared<Frame>(*first);
+  second->pixels[5 * 320 + 17] = 9;
+  for (int i = 0; i < 10; ++i) recording.frames.push_back(i < 5 ? FramePtr(first) : FramePtr(second));
+  test::TempDir out;
+  const FrameLayout layout(2, true);
+  write_gif(out / "two.gif", recording, layout);
+  const DecodedGif gif = read_gif(out / "two.gif");
+  ASSERT_TRUE(gif.file);
+  ASSERT_EQ(gif.file->ImageCount, 2);
+  const GifImageDesc& desc = gif.file->SavedImages[1].ImageDesc;
+  EXPECT_EQ(desc.Left, 34);
+  EXPECT_EQ(desc.Width, 2);
+  EXPECT_EQ(layout.source_row(desc.Top), 5);
+  EXPECT_EQ(layout.source_row(desc.Top + desc.Height - 1), 5);
+  EXPECT_EQ(desc.Height, layout.output_rect({17, 5, 18, 6}).height);
+  expect_gif_shows_the_run(out / "two.gif", recording, layout);
+}
+
+// ffprobe's "key=value" lines for the first video stream.
+std::map<std::string, std::string> probe_video(const std::filesystem::path& path) {
+  const test::ChildResult probe = test::run_child(
+      {"/usr/bin/env", "ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+       "stream=codec_name,width,height,r_frame_rate,nb_read_frames,sample_aspect_ratio,display_aspect_ratio,pix_fmt:"
+       "format=duration",
+       "-of", "default=noprint_wrappers=1", path.string()},
+      path.parent_path());
+  std::map<std::string, std::string> fields;
+  std::istringstream lines(probe.out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto equals = line.find('=');
+    if (equals != std::string::npos) fields[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return fields;
+}
+
+bool have_ffmpeg() {
+  return test::run_child({"/usr/bin/env", "ffprobe", "-version"}, ".").exit_code == 0 &&
+         test::run_child({"/usr/bin/env", "ffmpeg", "-version"}, ".").exit_code == 0;
+}
+
+double ratio(const std::string& text) {
+  const auto colon = text.find(':');
+  return colon == std::string::npos ? 0.0 : std::stod(text.substr(0, colon)) / std::stod(text.substr(colon + 1));
+}
+
+TEST(Video, HoldsEveryFrameAtTheTrueRateAndShape) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+  const Recording& recording = sample_recording();
+  struct Case {
+    const char* name;
+    VideoFormat format;
+    const char* codec;
+    bool aspect;
+    double display_aspect;
+  };
+  for (const Case& c : {Case{"intro.mp4", VideoFormat::Mp4, "h264", true, 4.0 / 3.0},
+                        Case{"intro.mkv", VideoFormat::Matroska, "h264", false, 8.0 / 5.0},
+                        Case{"intro.webm", VideoFormat::WebM, "vp9", true, 4.0 / 3.0}}) {
+    test::TempDir out;
+    write_video(out / c.name, c.format, recording, 2, c.aspect);
+    EXPECT_EQ(out.entries(), std::vector<std::string>{c.name});
+    auto fields = probe_video(out / c.name);
+    EXPECT_EQ(fields["codec_name"], c.codec);
+    EXPECT_EQ(fields["width"], "640");
+    EXPECT_EQ(fields["height"], "400");
+    EXPECT_EQ(fields["pix_fmt"], "yuv420p");
+    EXPECT_EQ(fields["nb_read_frames"], "412") << c.name;
+    // Matroska keeps the display width in whole pixels: 533 for 640 pixels at 4:3.
+    EXPECT_NEAR(ratio(fields["display_aspect_ratio"]), c.display_aspect, 0.002) << c.name;
+    // MP4 keeps the exact rate; Matroska and WebM count time in milliseconds.
+    if (c.format == VideoFormat::Mp4) {
+      EXPECT_EQ(fields["r_frame_rate"], "125875/1796");
+      EXPECT_EQ(fields["sample_aspect_ratio"], "5:6");
+    }
+    EXPECT_NEAR(std::stod(fields["duration"]), 412.0 * kFrameRateDenominator / kFrameRateNumerator, 0.0015)
+        << c.name;
+  }
+}
+
+TEST(Video, FramesDecodeCloseToTheRunInOrder) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+  const Recording& recording = sample_recording();
+  test::TempDir out;
+  write_video(out / "intro.mp4", VideoFormat::Mp4, recording, 2, true);
+  // Back to one RGB pixel per source pixel (each 2 x 2 block is one), with
+  // exact rounding: the fast path of the conversion is two levels dark.
+  const test::ChildResult decoded = test::run_child(
+      {"/usr/bin/env", "ffmpeg", "-v", "error", "-i", (out / "intro.mp4").string(), "-vf",
+       "scale=320:200:flags=neighbor+accurate_rnd+full_chroma_int", "-fps_mode", "passthrough", "-f", "rawvideo",
+       "-pix_fmt", "rgb24", "-"},
+      out.path());
+  ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
+  const FrameLayout layout(1, false);
+  const std::size_t frame_bytes = kScreenBytes * 3;
+  ASSERT_EQ(decoded.out.size(), frame_bytes * recording.frames.size());
+  for (std::size_t i = 0; i < recording.frames.size(); ++i) {
+    const auto expected = layout.scale_rgb(*recording.frames[i]);
+    double error = 0;
+    for (std::size_t b = 0; b < frame_bytes; ++b) {
+      error += std::abs(static_cast<int>(static_cast<std::uint8_t>(decoded.out[i * frame_bytes + b])) -
+                        static_cast<int>(expected[b]));
+    }
+    EXPECT_LT(error / static_cast<double>(frame_bytes), 2.0) << "frame " << i + 1;
+  }
+}
+
+TEST(Storyboard, ShowsEachMomentsFrameAboveItsLabel) {
+  const Recording& recording = sample_recording();
+  for (bool aspect : {true, false}) {
+    const FrameLayout layout(1, aspect);
+    const std::vector<std::uint8_t> sheet = compose_storyboard(recording, layout);
+    const ImageSize size = storyboard_size(layout);
+    ASSERT_EQ(sheet.size(), static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 3);
+    const auto pixel = [&](int x, int y) {
+      return &sheet[3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width) +
+                         static_cast<std::size_t>(x))];
+    };
+    const auto& moments = storyboard_moments();
+    for (std::size_t m = 0; m < moments.size(); ++m) {
+      const Placement cell = storyboard_cell(m, layout);
+      const auto picture = layout.scale_rgb(*recording.frames[moments[m].retrace - 1]);
+      for (int y = 0; y < layout.size().height; ++y) {
+        ASSERT_EQ(std::memcmp(pixel(cell.left, cell.top + y),
+                              &picture[static_cast<std::size_t>(y * layout.size().width) * 3],
+                              static_cast<std::size_t>(layout.size().width) * 3),
+                  0)
+            << moments[m].label() << " row " << y;
+      }
+      // The label strip holds exactly the label's glyphs, light on the background.
+      const std::string label = moments[m].label();
+      const int text_width = kGlyphWidth * static_cast<int>(label.size());
+      std::vector<std::uint8_t> glyphs(static_cast<std::size_t>(text_width * kGlyphHeight));
+      draw_text(glyphs, text_width, kGlyphHeight, 0, 0, label, 1);
+      const int label_top = cell.top + layout.size().height + (kStoryboardLabelHeight - kGlyphHeight) / 2;
+      for (int y = 0; y < kGlyphHeight; ++y) {
+        for (int x = 0; x < text_width; ++x) {
+          const bool lit = glyphs[static_cast<std::size_t>(y * text_width + x)] == 1;
+          ASSERT_EQ(pixel(cell.left + x, label_top + y)[0], lit ? 224 : 32) << label << " " << x << "," << y;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(storyboard_moments()[2].label(), "sweep frame 26");
+  EXPECT_EQ(storyboard_moments()[9].label(), "fade step 193");
+  EXPECT_EQ(storyboard_moments()[9].retrace, 93u + 193u);
+}
+
+TEST(Storyboard, RefusesARunOnAnotherRoad) {
+  const Recording unpaced = record_intro(IntroRun{kSampleDir, "", 20});
+  EXPECT_THROW(compose_storyboard(unpaced, FrameLayout(1, true)), ToolError);
+}
+
+TEST(PngFrames, AFailureRemovesTheFramesWrittenSoFar) {
+  test::TempDir out;
+  std::filesystem::create_directory(out / "0005.png");  // frame 5 cannot take its name
+  EXPECT_THROW(write_png_frames(*FramePattern::parse((out / "%04d.png").string()), sample_recording(),
+                                FrameLayout(1, true)),
+               ToolError);
+  EXPECT_EQ(out.entries(), std::vector<std::string>{"0005.png"});
+}
+
+TEST(Preview, IsTheLastFadeInStepAsTheIntroMakesIt) {
+  test::TempDir out;
+  const test::ChildResult sample =
+      test::run_child({RELIEF_TOOL_PATH, "preview", "--dir", kSampleDir, "--out", (out / "sample.png").string()},
+                      out.path());
+  ASSERT_EQ(sample.exit_code, 0) << sample.err;
+  const Frame& last_fade_in_step = *sample_recording().frames[93 + 193 - 1];
+  EXPECT_EQ(read_png(out / "sample.png").rgb, FrameLayout(1, true).scale_rgb(last_fade_in_step));
+
+  // Levels above 63 never settle: the register keeps the low 6 bits, so the
+  // fade climbs past 63 back to 0 again; at step 193 it stands at 1.
+  test::TempDir logo;
+  std::ifstream picture(kSampleDir + "/logo.bin", std::ios::binary);
+  logo.write("logo.bin", std::vector<std::uint8_t>(std::istreambuf_iterator<char>(picture), {}));
+  logo.write("logo.pal", std::vector<std::uint8_t>(768, 100));
+  const test::ChildResult odd = test::run_child(
+      {RELIEF_TOOL_PATH, "preview", "--dir", logo.path().string(), "--no-aspect", "--out", (out / "odd.png").string()},
+      out.path());
+  ASSERT_EQ(odd.exit_code, 0) << odd.err;
+  const RgbImage image = read_png(out / "odd.png");
+  ASSERT_EQ(image.rgb.size(), kScreenBytes * 3);
+  EXPECT_TRUE(
+      std::all_of(image.rgb.begin(), image.rgb.end(), [](std::uint8_t c) { return c == dac_level_to_8bit(1); }));
+}
+
+TEST(StopRequests, ASignalDuringWritingBecomesAnErrorInsteadOfAKill) {
+  const StopRequests stop;
+  EXPECT_NO_THROW(stop.throw_if_requested());
+  ASSERT_EQ(raise(SIGTERM), 0);
+  EXPECT_THROW(stop.throw_if_requested(), ToolError);
+  EXPECT_NO_THROW(stop.throw_if_requested()) << "the signal was taken";
+}
+
+}  // namespace
+}  // namespace relief::tool

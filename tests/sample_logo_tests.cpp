@@ -1,0 +1,54 @@
+// The sample logo: the committed files are what the generator and the
+// converter make today.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/support/temp_dir.h"
+#include "tools/image/picture_reader.h"
+#include "tools/logo/convert_logo.h"
+#include "tools/sample_logo.h"
+#include "tools/tool_support.h"
+
+namespace relief {
+namespace {
+
+const std::filesystem::path kAssets = std::filesystem::path(RELIEF_SOURCE_DIR) / "assets";
+
+std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(SampleLogo, TheCommittedSourcePictureHoldsTheGeneratorsHeights) {
+  const tool::Picture source = tool::read_picture(kAssets / tool::kSampleSourceName);
+  ASSERT_EQ(source.width, 320);
+  ASSERT_EQ(source.height, 200);
+  const std::vector<std::uint8_t> heights = tool::sample_logo_heights();
+  for (std::size_t i = 0; i < heights.size(); ++i) {
+    ASSERT_EQ(source.pixels[i], tool::pack_rgb(heights[i], heights[i], heights[i])) << "pixel " << i;
+  }
+}
+
+TEST(SampleLogo, TheCommittedPairIsAFreshConversionOfTheSource) {
+  test::TempDir folder;
+  tool::convert_logo(tool::sample_conversion(kAssets / tool::kSampleSourceName, folder.path(), false));
+  EXPECT_EQ(folder.read("logo.bin"), file_bytes(kAssets / "logo.bin"));
+  EXPECT_EQ(folder.read("logo.pal"), file_bytes(kAssets / "logo.pal"));
+}
+
+TEST(SampleLogo, TheGeneratorWritesAllThreeOrNone) {
+  test::TempDir folder;
+  tool::write_sample_logo(folder.path(), false);
+  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"logo.bin", "logo.pal", "sample-source.png"}));
+  EXPECT_EQ(folder.read("logo.bin"), file_bytes(kAssets / "logo.bin"));
+  EXPECT_EQ(folder.read("logo.pal"), file_bytes(kAssets / "logo.pal"));
+
+  test::TempDir again;
+  again.write("logo.pal", {});
+  EXPECT_THROW(tool::write_sample_logo(again.path(), false), tool::ToolError);
+  EXPECT_EQ(again.entries(), std::vector<std::string>{"logo.pal"});
+}
+
+}  // namespace
+}  // namespace relief

@@ -1,0 +1,144 @@
+// Writing the tests' PNG and JPEG files.
+#include "tests/support/picture_files.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <stdexcept>
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
+
+namespace relief::test {
+
+namespace {
+
+int channels_of(int colour_type) {
+  switch (colour_type) {
+    case PNG_COLOR_TYPE_GRAY: return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+    default: return 1;  // palette indices
+  }
+}
+
+// Samples packed as PNG rows: several to a byte below 8 bits, big-endian at 16.
+std::vector<std::vector<png_byte>> packed_rows(int width, int height, int channels, int bit_depth,
+                                               const std::vector<std::uint16_t>& samples) {
+  const std::size_t per_row = static_cast<std::size_t>(width * channels);
+  std::vector<std::vector<png_byte>> rows(
+      static_cast<std::size_t>(height), std::vector<png_byte>((per_row * static_cast<std::size_t>(bit_depth) + 7) / 8));
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    for (std::size_t i = 0; i < per_row; ++i) {
+      const std::uint16_t sample = samples.at(y * per_row + i);
+      if (bit_depth == 16) {
+        rows[y][2 * i] = static_cast<png_byte>(sample >> 8);
+        rows[y][2 * i + 1] = static_cast<png_byte>(sample & 0xFF);
+      } else {
+        const std::size_t bit = i * static_cast<std::size_t>(bit_depth);
+        const int shift = 8 - bit_depth - static_cast<int>(bit % 8);
+        rows[y][bit / 8] = static_cast<png_byte>(rows[y][bit / 8] | (sample << shift));
+      }
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+void write_png(const std::filesystem::path& path, int width, int height, PngLayout layout,
+               const std::vector<std::uint16_t>& samples, const std::vector<PngColour>& palette,
+               const std::vector<std::uint8_t>& palette_alpha) {
+  auto rows = packed_rows(width, height, channels_of(layout.colour_type), layout.bit_depth, samples);
+  std::vector<png_bytep> row_pointers;
+  for (auto& row : rows) row_pointers.push_back(row.data());
+  std::vector<png_color> colours;
+  for (const PngColour& c : palette) colours.push_back({c.red, c.green, c.blue});
+
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) throw std::runtime_error("cannot write " + path.string());
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    throw std::runtime_error("libpng could not write " + path.string());
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), layout.bit_depth,
+               layout.colour_type, layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!colours.empty()) png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+  if (!palette_alpha.empty()) {
+    png_set_tRNS(png, info, palette_alpha.data(), static_cast<int>(palette_alpha.size()), nullptr);
+  }
+  png_write_info(png, info);
+  png_write_image(png, row_pointers.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+void write_rgb_png(const std::filesystem::path& path, const tool::Picture& picture) {
+  std::vector<std::uint16_t> samples;
+  for (tool::RgbPixel p : picture.pixels) {
+    samples.insert(samples.end(), {tool::red_of(p), tool::green_of(p), tool::blue_of(p)});
+  }
+  write_png(path, picture.width, picture.height, {PNG_COLOR_TYPE_RGB, 8}, samples);
+}
+
+std::vector<std::uint8_t> jpeg_bytes(int width, int height, int components, const std::vector<std::uint8_t>& samples,
+                                     int quality) {
+  jpeg_compress_struct jpeg{};
+  jpeg_error_mgr errors{};
+  jpeg.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&jpeg);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&jpeg, &buffer, &size);
+  jpeg.image_width = static_cast<JDIMENSION>(width);
+  jpeg.image_height = static_cast<JDIMENSION>(height);
+  jpeg.input_components = components;
+  jpeg.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+  jpeg_set_defaults(&jpeg);
+  jpeg_set_quality(&jpeg, quality, TRUE);
+  jpeg_start_compress(&jpeg, TRUE);
+  const std::size_t stride = static_cast<std::size_t>(width * components);
+  while (jpeg.next_scanline < jpeg.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(samples.data() + jpeg.next_scanline * stride);
+    jpeg_write_scanlines(&jpeg, &row, 1);
+  }
+  jpeg_finish_compress(&jpeg);
+  std::vector<std::uint8_t> bytes(buffer, buffer + size);
+  jpeg_destroy_compress(&jpeg);
+  std::free(buffer);
+  return bytes;
+}
+
+std::vector<std::uint8_t> with_declared_size(std::vector<std::uint8_t> file, std::uint32_t width,
+                                             std::uint32_t height) {
+  const auto put_be = [&](std::size_t at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      file.at(at + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
+  };
+  if (file.at(0) == 0x89) {
+    // Signature (8), IHDR length (4), "IHDR" (4), width, height, 5 more bytes, CRC over type and data.
+    put_be(16, width, 4);
+    put_be(20, height, 4);
+    put_be(29, static_cast<std::uint32_t>(crc32(0L, file.data() + 12, 17)), 4);
+    return file;
+  }
+  for (std::size_t at = 2; at + 9 < file.size(); ++at) {
+    if (file[at] == 0xFF && file[at + 1] == 0xC0) {  // SOF0: length, precision, height, width
+      put_be(at + 5, height, 2);
+      put_be(at + 7, width, 2);
+      return file;
+    }
+  }
+  throw std::runtime_error("no JPEG frame header");
+}
+
+}  // namespace relief::test

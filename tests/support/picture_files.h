@@ -1,0 +1,50 @@
+// Test pictures made in the tests themselves: PNG files of any colour type and
+// bit depth through libpng's full API, and JPEG through libjpeg.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "tools/image/picture.h"
+
+namespace relief::test {
+
+struct PngLayout {
+  int colour_type;  // PNG_COLOR_TYPE_*
+  int bit_depth;
+  bool interlaced = false;
+};
+
+struct PngColour {
+  std::uint8_t red, green, blue;
+};
+
+// `samples` holds each pixel's channels row by row, each channel 0 to
+// 2^bit_depth - 1 (for a palette picture, one index a pixel).
+void write_png(const std::filesystem::path& path, int width, int height, PngLayout layout,
+               const std::vector<std::uint16_t>& samples, const std::vector<PngColour>& palette = {},
+               const std::vector<std::uint8_t>& palette_alpha = {});
+
+// An 8-bit RGB PNG of the picture.
+void write_rgb_png(const std::filesystem::path& path, const tool::Picture& picture);
+
+// A baseline JPEG, colour (3 components) or greyscale (1).
+std::vector<std::uint8_t> jpeg_bytes(int width, int height, int components, const std::vector<std::uint8_t>& samples,
+                                     int quality);
+
+// The same file with the size its header declares changed (IHDR for PNG, with
+// its CRC; the first SOF for JPEG).
+std::vector<std::uint8_t> with_declared_size(std::vector<std::uint8_t> file, std::uint32_t width, std::uint32_t height);
+
+// A picture filled by `colour_at(x, y)`.
+template <typename ColourAt>
+tool::Picture make_picture(int width, int height, ColourAt colour_at) {
+  tool::Picture picture{width, height, std::vector<tool::RgbPixel>(static_cast<std::size_t>(width * height)), "PNG"};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) picture.pixels[static_cast<std::size_t>(y * width + x)] = colour_at(x, y);
+  }
+  return picture;
+}
+
+}  // namespace relief::test

@@ -1,0 +1,43 @@
+// Reading, fitting, choosing the palette, writing the pair.
+#include "tools/logo/convert_logo.h"
+
+#include "tools/image/picture_reader.h"
+#include "tools/logo/logo_making.h"
+#include "tools/logo/ramp_palette.h"
+#include "tools/logo_files.h"
+#include "tools/tool_support.h"
+
+namespace relief::tool {
+
+namespace {
+
+const std::string kLogoNames[] = {"logo.bin", "logo.pal"};
+
+std::vector<std::string> ramp_warnings(const std::vector<RampStop>& stops) {
+  const std::optional<std::size_t> darker = first_darker_stop(stops);
+  if (!darker) return {};
+  return {"ramp colour '" + stops[*darker].text + "' is darker than '" + stops[*darker - 1].text +
+          "' before it: the palette will not climb in brightness there, so the sweep's light and the relief "
+          "will look wrong"};
+}
+
+}  // namespace
+
+ConvertReport convert_logo(const ConvertOptions& options) {
+  if (options.mode == PaletteMode::Colour && options.ramp) throw ToolError("--ramp goes with --mode ramp only");
+  const std::vector<RampStop> stops = parse_ramp(options.ramp.value_or(std::string(kDefaultRamp)));
+  require_folder(options.out_dir);
+  if (!options.force) refuse_existing(options.out_dir, kLogoNames);
+
+  const Picture picture = read_picture(options.image);
+  const Picture screen = fit_to_screen(picture, options.fit);
+  const Logo logo = options.mode == PaletteMode::Ramp ? ramp_logo(screen, stops) : colour_logo(screen);
+  write_logo_files(options.out_dir, logo.pixels, logo.levels, options.force);
+
+  ConvertReport report{
+      picture.width, picture.height, picture.format, place_on_screen(picture.width, picture.height, options.fit), {}};
+  if (options.mode == PaletteMode::Ramp) report.warnings = ramp_warnings(stops);
+  return report;
+}
+
+}  // namespace relief::tool

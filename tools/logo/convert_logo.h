@@ -1,0 +1,37 @@
+// The whole conversion behind `relief-tool convert`: picture file in,
+// "logo.bin" and "logo.pal" out.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/logo/screen_fit.h"
+
+namespace relief::tool {
+
+enum class PaletteMode { Ramp, Colour };
+
+struct ConvertOptions {
+  std::filesystem::path image;
+  std::filesystem::path out_dir = ".";
+  PaletteMode mode = PaletteMode::Ramp;
+  std::optional<std::string> ramp;  // ramp mode only; kDefaultRamp when absent
+  Fit fit = Fit::Contain;
+  bool force = false;
+};
+
+struct ConvertReport {
+  int picture_width = 0;
+  int picture_height = 0;
+  std::string picture_format;
+  Placement placement;
+  std::vector<std::string> warnings;
+};
+
+// Checks the options and the targets before reading the picture, and writes
+// both files or neither. Throws ToolError.
+ConvertReport convert_logo(const ConvertOptions& options);
+
+}  // namespace relief::tool

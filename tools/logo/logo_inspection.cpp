@@ -1,0 +1,272 @@
+// Reading the two logo files the way the intro's loaders do, and saying so.
+#include "tools/logo/logo_inspection.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "platform/dos/dos_files.h"
+#include "platform/dos/error_report.h"
+#include "tools/logo/palette_climb.h"
+#include "tools/tool_support.h"
+
+namespace relief::tool {
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 7;
+constexpr std::uint8_t kMarker = 0xFD;
+constexpr std::size_t kPictureBytes = 64'000;
+constexpr std::size_t kPictureBufferBytes = 64'402;  // the intro's picture buffer: 32,201 words
+constexpr std::size_t kSweepReadsUpTo = 64'320;      // the row below row 199 ends at byte 64,319
+constexpr std::size_t kPaletteBytes = 768;
+
+struct FileStart {
+  std::vector<std::uint8_t> bytes;  // at most the bytes the intro can read
+  std::uintmax_t size = 0;
+};
+
+std::string thousands(std::uintmax_t number) {
+  const std::string digits = std::to_string(number);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+// "1 byte is", "2 bytes are": a count with its noun and verb agreeing.
+std::string counted(std::uintmax_t number, const std::string& noun, const std::string& rest_one,
+                    const std::string& rest_many) {
+  return thousands(number) + " " + noun + (number == 1 ? rest_one : "s" + rest_many);
+}
+
+std::string hex4(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04Xh", value);
+  return text;
+}
+
+std::string run_time_error(RunTimeErrorCode code) {
+  const int number = static_cast<int>(code);
+  return "run-time error " + std::to_string(number) + " \"" + std::string(error_text(number)) + "\"";
+}
+
+std::optional<FileStart> read_start(const FileDescriptor& folder, const std::filesystem::path& path, std::size_t most) {
+  FileDescriptor fd(openat(folder.get(), path.filename().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd.is_open()) {
+    if (errno == ENOENT) return std::nullopt;
+    throw ToolError("cannot read '" + path.string() + "': " + std::strerror(errno));
+  }
+  struct stat status {};
+  if (fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    throw ToolError("cannot read '" + path.string() + "': not a regular file");
+  }
+  FileStart start{
+      std::vector<std::uint8_t>(std::min<std::uintmax_t>(most, static_cast<std::uintmax_t>(status.st_size))),
+      static_cast<std::uintmax_t>(status.st_size)};
+  try {
+    start.bytes.resize(read_fully(fd.get(), start.bytes));
+  } catch (const FileError&) {
+    throw ToolError("cannot read '" + path.string() + "': " + std::strerror(errno));
+  }
+  return start;
+}
+
+class Report {
+ public:
+  void line(const std::string& text) { text_ += text + "\n"; }
+  void item(const std::string& label, const std::string& text) {
+    std::string padded = "  " + label;
+    padded.resize(std::max<std::size_t>(padded.size() + 1, 12), ' ');
+    line(padded + text);
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+std::string pixel_summary(const std::vector<std::uint8_t>& picture) {
+  std::array<bool, 256> used{};
+  for (std::uint8_t value : picture) used[value] = true;
+  const auto lowest = std::find(used.begin(), used.end(), true) - used.begin();
+  const auto highest = 255 - (std::find(used.rbegin(), used.rend(), true) - used.rbegin());
+  const auto different = std::count(used.begin(), used.end(), true);
+  return "values " + std::to_string(lowest) + " to " + std::to_string(highest) + " (" + std::to_string(different) +
+         " different); each is a colour entry and, for the sweep, a height";
+}
+
+// Returns the error that ends the run, if the loader refuses the file.
+std::optional<std::string> describe_image(const std::optional<FileStart>& file, Report& report) {
+  if (!file) {
+    report.line("logo.bin: missing");
+    return run_time_error(RunTimeErrorCode::FileNotFound);
+  }
+  const std::vector<std::uint8_t>& bytes = file->bytes;
+  report.line("logo.bin: " + thousands(file->size) + " bytes");
+  if (bytes.size() < kHeaderBytes) {
+    report.item("header", "too short: a memory image starts with 7 header bytes");
+    return run_time_error(RunTimeErrorCode::BadFileMode);
+  }
+  const auto word = [&](std::size_t at) { return static_cast<unsigned>(bytes[at] | (bytes[at + 1] << 8)); };
+  if (bytes[0] != kMarker) {
+    report.item("marker", std::to_string(bytes[0]) + ", not 253 (FDh): not a memory image");
+    return run_time_error(RunTimeErrorCode::BadFileMode);
+  }
+  report.item("marker", "253 (FDh), a memory image");
+  report.item("segment", hex4(word(1)) + " (ignored: the intro loads the data into its picture buffer)");
+  report.item("offset", hex4(word(3)) + " (ignored too)");
+  const std::size_t length = word(5);
+  const std::size_t present = bytes.size() - kHeaderBytes;
+  if (length > kPictureBufferBytes) {
+    report.item("length", thousands(length) + " bytes: more than the intro's 64,402-byte picture buffer holds");
+    report.line("  The loader refuses it before reading any data.");
+    return run_time_error(RunTimeErrorCode::BadFileMode);
+  }
+  if (present < length) {
+    report.item("length", thousands(length) + " bytes, but only " + thousands(present) + " follow the header");
+    report.line("  The loader reads those " + thousands(present) + " and then stops.");
+    return run_time_error(RunTimeErrorCode::BadFileMode);
+  }
+  if (length == kPictureBytes) {
+    report.item("length", "64,000 bytes: the whole 320 x 200 picture");
+  } else if (length < kPictureBytes) {
+    report.item("length", thousands(length) + " bytes: less than the 64,000 of the picture");
+    report.line("  Bytes " + thousands(length) + " to 63,999 keep their 0: from row " + std::to_string(length / 320) +
+                ", column " + std::to_string(length % 320) + " on, the picture is colour 0 and height 0.");
+  } else {
+    const std::size_t past = length - kPictureBytes;
+    const std::size_t swept = std::min(length, kSweepReadsUpTo) - kPictureBytes;
+    report.item("length", thousands(length) + " bytes: the picture and " + thousands(past) + " bytes after it");
+    report.line("  They load into the picture buffer after the picture. The sweep reads bytes 64,000 to 64,319 as");
+    report.line("  the row below row 199 (and the last pixel's right neighbour): " + thousands(swept) +
+                " of them come from the file, the rest are 0.");
+  }
+  if (present > length) {
+    report.line("  The " +
+                counted(file->size - kHeaderBytes - length, "byte", " after the data is", " after the data are") +
+                " never read.");
+  }
+  std::vector<std::uint8_t> picture(kPictureBytes, 0);
+  std::copy_n(bytes.begin() + kHeaderBytes, std::min(length, kPictureBytes), picture.begin());
+  report.item("pixels", pixel_summary(picture));
+  report.line("  Row 0 and column 0 are never shown: the screen keeps colour 0 there.");
+  return std::nullopt;
+}
+
+void describe_short_palette(std::size_t size, Report& report) {
+  if (size == 0) {
+    report.item("entries", "none: every entry is black (0, 0, 0), so the logo never shows");
+    return;
+  }
+  const std::size_t whole = size / 3;
+  const std::size_t partial = size % 3;
+  std::string text;
+  if (whole == 1) text = "entry 0 comes from the file";
+  if (whole > 1) text = "entries 0 to " + std::to_string(whole - 1) + " come from the file";
+  if (partial != 0) {
+    text += (whole > 0 ? "; entry " : "entry ") + std::to_string(whole) +
+            (partial == 1 ? " has its red from it (green and blue are 0)" : " has red and green from it (blue is 0)");
+  }
+  report.item("entries", text);
+  const std::size_t black_from = whole + (partial != 0 ? 1 : 0);
+  const std::string black =
+      black_from == 255 ? "entry 255 is" : "entries " + std::to_string(black_from) + " to 255 are";
+  if (black_from < 256) report.line("  The file is short of 768 bytes: " + black + " black (0, 0, 0).");
+}
+
+void describe_high_values(const std::array<std::uint8_t, kPaletteBytes>& values, Report& report) {
+  const auto high = std::count_if(values.begin(), values.end(), [](std::uint8_t v) { return v > 63; });
+  const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+  if (high == 0) {
+    report.item("levels",
+                std::to_string(*lowest) + " to " + std::to_string(*highest) + ", all within the DAC's 6 bits");
+    return;
+  }
+  const auto at = static_cast<std::size_t>(highest - values.begin());
+  static constexpr const char* kChannels[] = {"red", "green", "blue"};
+  report.item("levels", counted(static_cast<std::uintmax_t>(high), "channel value", "", "") +
+                            " above 63, the highest " + std::to_string(*highest) + " (entry " + std::to_string(at / 3) +
+                            " " + kChannels[at % 3] + ")");
+  report.line("  The DAC keeps the low 6 bits: as the palette loads and during the sweep such a channel shows");
+  report.line("  its value mod 64 (" + std::to_string(*highest) + " shows as " + std::to_string(*highest % 64) +
+              "). In the fade-in it never reaches its target: it climbs 1 to 63, drops to 0");
+  report.line("  at steps 64, 128 and 192, and stands at 1 after step 193, so it cycles instead of holding.");
+}
+
+std::string level_text(double levels) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", levels);
+  return text;
+}
+
+void describe_climb(const std::array<std::uint8_t, kPaletteBytes>& values, Report& report) {
+  const PaletteClimb climb = measure_climb(values);
+  if (climb.climbs) {
+    std::string text = "climbs from level " + level_text(climb.first_levels) + " at entry 0 to " +
+                       level_text(climb.last_levels) + " at entry 255";
+    if (climb.dips > 0) text += "; " + std::to_string(climb.dips) + " tiny dips from rounding to 6 bits";
+    report.item("brightness", text);
+    return;
+  }
+  report.item("brightness", "does not climb: entry " + std::to_string(climb.deepest_entry) + " is " +
+                                level_text(climb.deepest_fall_levels) + " levels darker than entry " +
+                                std::to_string(climb.deepest_below));
+  report.line("  The sweep shows its light levels 0 to 250 as entries 0 to 250 and takes the pixel values as");
+  report.line("  heights: with this palette its light looks patchy and the relief uneven.");
+}
+
+void describe_palette(const std::optional<FileStart>& file, Report& report) {
+  if (!file) {
+    report.line("logo.pal: missing");
+    report.line("  The intro creates it, empty, so every entry is black (0, 0, 0) and the logo never shows.");
+    return;
+  }
+  report.line("logo.pal: " + thousands(file->size) + " bytes");
+  std::array<std::uint8_t, kPaletteBytes> values{};
+  std::copy(file->bytes.begin(), file->bytes.end(), values.begin());
+  if (file->size < kPaletteBytes) {
+    describe_short_palette(file->bytes.size(), report);
+    if (file->size == 0) return;
+  } else {
+    report.item("entries", "256, red, green, blue each");
+    if (file->size > kPaletteBytes) {
+      report.line("  The " + counted(file->size - kPaletteBytes, "byte", " after byte 768 is", " after byte 768 are") +
+                  " never read.");
+    }
+  }
+  describe_high_values(values, report);
+  describe_climb(values, report);
+}
+
+}  // namespace
+
+LogoInspection inspect_logo_files(const std::filesystem::path& folder) {
+  const FileDescriptor directory = open_logo_directory(folder);
+  const std::optional<FileStart> image = read_start(directory, folder / "logo.bin", kHeaderBytes + 0xFFFF + 1);
+  const std::optional<FileStart> palette = read_start(directory, folder / "logo.pal", kPaletteBytes);
+  Report report;
+  report.line("folder: " + folder.string());
+  report.line("");
+  const std::optional<std::string> stop = describe_image(image, report);
+  report.line("");
+  describe_palette(palette, report);
+  report.line("");
+  if (stop) {
+    report.line("The intro loads the palette, then stops with " + *stop + " on logo.bin.");
+  } else {
+    report.line("The intro plays this logo.");
+  }
+  return {report.text(), !stop.has_value()};
+}
+
+}  // namespace relief::tool

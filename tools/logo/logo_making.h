@@ -1,0 +1,28 @@
+// Turning a picture fitted to the screen into the intro's pixels and palette.
+// Pixel values are heights for the sweep, so both ways make them follow the
+// picture's brightness and make the palette climb in brightness with the index.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "tools/image/picture.h"
+#include "tools/logo/ramp_palette.h"
+
+namespace relief::tool {
+
+struct Logo {
+  std::vector<std::uint8_t> pixels;      // 320 x 200, row by row
+  std::array<std::uint8_t, 768> levels;  // 6-bit DAC levels, entry 0 red first
+};
+
+// Pixel = brightness 0 to 255; palette = the ramp through `stops`.
+Logo ramp_logo(const Picture& screen, const std::vector<RampStop>& stops);
+
+// Up to 256 colours chosen by libimagequant without dithering (dither noise
+// would become bumps), ordered by brightness and spread over entries 0 to 255;
+// the entries between two chosen colours blend them.
+Logo colour_logo(const Picture& screen);
+
+}  // namespace relief::tool

@@ -1,0 +1,39 @@
+// Fitting a picture to the intro's 320 x 200 screen as a monitor shows it:
+// 4:3, so each screen pixel is 1.2 times as tall as it is wide, while the
+// picture's own pixels are taken as square (a 640 x 480 picture fills the screen).
+#pragma once
+
+#include "tools/image/picture.h"
+
+namespace relief::tool {
+
+inline constexpr int kScreenColumns = 320;
+inline constexpr int kScreenRows = 200;
+inline constexpr double kScreenPixelAspect = 1.2;  // height over width
+
+enum class Fit {
+  Contain,  // the whole picture, letterboxed with black
+  Cover,    // the whole screen, the picture cropped
+  Stretch,  // the whole picture on the whole screen, proportions ignored
+};
+
+// Where the picture lands: the screen rectangle it covers and the part of the
+// picture mapped onto it.
+struct Placement {
+  int left = 0;
+  int top = 0;
+  int columns = kScreenColumns;
+  int rows = kScreenRows;
+  double source_left = 0;        // picture x at the rectangle's left edge
+  double source_top = 0;         // picture y at its top edge
+  double source_per_column = 1;  // picture pixels per screen column
+  double source_per_row = 1;     // picture pixels per screen row
+};
+
+Placement place_on_screen(int picture_width, int picture_height, Fit fit);
+
+// A 320 x 200 picture: the placed part resampled (Mitchell-Netravali cubic,
+// widened when shrinking), black outside it.
+Picture fit_to_screen(const Picture& picture, Fit fit);
+
+}  // namespace relief::tool

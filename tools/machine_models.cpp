@@ -1,0 +1,70 @@
+// The machine models and the --machine option.
+#include "tools/machine_models.h"
+
+#include <array>
+#include <charconv>
+
+#include "tools/tool_support.h"
+
+namespace relief::tool {
+
+namespace {
+
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+// Rounded to the nearest tick (1/25.175 ns).
+constexpr EmuTime ticks_for(std::int64_t nanoseconds) {
+  return (nanoseconds * kTicksPerSecond + kNanosecondsPerSecond / 2) / kNanosecondsPerSecond;
+}
+
+// ISA cards take about a microsecond per I/O cycle; local-bus and PCI cards
+// answer faster, and a faster CPU runs the probe's loop around each store
+// faster still.
+constexpr std::array kModels{
+    MachineModel{"386sx16", "16 MHz 386SX, 16-bit ISA VGA", 1000, 1000},
+    MachineModel{"386dx40", "40 MHz 386DX, 16-bit ISA VGA", 500, 1000},
+    MachineModel{"486sx25", "25 MHz 486SX, 16-bit ISA VGA", 230, 1000},
+    MachineModel{"486dx33", "33 MHz 486DX, VESA local-bus VGA", 200, 500},
+    MachineModel{"486dx2-66", "66 MHz 486DX2, VESA local-bus VGA", 100, 400},
+    MachineModel{"pentium100", "100 MHz Pentium, PCI VGA", 50, 300},
+};
+
+std::string model_names() {
+  std::string names;
+  for (const MachineModel& model : kModels) names += (names.empty() ? "" : ", ") + std::string(model.name);
+  return names;
+}
+
+}  // namespace
+
+std::span<const MachineModel> machine_models() { return kModels; }
+
+AccessCosts machine_costs(std::string_view machine) {
+  if (machine.empty()) return AccessCosts{};
+  for (const MachineModel& model : kModels) {
+    if (machine == model.name) {
+      return AccessCosts{ticks_for(model.store_ns), ticks_for(model.port_access_ns)};
+    }
+  }
+  std::int64_t stores_per_second = 0;
+  const auto [end, error] = std::from_chars(machine.data(), machine.data() + machine.size(), stores_per_second);
+  if (error != std::errc{} || end != machine.data() + machine.size()) {
+    throw ToolError("unknown machine '" + std::string(machine) + "': use one of " + model_names() +
+                    ", or a number of video-memory stores per second");
+  }
+  if (stores_per_second < kSlowestStoresPerSecond || stores_per_second > kFastestStoresPerSecond) {
+    throw ToolError("a machine of " + std::string(machine) + " stores per second is out of range: use " +
+                    std::to_string(kSlowestStoresPerSecond) + " to " + std::to_string(kFastestStoresPerSecond) +
+                    ", or one of " + model_names());
+  }
+  const EmuTime cost = (kTicksPerSecond + stores_per_second / 2) / stores_per_second;
+  return AccessCosts{cost, cost};
+}
+
+void add_machine_option(CLI::App& command, std::string& machine) {
+  command.add_option("--machine", machine,
+                     "Emulate a slower PC: " + model_names() +
+                         ", or video-memory stores per second (default: infinitely fast)");
+}
+
+}  // namespace relief::tool

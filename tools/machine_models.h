@@ -1,0 +1,39 @@
+// Emulated machine speeds: what one video-memory store and one port access
+// cost on a period PC, so the speed probe measures a rating as it did there.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/vga/vga_adapter.h"
+
+namespace relief::tool {
+
+struct MachineModel {
+  std::string_view name;
+  std::string_view description;
+  // The time the probe's loop takes per store on that machine, bus and loop together.
+  std::int64_t store_ns;
+  std::int64_t port_access_ns;
+};
+
+// The named models, slowest first.
+std::span<const MachineModel> machine_models();
+
+// The fastest and slowest numeric machine the tool accepts, in stores per second.
+inline constexpr std::int64_t kSlowestStoresPerSecond = 10'000;
+inline constexpr std::int64_t kFastestStoresPerSecond = 1'000'000'000;
+
+// A model name, or a number of video-memory stores per second (each port access
+// then costs as much as a store). An empty text is the infinitely fast machine:
+// no access costs anything. Throws ToolError for anything else.
+AccessCosts machine_costs(std::string_view machine);
+
+// Adds "--machine MODEL" to a command.
+void add_machine_option(CLI::App& command, std::string& machine);
+
+}  // namespace relief::tool

@@ -1,0 +1,50 @@
+// relief-tool preview [--dir DIR] --out FILE.png [--scale N] [--no-aspect]:
+// runs the intro on the logo and saves the frame of fade step 193, the last
+// of the fade-in, just before the wash to white. The picture and colours are
+// exactly what the intro's loader and fade made of the two files, odd ones
+// included.
+#include "tools/preview_command.h"
+
+#include <memory>
+#include <string>
+
+#include "tools/record/command_options.h"
+#include "tools/record/frame_png.h"
+#include "tools/tool_support.h"
+
+namespace relief::tool {
+
+namespace {
+
+// The run ends on the fade's last step; the fade-in ends that many steps before.
+constexpr std::size_t kFadeSteps = 319;
+constexpr std::size_t kLastFadeInStep = 193;
+
+struct PreviewOptions {
+  std::string out;
+  IntroRun run;
+  PictureOptions picture;
+};
+
+void run_preview(const PreviewOptions& options) {
+  require_png_name(options.out);
+  const FrameLayout layout = options.picture.layout();
+  const Recording recording = record_intro(options.run);
+  if (recording.frames.size() < kFadeSteps) throw ToolError("the run ended before its fade");
+  const std::size_t hold = recording.frames.size() - (kFadeSteps - kLastFadeInStep) - 1;
+  write_frame_png(options.out, *recording.frames[hold], layout);
+}
+
+}  // namespace
+
+void add_preview_command(CLI::App& app) {
+  auto options = std::make_shared<PreviewOptions>();
+  CLI::App* preview =
+      app.add_subcommand("preview", "Save a PNG of the logo as the intro shows it at the end of the fade-in");
+  preview->add_option("--out", options->out, "PNG file to write")->required();
+  add_run_options(*preview, options->run, false);
+  add_picture_options(*preview, options->picture);
+  preview->callback([options] { run_preview(*options); });
+}
+
+}  // namespace relief::tool

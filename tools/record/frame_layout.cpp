@@ -1,0 +1,80 @@
+// Nearest-neighbour scaling of frames.
+#include "tools/record/frame_layout.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace relief::tool {
+
+namespace {
+constexpr int kAspectHeight = 240;  // 320 x 240 has the screen's 4:3 shape
+}
+
+FrameLayout::FrameLayout(int scale, bool keep_aspect)
+    : scale_(scale),
+      keeps_aspect_(keep_aspect),
+      size_{kScreenWidth * scale, (keep_aspect ? kAspectHeight : kScreenHeight) * scale},
+      first_rows_(kScreenHeight + 1, size_.height) {
+  assert(scale >= 1 && scale <= kLargestScale);
+  source_rows_.resize(static_cast<std::size_t>(size_.height));
+  for (int row = size_.height - 1; row >= 0; --row) {
+    // The source row under the centre of output row `row`.
+    const int source = (2 * row + 1) * kScreenHeight / (2 * size_.height);
+    source_rows_[static_cast<std::size_t>(row)] = source;
+    first_rows_[static_cast<std::size_t>(source)] = row;
+  }
+}
+
+OutputRect FrameLayout::output_rect(SourceRect rect) const {
+  const int top = first_rows_[static_cast<std::size_t>(rect.top)];
+  const int bottom = first_rows_[static_cast<std::size_t>(rect.bottom)];
+  return OutputRect{rect.left * scale_, top, (rect.right - rect.left) * scale_, bottom - top};
+}
+
+void FrameLayout::scale_index_row(const Frame& frame, int y, int left, int right,
+                                  std::span<std::uint8_t> out) const {
+  assert(out.size() == static_cast<std::size_t>((right - left) * scale_));
+  const std::uint8_t* source = &frame.pixels[static_cast<std::size_t>(y * kScreenWidth)];
+  auto next = out.begin();
+  for (int x = left; x < right; ++x) next = std::fill_n(next, scale_, source[x]);
+}
+
+std::vector<std::uint8_t> FrameLayout::scale_indices(const Frame& frame) const {
+  const auto width = static_cast<std::size_t>(size_.width);
+  std::vector<std::uint8_t> out(width * static_cast<std::size_t>(size_.height));
+  for (int row = 0; row < size_.height; ++row) {
+    std::span<std::uint8_t> line(out.data() + static_cast<std::size_t>(row) * width, width);
+    if (row > 0 && source_rows_[static_cast<std::size_t>(row)] == source_rows_[static_cast<std::size_t>(row - 1)]) {
+      std::memcpy(line.data(), line.data() - width, width);
+    } else {
+      scale_index_row(frame, source_row(row), 0, kScreenWidth, line);
+    }
+  }
+  return out;
+}
+
+void FrameLayout::scale_rgb(const Frame& frame, std::span<std::uint8_t> out) const {
+  const auto line_bytes = static_cast<std::size_t>(size_.width) * 3;
+  assert(out.size() == line_bytes * static_cast<std::size_t>(size_.height));
+  for (int row = 0; row < size_.height; ++row) {
+    std::uint8_t* line = out.data() + static_cast<std::size_t>(row) * line_bytes;
+    if (row > 0 && source_rows_[static_cast<std::size_t>(row)] == source_rows_[static_cast<std::size_t>(row - 1)]) {
+      std::memcpy(line, line - line_bytes, line_bytes);
+      continue;
+    }
+    const std::uint8_t* source = &frame.pixels[static_cast<std::size_t>(source_row(row) * kScreenWidth)];
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const std::uint8_t* colour = &frame.colours[3 * std::size_t{source[x]}];
+      for (int repeat = 0; repeat < scale_; ++repeat, line += 3) std::memcpy(line, colour, 3);
+    }
+  }
+}
+
+std::vector<std::uint8_t> FrameLayout::scale_rgb(const Frame& frame) const {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(size_.width) * static_cast<std::size_t>(size_.height) * 3);
+  scale_rgb(frame, out);
+  return out;
+}
+
+}  // namespace relief::tool

@@ -1,0 +1,16 @@
+// The recording as a looping animated GIF: one palette image per shown
+// frame, each with its own 256-colour table (the frames are palette images,
+// so nothing is quantized), covering only the pixels that changed colour.
+#pragma once
+
+#include <filesystem>
+
+#include "tools/record/frame_layout.h"
+#include "tools/record/intro_capture.h"
+
+namespace relief::tool {
+
+// Writes through a temporary file; throws ToolError.
+void write_gif(const std::filesystem::path& path, const Recording& recording, const FrameLayout& layout);
+
+}  // namespace relief::tool

@@ -1,0 +1,126 @@
+// The headless run behind record, screenshot, storyboard and preview.
+#include "tools/record/intro_capture.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "intro/phases.h"
+#include "platform/hosts/headless_host.h"
+#include "tools/machine_models.h"
+#include "tools/tool_support.h"
+
+namespace relief::tool {
+
+namespace {
+
+static_assert(kFrameTicks * kFrameRateNumerator == kTicksPerSecond * kFrameRateDenominator);
+
+class FrameCollector final : public FrameSink {
+ public:
+  explicit FrameCollector(std::vector<FramePtr>& frames) : frames_(frames) {}
+
+  void on_retrace_start(const FrameView& view) override {
+    auto frame = std::make_shared<Frame>(frame_from_view(view));
+    if (!frames_.empty() && *frames_.back() == *frame) {
+      frames_.push_back(frames_.back());
+    } else {
+      frames_.push_back(std::move(frame));
+    }
+  }
+
+ private:
+  std::vector<FramePtr>& frames_;
+};
+
+// The speed probe's two readings of the time: the intro reads it nowhere else.
+struct ProbeReadings {
+  std::array<float, 2> seconds{};
+  std::size_t taken = 0;
+
+  // The rating, worked out from the readings as the probe does.
+  std::int16_t rating() const {
+    return speedRatingFor(static_cast<float>(static_cast<double>(seconds[1]) - static_cast<double>(seconds[0])));
+  }
+};
+
+// The run-time's services, passed through, noting the probe's readings.
+class ProbeWatch final : public RunTimeServices {
+ public:
+  ProbeWatch(RunTimeServices& inner, ProbeReadings& readings) : inner_(inner), readings_(readings) {}
+
+  Segment allocateArray(CodeAddress from, std::int16_t lower, std::int16_t upper,
+                        std::int16_t element_size) override {
+    return inner_.allocateArray(from, lower, upper, element_size);
+  }
+  void setScreenMode(CodeAddress from, std::int16_t mode) override { inner_.setScreenMode(from, mode); }
+  void clearScreen(CodeAddress from) override { inner_.clearScreen(from); }
+  void setTextSize(CodeAddress from, std::int16_t columns, std::int16_t rows) override {
+    inner_.setTextSize(from, columns, rows);
+  }
+  void openBinaryFile(CodeAddress from, std::string_view name, std::int16_t file_number) override {
+    inner_.openBinaryFile(from, name, file_number);
+  }
+  void getFromFile(CodeAddress from, std::int16_t file_number, std::string& text) override {
+    inner_.getFromFile(from, file_number, text);
+  }
+  std::int16_t firstCharCode(CodeAddress from, const std::string& text) override {
+    return inner_.firstCharCode(from, text);
+  }
+  void closeFile(CodeAddress from, std::int16_t file_number) override { inner_.closeFile(from, file_number); }
+  void setByteAccessBase(Segment base) override { inner_.setByteAccessBase(base); }
+  std::uint8_t peekByte(std::uint16_t offset) override { return inner_.peekByte(offset); }
+  void pokeByte(std::uint16_t offset, std::uint8_t value) override { inner_.pokeByte(offset, value); }
+  void loadMemoryImage(CodeAddress from, std::string_view name, std::uint16_t offset, bool offset_given) override {
+    inner_.loadMemoryImage(from, name, offset, offset_given);
+  }
+  float timerSeconds() override {
+    const float now = inner_.timerSeconds();
+    if (readings_.taken < readings_.seconds.size()) readings_.seconds[readings_.taken++] = now;
+    return now;
+  }
+  [[noreturn]] void endProgram() override {
+    inner_.endProgram();
+    std::abort();  // not reached: the run-time's endProgram leaves by an exception
+  }
+
+ private:
+  RunTimeServices& inner_;
+  ProbeReadings& readings_;
+};
+
+// The error report goes to standard error, and nobody is asked for a key.
+class ReportToStandardError final : public Console {
+ public:
+  void write_text(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
+  bool is_interactive() override { return false; }
+  void wait_for_key() override {}
+};
+
+}  // namespace
+
+Recording record_intro(const IntroRun& run) {
+  const FileDescriptor directory = open_logo_directory(run.directory);
+  PcConfig config;
+  config.directory_fd = directory.get();
+  config.costs = machine_costs(run.machine);
+  ReportToStandardError console;
+  Recording recording;
+  FrameCollector collector(recording.frames);
+  ProbeReadings readings;
+  const IntroOptions options{run.rating};
+  const int exit_code = run_headless(
+      [&](RunTimeServices& run_time, PortIo& ports) {
+        ProbeWatch watch(run_time, readings);
+        runIntro(watch, ports, options);
+      },
+      config, console, &collector);
+  if (exit_code != 0) {
+    throw ToolError("the intro ended with its run-time error report (exit code " + std::to_string(exit_code) +
+                    "); nothing was written");
+  }
+  recording.speed_rating = run.rating.value_or(readings.rating());
+  return recording;
+}
+
+}  // namespace relief::tool

@@ -1,0 +1,34 @@
+// Runs the intro headless and keeps every frame the display showed, one per
+// retrace start, with the speed rating that the run went by.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/record/frame.h"
+
+namespace relief::tool {
+
+struct IntroRun {
+  std::string directory = ".";  // where logo.pal and logo.bin are opened
+  std::string machine;          // a machine model (see machine_models.h); empty: infinitely fast
+  std::optional<std::int16_t> rating;  // replaces the probe's result
+};
+
+struct Recording {
+  // Frame i is what retrace i + 1 showed; identical neighbours share one Frame.
+  std::vector<FramePtr> frames;
+  std::int16_t speed_rating = 0;
+};
+
+// True frame time: 800 x 449 dots of the 25.175 MHz dot clock.
+inline constexpr std::int64_t kFrameRateNumerator = 125'875;
+inline constexpr std::int64_t kFrameRateDenominator = 1'796;
+
+// Throws ToolError when the folder cannot be opened or the run ends in the
+// run-time's error report (whose text goes to standard error).
+Recording record_intro(const IntroRun& run);
+
+}  // namespace relief::tool

@@ -1,0 +1,27 @@
+// A progress bar on standard error, drawn only when standard error is a
+// terminal, so logs and pipes stay clean.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace relief::tool {
+
+class ProgressBar {
+ public:
+  ProgressBar(std::string label, std::size_t total);
+  ~ProgressBar();
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+
+  // `done` of the total are finished.
+  void update(std::size_t done);
+
+ private:
+  std::string label_;
+  std::size_t total_;
+  bool shown_;
+  int drawn_percent_ = -1;
+};
+
+}  // namespace relief::tool

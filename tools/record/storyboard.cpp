@@ -1,0 +1,76 @@
+// Laying out and labelling the storyboard.
+#include "tools/record/storyboard.h"
+
+#include <cstring>
+
+#include "platform/text/font8x8.h"
+#include "tools/tool_support.h"
+
+namespace relief::tool {
+
+namespace {
+
+constexpr std::size_t kSweepFrames = 93;
+constexpr std::size_t kFadeSteps = 319;
+constexpr std::size_t kFastMachineFrames = kSweepFrames + kFadeSteps;
+
+// With one retrace per sweep frame and per fade step.
+constexpr StoryboardMoment sweep_frame(int k) { return {"sweep frame", k, static_cast<std::size_t>(k)}; }
+constexpr StoryboardMoment fade_step(int s) { return {"fade step", s, kSweepFrames + static_cast<std::size_t>(s)}; }
+constexpr std::array<std::uint8_t, 3> kBackground{32, 32, 32};
+constexpr std::array<std::uint8_t, 3> kLabelColour{224, 224, 224};
+constexpr std::uint8_t kTextIndex = 1;
+
+}  // namespace
+
+const std::array<StoryboardMoment, 2 * kStoryboardColumns>& storyboard_moments() {
+  static constexpr std::array<StoryboardMoment, 2 * kStoryboardColumns> kMoments{
+      sweep_frame(1),  sweep_frame(13), sweep_frame(26),  sweep_frame(43),  sweep_frame(60),
+      sweep_frame(72), sweep_frame(93), fade_step(32),    fade_step(63),    fade_step(193),
+      fade_step(225),  fade_step(256),  fade_step(288),   fade_step(319),
+  };
+  return kMoments;
+}
+
+Placement storyboard_cell(std::size_t moment, const FrameLayout& layout) {
+  const int column = static_cast<int>(moment) % kStoryboardColumns;
+  const int row = static_cast<int>(moment) / kStoryboardColumns;
+  return {kStoryboardGap + column * (layout.size().width + kStoryboardGap),
+          kStoryboardGap + row * (layout.size().height + kStoryboardLabelHeight + kStoryboardGap)};
+}
+
+ImageSize storyboard_size(const FrameLayout& layout) {
+  return {kStoryboardGap + kStoryboardColumns * (layout.size().width + kStoryboardGap),
+          kStoryboardGap + 2 * (layout.size().height + kStoryboardLabelHeight + kStoryboardGap)};
+}
+
+std::vector<std::uint8_t> compose_storyboard(const Recording& recording, const FrameLayout& layout) {
+  if (recording.frames.size() != kFastMachineFrames) {
+    throw ToolError("the storyboard needs the intro's full road: a paced sweep and the fade (" +
+                    std::to_string(kFastMachineFrames) + " retraces), but this run showed " +
+                    std::to_string(recording.frames.size()));
+  }
+  const ImageSize size = storyboard_size(layout);
+  const auto width = static_cast<std::size_t>(size.width);
+  std::vector<std::uint8_t> labels(width * static_cast<std::size_t>(size.height));
+  std::vector<std::uint8_t> sheet(labels.size() * 3);
+  for (std::size_t i = 0; i < labels.size(); ++i) std::memcpy(&sheet[3 * i], kBackground.data(), 3);
+  const auto line_bytes = static_cast<std::size_t>(layout.size().width) * 3;
+  const auto& moments = storyboard_moments();
+  for (std::size_t m = 0; m < moments.size(); ++m) {
+    const Placement cell = storyboard_cell(m, layout);
+    const std::vector<std::uint8_t> picture = layout.scale_rgb(*recording.frames[moments[m].retrace - 1]);
+    for (int row = 0; row < layout.size().height; ++row) {
+      std::memcpy(&sheet[3 * (static_cast<std::size_t>(cell.top + row) * width + static_cast<std::size_t>(cell.left))],
+                  &picture[static_cast<std::size_t>(row) * line_bytes], line_bytes);
+    }
+    const int label_top = cell.top + layout.size().height + (kStoryboardLabelHeight - kGlyphHeight) / 2;
+    draw_text(labels, size.width, size.height, cell.left, label_top, moments[m].label(), kTextIndex);
+  }
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (labels[i] == kTextIndex) std::memcpy(&sheet[3 * i], kLabelColour.data(), 3);
+  }
+  return sheet;
+}
+
+}  // namespace relief::tool

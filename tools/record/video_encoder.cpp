@@ -1,0 +1,206 @@
+// Driving ffmpeg through a pipe.
+#include "tools/record/video_encoder.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/record/pending_file.h"
+#include "tools/record/progress_bar.h"
+#include "tools/record/stop_requests.h"
+#include "tools/tool_support.h"
+
+extern char** environ;
+
+namespace relief::tool {
+
+namespace {
+
+constexpr const char* kEncoderProgram = "ffmpeg";
+constexpr int kPipeBytes = 1 << 20;
+
+std::vector<std::string> codec_arguments(VideoFormat format) {
+  // H.264 and VP9 in 4:2:0 play everywhere; BT.709 tags say how to turn them back into RGB.
+  std::vector<std::string> colour{"-pix_fmt", "yuv420p", "-vf", "scale=out_color_matrix=bt709:out_range=tv",
+                                  "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"};
+  std::vector<std::string> codec;
+  switch (format) {
+    case VideoFormat::Mp4:
+      codec = {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-movflags", "+faststart", "-f", "mp4"};
+      break;
+    case VideoFormat::Matroska:
+      codec = {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-f", "matroska"};
+      break;
+    case VideoFormat::WebM:
+      codec = {"-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0", "-row-mt", "1", "-deadline", "good",
+               "-cpu-used", "4", "-f", "webm"};
+      break;
+  }
+  colour.insert(colour.end(), codec.begin(), codec.end());
+  return colour;
+}
+
+std::vector<std::string> encoder_arguments(VideoFormat format, ImageSize size, bool keep_aspect,
+                                           const std::filesystem::path& output) {
+  std::vector<std::string> arguments{kEncoderProgram, "-hide_banner", "-loglevel", "error", "-nostdin",
+                                     "-f", "rawvideo", "-pix_fmt", "rgb24",
+                                     "-video_size", std::to_string(size.width) + "x" + std::to_string(size.height),
+                                     "-framerate",
+                                     std::to_string(kFrameRateNumerator) + "/" + std::to_string(kFrameRateDenominator),
+                                     "-i", "pipe:0"};
+  const std::vector<std::string> codec = codec_arguments(format);
+  arguments.insert(arguments.end(), codec.begin(), codec.end());
+  arguments.insert(arguments.end(), {"-aspect", keep_aspect ? "4:3" : "8:5", "-y", output.string()});
+  return arguments;
+}
+
+// SIGPIPE would end the tool when ffmpeg stops early; a failed write says so instead.
+class IgnoreBrokenPipe {
+ public:
+  IgnoreBrokenPipe() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previous_);
+  }
+  ~IgnoreBrokenPipe() { sigaction(SIGPIPE, &previous_, nullptr); }
+  IgnoreBrokenPipe(const IgnoreBrokenPipe&) = delete;
+  IgnoreBrokenPipe& operator=(const IgnoreBrokenPipe&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+// A running ffmpeg whose standard input we write.
+class EncoderProcess {
+ public:
+  EncoderProcess(const std::vector<std::string>& arguments, const sigset_t& child_mask) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw ToolError(std::string("cannot make a pipe: ") + std::strerror(errno));
+    FileDescriptor read_end(fds[0]);
+    input_ = FileDescriptor(fds[1]);
+    // A larger pipe lets frames queue while ffmpeg encodes; the default 64 KiB
+    // holds not even one frame. Where the system refuses, the default works too.
+    fcntl(input_.get(), F_SETPIPE_SZ, kPipeBytes);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, read_end.get(), STDIN_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &child_mask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    const int error = posix_spawnp(&pid_, kEncoderProgram, &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error == ENOENT) {
+      throw ToolError(
+          "writing video needs 'ffmpeg', which is not on PATH (on Debian: apt-get install ffmpeg); "
+          "nothing was written");
+    }
+    if (error != 0) throw ToolError(std::string("cannot start ffmpeg: ") + std::strerror(error));
+  }
+
+  ~EncoderProcess() {
+    if (pid_ > 0) {
+      input_.close();
+      kill(pid_, SIGTERM);
+      wait_for_exit();
+    }
+  }
+  EncoderProcess(const EncoderProcess&) = delete;
+  EncoderProcess& operator=(const EncoderProcess&) = delete;
+
+  void write(std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t wrote = ::write(input_.get(), bytes.data() + done, bytes.size() - done);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote < 0 && errno == EPIPE) finish();  // ffmpeg has stopped: report how
+      if (wrote <= 0) throw ToolError(std::string("cannot feed ffmpeg: ") + std::strerror(errno));
+      done += static_cast<std::size_t>(wrote);
+    }
+  }
+
+  // Ends the input and waits; throws ToolError unless ffmpeg succeeded.
+  void finish() {
+    input_.close();
+    const int status = wait_for_exit();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      throw ToolError("ffmpeg failed (" +
+                      (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
+                                         : "signal " + std::to_string(WTERMSIG(status))) +
+                      "); nothing was written");
+    }
+  }
+
+ private:
+  int wait_for_exit() {
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = 0;
+    return status;
+  }
+
+  pid_t pid_ = 0;
+  FileDescriptor input_;
+};
+
+}  // namespace
+
+std::optional<VideoFormat> video_format_for(const std::filesystem::path& path) {
+  const std::string extension = path.extension().string();
+  if (extension == ".mp4") return VideoFormat::Mp4;
+  if (extension == ".webm") return VideoFormat::WebM;
+  if (extension == ".mkv") return VideoFormat::Matroska;
+  return std::nullopt;
+}
+
+void write_video(const std::filesystem::path& path, VideoFormat format, const Recording& recording, int scale,
+                 bool keep_aspect) {
+  assert(scale % 2 == 0);
+  const StopRequests stop;
+  const IgnoreBrokenPipe broken_pipe_is_an_error;
+  PendingFile file(path);
+  file.close_descriptor();
+  const FrameLayout layout(scale, false);
+  EncoderProcess encoder(encoder_arguments(format, layout.size(), keep_aspect, file.temporary_path()),
+                         stop.previous_mask());
+  ProgressBar progress("writing " + path.filename().string(), recording.frames.size());
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(layout.size().width) *
+                                static_cast<std::size_t>(layout.size().height) * 3);
+  const Frame* scaled = nullptr;
+  try {
+    for (std::size_t i = 0; i < recording.frames.size(); ++i) {
+      stop.throw_if_requested();
+      const Frame* frame = recording.frames[i].get();
+      if (frame != scaled) layout.scale_rgb(*frame, rgb);
+      scaled = frame;
+      encoder.write(rgb);
+      progress.update(i + 1);
+    }
+    encoder.finish();
+  } catch (const ToolError&) {
+    // Ctrl-C reaches ffmpeg too, which then stops: say what really happened.
+    stop.throw_if_requested();
+    throw;
+  }
+  file.commit();
+}
+
+}  // namespace relief::tool

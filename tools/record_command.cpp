@@ -1,0 +1,86 @@
+// relief-tool record --out FILE [--dir DIR] [--scale N] [--no-aspect]
+// [--rating N] [--machine MODEL]: the format comes from the file name.
+#include "tools/record_command.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tools/record/command_options.h"
+#include "tools/record/frame_png.h"
+#include "tools/record/gif_writer.h"
+#include "tools/record/video_encoder.h"
+#include "tools/tool_support.h"
+
+namespace relief::tool {
+
+namespace {
+
+struct RecordOptions {
+  std::string out;
+  IntroRun run;
+  PictureOptions picture;
+};
+
+constexpr int kDefaultVideoScale = 2;
+
+void say_what_was_written(const std::string& out, const Recording& recording) {
+  if (isatty(STDERR_FILENO) != 1) return;
+  const double seconds = static_cast<double>(recording.frames.size()) * kFrameRateDenominator / kFrameRateNumerator;
+  std::fprintf(stderr, "wrote %s: %zu frames (%.2f s), speed rating %d\n", out.c_str(), recording.frames.size(),
+               seconds, recording.speed_rating);
+}
+
+// Checks the output's name and options before anything runs, and says how to write it.
+std::function<void(const Recording&)> writer_for(const RecordOptions& options) {
+  const std::filesystem::path out = options.out;
+  const std::string extension = out.extension().string();
+  const PictureOptions& picture = options.picture;
+  if (extension == ".gif") {
+    return [out, layout = picture.layout()](const Recording& recording) { write_gif(out, recording, layout); };
+  }
+  if (extension == ".png") {
+    const std::optional<FramePattern> pattern = FramePattern::parse(options.out);
+    if (!pattern) {
+      throw ToolError("'" + options.out +
+                      "' needs a frame number, as in frames/%04d.png (for one frame use 'relief-tool screenshot')");
+    }
+    return [pattern = *pattern, layout = picture.layout()](const Recording& recording) {
+      write_png_frames(pattern, recording, layout);
+    };
+  }
+  if (const std::optional<VideoFormat> format = video_format_for(out)) {
+    const int scale = picture.scale.value_or(kDefaultVideoScale);
+    if (scale % 2 != 0) throw ToolError("video needs an even --scale (2, 4, 6 or 8)");
+    return [out, format = *format, scale, keep_aspect = !picture.no_aspect](const Recording& recording) {
+      write_video(out, format, recording, scale, keep_aspect);
+    };
+  }
+  throw ToolError("cannot tell the format of '" + options.out +
+                  "': use .gif, .png with a frame number (frames/%04d.png), .mp4, .webm or .mkv");
+}
+
+void run_record(const RecordOptions& options) {
+  const auto write = writer_for(options);
+  const Recording recording = record_intro(options.run);
+  write(recording);
+  say_what_was_written(options.out, recording);
+}
+
+}  // namespace
+
+void add_record_command(CLI::App& app) {
+  auto options = std::make_shared<RecordOptions>();
+  CLI::App* record = app.add_subcommand(
+      "record", "Record the intro as a looping GIF, numbered PNG frames (%04d in the name) or a .mp4/.webm/.mkv video");
+  record->add_option("--out", options->out, "Output file: .gif, frames/%04d.png, .mp4, .webm or .mkv")->required();
+  add_run_options(*record, options->run, true);
+  add_picture_options(*record, options->picture);
+  record->callback([options] { run_record(*options); });
+}
+
+}  // namespace relief::tool

@@ -1,0 +1,49 @@
+// relief-tool screenshot --at N --out FILE.png [--dir DIR] [--scale N]
+// [--no-aspect] [--rating N] [--machine MODEL]: what retrace N showed.
+#include "tools/screenshot_command.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "tools/record/command_options.h"
+#include "tools/record/frame_png.h"
+#include "tools/tool_support.h"
+
+namespace relief::tool {
+
+namespace {
+
+struct ScreenshotOptions {
+  std::uint64_t at = 1;
+  std::string out;
+  IntroRun run;
+  PictureOptions picture;
+};
+
+void run_screenshot(const ScreenshotOptions& options) {
+  require_png_name(options.out);
+  const FrameLayout layout = options.picture.layout();
+  const Recording recording = record_intro(options.run);
+  if (options.at > recording.frames.size()) {
+    throw ToolError("the run showed " + std::to_string(recording.frames.size()) + " frames; --at must be 1 to " +
+                    std::to_string(recording.frames.size()));
+  }
+  write_frame_png(options.out, *recording.frames[options.at - 1], layout);
+}
+
+}  // namespace
+
+void add_screenshot_command(CLI::App& app) {
+  auto options = std::make_shared<ScreenshotOptions>();
+  CLI::App* screenshot = app.add_subcommand("screenshot", "Save the frame that one retrace showed as a PNG");
+  screenshot->add_option("--at", options->at, "Retrace number, as in the trace (1 is the first)")
+      ->required()
+      ->check(CLI::PositiveNumber);
+  screenshot->add_option("--out", options->out, "PNG file to write")->required();
+  add_run_options(*screenshot, options->run, true);
+  add_picture_options(*screenshot, options->picture);
+  screenshot->callback([options] { run_screenshot(*options); });
+}
+
+}  // namespace relief::tool

@@ -1,0 +1,47 @@
+// relief-tool storyboard --out FILE.png [--dir DIR] [--no-aspect]: fourteen
+// labelled moments of the intro on one sheet, as the infinitely fast machine
+// shows them.
+#include "tools/storyboard_command.h"
+
+#include <memory>
+#include <string>
+
+#include "tools/image/png_writer.h"
+#include "tools/record/command_options.h"
+#include "tools/record/frame_png.h"
+#include "tools/record/pending_file.h"
+#include "tools/record/storyboard.h"
+
+namespace relief::tool {
+
+namespace {
+
+struct StoryboardOptions {
+  std::string out;
+  IntroRun run;
+  bool no_aspect = false;
+};
+
+void run_storyboard(const StoryboardOptions& options) {
+  require_png_name(options.out);
+  const FrameLayout layout(1, !options.no_aspect);
+  const std::vector<std::uint8_t> sheet = compose_storyboard(record_intro(options.run), layout);
+  PendingFile file(options.out);
+  file.close_descriptor();
+  write_rgb_png(file.temporary_path(), storyboard_size(layout), sheet);
+  file.commit();
+}
+
+}  // namespace
+
+void add_storyboard_command(CLI::App& app) {
+  auto options = std::make_shared<StoryboardOptions>();
+  CLI::App* storyboard =
+      app.add_subcommand("storyboard", "Save a contact sheet of 7 sweep frames and 7 fade steps, labelled, as a PNG");
+  storyboard->add_option("--out", options->out, "PNG file to write")->required();
+  add_run_options(*storyboard, options->run, false);
+  storyboard->add_flag("--no-aspect", options->no_aspect, "Square pixels instead of the screen's 4:3 shape");
+  storyboard->callback([options] { run_storyboard(*options); });
+}
+
+}  // namespace relief::tool
