@@ -12,6 +12,8 @@ PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev zlib1g-dev \
             libjpeg-dev libpixman-1-dev
 # Video recording and its tests (skipped without it), and bench/record_timing.sh.
 PACKAGES += ffmpeg hyperfine
+# bench/window_timing.sh: a virtual display to time the window on.
+PACKAGES += xvfb
 
 .PHONY: run test build deps clean record-sample
 
@@ -29,7 +31,7 @@ test: build
 run: build
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then echo "No display to play on: recording the sample instead."; \
 	  $(MAKE) --no-print-directory record-sample; \
-	else cd $(SAMPLE_DIR) && ../$(BUILD_DIR)/relief-tool trace; fi
+	else cd $(SAMPLE_DIR) && ../$(BUILD_DIR)/relief; fi
 
 record-sample: build
 	$(BUILD_DIR)/relief-tool record --dir $(SAMPLE_DIR) --scale 2 --out $(BUILD_DIR)/intro.gif

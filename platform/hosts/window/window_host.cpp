@@ -27,8 +27,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the window's thread waits for a picture before it looks at its events again.
+// How long the window's thread waits for a picture before it looks at its
+// events again; longer when the window shows nothing, so that there is
+// nothing to keep up with but a close request.
 constexpr auto kEventInterval = std::chrono::milliseconds(10);
+constexpr auto kUnseenEventInterval = std::chrono::milliseconds(50);
 // The refresh rate of a display that does not tell its own.
 constexpr int kCommonRefreshHz = 60;
 // A present may come this much before its display period is over, so that a
@@ -314,11 +317,12 @@ struct RunOutcome {
 
 // Shows the run's latest picture at most once per display refresh (a vsync
 // that blocks keeps to that by itself), looking at the window's events at
-// least every kEventInterval, until the run ends.
+// least every event interval, until the run ends.
 RunOutcome play_once(const RunTime::Program& program, const PcConfig& config, HostWindow& window,
                      TerminationSignals& signals, TimingLog* log) {
   ProgramThread run(program, config, window.shows_pictures(), log);
   const Clock::duration period = window.refresh_period() - kPresentSlack;
+  const Clock::duration event_interval = window.shows_pictures() ? kEventInterval : kUnseenEventInterval;
   bool stopped = false;
   Picture picture;
   std::uint64_t retrace_number = 0;
@@ -330,7 +334,7 @@ RunOutcome play_once(const RunTime::Program& program, const PcConfig& config, Ho
       stopped = true;
       run.stop();
     }
-    const Clock::time_point events_due = Clock::now() + kEventInterval;
+    const Clock::time_point events_due = Clock::now() + event_interval;
     const Clock::time_point deadline = waiting_to_be_shown ? std::min(next_present, events_due) : events_due;
     const LatestFrame::Wait got = run.latest().take_newer(picture, retrace_number, deadline);
     if (got == LatestFrame::Wait::Finished) break;
