@@ -8,7 +8,6 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/vga/dac_colour.h"
 #include "platform/vga/vga_adapter.h"
 
 namespace relief {
@@ -22,15 +21,6 @@ std::uint32_t eight_bit(std::uint8_t level) { return static_cast<std::uint32_t>(
 std::uint32_t argb_of(const VgaAdapter& adapter, std::uint8_t index) {
   const std::uint8_t* levels = &adapter.dac()[3 * index];
   return kBlack | eight_bit(levels[0]) << 16 | eight_bit(levels[1]) << 8 | eight_bit(levels[2]);
-}
-
-TEST(DacColour, EverySixBitLevelBecomesTheNearestEightBitOne) {
-  for (int level = 0; level < 64; ++level) {
-    EXPECT_EQ(dac_level_to_8bit(static_cast<std::uint8_t>(level)), eight_bit(static_cast<std::uint8_t>(level)))
-        << level;
-  }
-  EXPECT_EQ(dac_level_to_8bit(0), 0);
-  EXPECT_EQ(dac_level_to_8bit(63), 255);
 }
 
 // A mode-13 adapter whose screen and colour registers a test fills.

@@ -140,8 +140,8 @@ double time_of_day_at_power_on() {
 // The SDL window, and what it shows.
 class HostWindow {
  public:
-  HostWindow(const WindowOptions& options, bool shows_pictures) : log_(options.timing_log) {
-    fullscreen_ = options.fullscreen;
+  HostWindow(const WindowOptions& options, bool shows_pictures)
+      : log_(options.timing_log), fullscreen_(options.fullscreen) {
     const Size size = options.scale > 0 ? window_size_for_scale(options.shape, options.scale)
                                         : default_window_size(options.shape, desktop_size());
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
