@@ -338,7 +338,7 @@ TEST(Storyboard, ShowsEachMomentsFrameAboveItsLabel) {
     };
     const auto& moments = storyboard_moments();
     for (std::size_t m = 0; m < moments.size(); ++m) {
-      const Placement cell = storyboard_cell(m, layout);
+      const CellOrigin cell = storyboard_cell(m, layout);
       const auto picture = layout.scale_rgb(*recording.frames[moments[m].retrace - 1]);
       for (int y = 0; y < layout.size().height; ++y) {
         ASSERT_EQ(std::memcmp(pixel(cell.left, cell.top + y),

@@ -32,7 +32,7 @@ const std::array<StoryboardMoment, 2 * kStoryboardColumns>& storyboard_moments()
   return kMoments;
 }
 
-Placement storyboard_cell(std::size_t moment, const FrameLayout& layout) {
+CellOrigin storyboard_cell(std::size_t moment, const FrameLayout& layout) {
   const int column = static_cast<int>(moment) % kStoryboardColumns;
   const int row = static_cast<int>(moment) / kStoryboardColumns;
   return {kStoryboardGap + column * (layout.size().width + kStoryboardGap),
@@ -58,7 +58,7 @@ std::vector<std::uint8_t> compose_storyboard(const Recording& recording, const F
   const auto line_bytes = static_cast<std::size_t>(layout.size().width) * 3;
   const auto& moments = storyboard_moments();
   for (std::size_t m = 0; m < moments.size(); ++m) {
-    const Placement cell = storyboard_cell(m, layout);
+    const CellOrigin cell = storyboard_cell(m, layout);
     const std::vector<std::uint8_t> picture = layout.scale_rgb(*recording.frames[moments[m].retrace - 1]);
     for (int row = 0; row < layout.size().height; ++row) {
       std::memcpy(&sheet[3 * (static_cast<std::size_t>(cell.top + row) * width + static_cast<std::size_t>(cell.left))],

@@ -32,11 +32,11 @@ inline constexpr int kStoryboardLabelHeight = 16;  // the label's 8 rows, centre
 const std::array<StoryboardMoment, 2 * kStoryboardColumns>& storyboard_moments();
 
 // Where a moment's picture sits on the sheet; its label is the strip below it.
-struct Placement {
+struct CellOrigin {
   int left;
   int top;
 };
-Placement storyboard_cell(std::size_t moment, const FrameLayout& layout);
+CellOrigin storyboard_cell(std::size_t moment, const FrameLayout& layout);
 ImageSize storyboard_size(const FrameLayout& layout);
 
 // The sheet as red, green, blue; throws ToolError unless the run took the fast machine's road.
