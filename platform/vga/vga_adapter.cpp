@@ -13,6 +13,7 @@ VgaAdapter::VgaAdapter(EmuClock& clock, bool has_graphics_mode)
 
 void VgaAdapter::set_mode(VideoMode mode) {
   begin_access();
+  sync();
   mode_ = mode;
   video_memory_.fill(0);
   if (mode == VideoMode::Graphics320x200) dac_ = default_vga_palette();
@@ -20,6 +21,7 @@ void VgaAdapter::set_mode(VideoMode mode) {
 
 void VgaAdapter::clear_screen() {
   begin_access();
+  sync();
   video_memory_.fill(0);
 }
 
@@ -51,8 +53,14 @@ void VgaAdapter::outPort(std::uint16_t port, std::uint8_t value) {
 }
 
 void VgaAdapter::begin_access() {
-  clock_.charge(costs_.port_access);
-  sync();
+  // Time moves during an access only where the machine charges for it. On a
+  // clock that runs by itself, a retrace start is noticed at the next status
+  // read or mode change instead: the DAC work between two retraces takes
+  // microseconds, and no frame shown changes for it.
+  if (costs_.port_access != 0) {
+    clock_.charge(costs_.port_access);
+    sync();
+  }
   last_access_was_status_read_ = false;
 }
 

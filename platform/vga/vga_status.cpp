@@ -32,6 +32,7 @@ std::uint8_t VgaAdapter::read_p3da() {
     clock_.wait_until(status_time_);
     sync();
   } else {
+    sync();
     status_time_ = clock_.now();
   }
   last_access_was_status_read_ = true;
