@@ -2,6 +2,7 @@
 // reaches it, or counts what reaches it.
 #pragma once
 
+#include "platform/interfaces/forwarding_run_time.h"
 #include "platform/interfaces/port_io.h"
 #include "platform/interfaces/run_time_services.h"
 #include "platform/vga/vga_adapter.h"
@@ -46,46 +47,21 @@ class CountingPorts final : public PortIo {
 namespace relief::test {
 
 // Passes every service on to the real run-time, counting the byte stores.
-class CountingRunTime final : public RunTimeServices {
+class CountingRunTime final : public ForwardingRunTime {
  public:
-  explicit CountingRunTime(RunTimeServices& next) : next_(next) {}
-  Segment allocateArray(CodeAddress from, std::int16_t lower, std::int16_t upper, std::int16_t size) override {
-    return next_.allocateArray(from, lower, upper, size);
-  }
-  void setScreenMode(CodeAddress from, std::int16_t mode) override { next_.setScreenMode(from, mode); }
-  void clearScreen(CodeAddress from) override { next_.clearScreen(from); }
-  void setTextSize(CodeAddress from, std::int16_t columns, std::int16_t rows) override {
-    next_.setTextSize(from, columns, rows);
-  }
-  void openBinaryFile(CodeAddress from, std::string_view name, std::int16_t number) override {
-    next_.openBinaryFile(from, name, number);
-  }
-  void getFromFile(CodeAddress from, std::int16_t number, std::string& text) override {
-    next_.getFromFile(from, number, text);
-  }
-  std::int16_t firstCharCode(CodeAddress from, const std::string& text) override {
-    return next_.firstCharCode(from, text);
-  }
-  void closeFile(CodeAddress from, std::int16_t number) override { next_.closeFile(from, number); }
+  using ForwardingRunTime::ForwardingRunTime;
   void setByteAccessBase(Segment base) override {
     base_ = base;
-    next_.setByteAccessBase(base);
+    ForwardingRunTime::setByteAccessBase(base);
   }
-  std::uint8_t peekByte(std::uint16_t offset) override { return next_.peekByte(offset); }
   void pokeByte(std::uint16_t offset, std::uint8_t value) override {
     if (base_ >= kVideoSegment) ++video_stores;
-    next_.pokeByte(offset, value);
+    ForwardingRunTime::pokeByte(offset, value);
   }
-  void loadMemoryImage(CodeAddress from, std::string_view name, std::uint16_t offset, bool given) override {
-    next_.loadMemoryImage(from, name, offset, given);
-  }
-  float timerSeconds() override { return next_.timerSeconds(); }
-  void endProgram() override { next_.endProgram(); }
 
   long video_stores = 0;
 
  private:
-  RunTimeServices& next_;
   Segment base_ = 0;
 };
 

@@ -3,10 +3,10 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 
 #include "intro/phases.h"
 #include "platform/hosts/headless_host.h"
+#include "platform/interfaces/forwarding_run_time.h"
 #include "tools/machine_models.h"
 #include "tools/tool_support.h"
 
@@ -45,47 +45,17 @@ struct ProbeReadings {
 };
 
 // The run-time's services, passed through, noting the probe's readings.
-class ProbeWatch final : public RunTimeServices {
+class ProbeWatch final : public ForwardingRunTime {
  public:
-  ProbeWatch(RunTimeServices& inner, ProbeReadings& readings) : inner_(inner), readings_(readings) {}
+  ProbeWatch(RunTimeServices& inner, ProbeReadings& readings) : ForwardingRunTime(inner), readings_(readings) {}
 
-  Segment allocateArray(CodeAddress from, std::int16_t lower, std::int16_t upper,
-                        std::int16_t element_size) override {
-    return inner_.allocateArray(from, lower, upper, element_size);
-  }
-  void setScreenMode(CodeAddress from, std::int16_t mode) override { inner_.setScreenMode(from, mode); }
-  void clearScreen(CodeAddress from) override { inner_.clearScreen(from); }
-  void setTextSize(CodeAddress from, std::int16_t columns, std::int16_t rows) override {
-    inner_.setTextSize(from, columns, rows);
-  }
-  void openBinaryFile(CodeAddress from, std::string_view name, std::int16_t file_number) override {
-    inner_.openBinaryFile(from, name, file_number);
-  }
-  void getFromFile(CodeAddress from, std::int16_t file_number, std::string& text) override {
-    inner_.getFromFile(from, file_number, text);
-  }
-  std::int16_t firstCharCode(CodeAddress from, const std::string& text) override {
-    return inner_.firstCharCode(from, text);
-  }
-  void closeFile(CodeAddress from, std::int16_t file_number) override { inner_.closeFile(from, file_number); }
-  void setByteAccessBase(Segment base) override { inner_.setByteAccessBase(base); }
-  std::uint8_t peekByte(std::uint16_t offset) override { return inner_.peekByte(offset); }
-  void pokeByte(std::uint16_t offset, std::uint8_t value) override { inner_.pokeByte(offset, value); }
-  void loadMemoryImage(CodeAddress from, std::string_view name, std::uint16_t offset, bool offset_given) override {
-    inner_.loadMemoryImage(from, name, offset, offset_given);
-  }
   float timerSeconds() override {
-    const float now = inner_.timerSeconds();
+    const float now = ForwardingRunTime::timerSeconds();
     if (readings_.taken < readings_.seconds.size()) readings_.seconds[readings_.taken++] = now;
     return now;
   }
-  [[noreturn]] void endProgram() override {
-    inner_.endProgram();
-    std::abort();  // not reached: the run-time's endProgram leaves by an exception
-  }
 
  private:
-  RunTimeServices& inner_;
   ProbeReadings& readings_;
 };
 
