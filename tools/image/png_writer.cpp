@@ -11,8 +11,9 @@ namespace relief::tool {
 
 namespace {
 
-void write_png(const std::filesystem::path& path, ImageSize size, png_uint_32 format, std::size_t bytes_per_pixel,
-               std::span<const std::uint8_t> pixels, const std::uint8_t* colour_map, int colour_entries) {
+// A libpng image description for `pixels`, checked against its size.
+png_image describe_image(ImageSize size, png_uint_32 format, std::size_t bytes_per_pixel,
+                         std::span<const std::uint8_t> pixels) {
   if (size.width <= 0 || size.height <= 0 ||
       pixels.size() != static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * bytes_per_pixel) {
     throw ToolError("internal error: image buffer does not match its size");
@@ -22,6 +23,12 @@ void write_png(const std::filesystem::path& path, ImageSize size, png_uint_32 fo
   image.width = static_cast<png_uint_32>(size.width);
   image.height = static_cast<png_uint_32>(size.height);
   image.format = format;
+  return image;
+}
+
+void write_png(const std::filesystem::path& path, ImageSize size, png_uint_32 format, std::size_t bytes_per_pixel,
+               std::span<const std::uint8_t> pixels, const std::uint8_t* colour_map, int colour_entries) {
+  png_image image = describe_image(size, format, bytes_per_pixel, pixels);
   image.colormap_entries = static_cast<png_uint_32>(colour_entries);
   if (png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, colour_map) == 0) {
     const std::string reason = image.message;
@@ -46,15 +53,7 @@ void write_grey_png(const std::filesystem::path& path, ImageSize size, std::span
 }
 
 std::vector<std::uint8_t> encode_grey_png(ImageSize size, std::span<const std::uint8_t> grey) {
-  if (size.width <= 0 || size.height <= 0 ||
-      grey.size() != static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height)) {
-    throw ToolError("internal error: image buffer does not match its size");
-  }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(size.width);
-  image.height = static_cast<png_uint_32>(size.height);
-  image.format = PNG_FORMAT_GRAY;
+  png_image image = describe_image(size, PNG_FORMAT_GRAY, 1, grey);
   png_alloc_size_t bytes = 0;
   // The first call only measures; the second fills the buffer.
   if (png_image_write_to_memory(&image, nullptr, &bytes, 0, grey.data(), 0, nullptr) != 0) {
