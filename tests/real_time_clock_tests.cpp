@@ -2,8 +2,9 @@
 // host's stop that ends a run from outside.
 #include "platform/clock/real_time_clock.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
+
+#include "tests/support/child_process.h"
 
 #include <thread>
 
@@ -84,14 +85,6 @@ TEST(RealTimeClock, AfterAStopEveryWaitAndChargeThrows) {
   EXPECT_THROW(clock.charge(0), HostStopped);
 }
 
-int open_descriptors() {
-  int count = 0;
-  DIR* fds = opendir("/proc/self/fd");
-  while (readdir(fds) != nullptr) ++count;
-  closedir(fds);
-  return count;
-}
-
 // Waits for the vertical retrace as the intro does, forever.
 [[noreturn]] void wait_for_retraces(PortIo& ports) {
   for (;;) {
@@ -128,18 +121,18 @@ TEST(HostStop, EndsAWaitingProgramWithExitZeroAndItsFilesClosed) {
   EmulatedPc pc(clock, config, console);
   StopAtThirdRetrace stopper(clock);
   pc.adapter().set_frame_sink(&stopper);
-  const int descriptors_before = open_descriptors();
+  const int descriptors_before = test::open_descriptors();
   int descriptors_during = 0;
   const int exit_code = pc.run([&](RunTimeServices& run_time, PortIo& ports) {
     run_time.setScreenMode(kHere, kGraphicsMode);
     run_time.openBinaryFile(kHere, "data.bin", 1);
-    descriptors_during = open_descriptors();
+    descriptors_during = test::open_descriptors();
     wait_for_retraces(ports);
   });
   EXPECT_EQ(exit_code, 0);
   EXPECT_EQ(stopper.last, 3u);
   EXPECT_EQ(descriptors_during, descriptors_before + 1);
-  EXPECT_EQ(open_descriptors(), descriptors_before);
+  EXPECT_EQ(test::open_descriptors(), descriptors_before);
   EXPECT_EQ(console.output, "");
 }
 

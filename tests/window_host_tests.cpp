@@ -3,7 +3,6 @@
 // window's close button on a program that would otherwise never end.
 #include "platform/hosts/window/window_host.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <gtest/gtest.h>
@@ -40,14 +39,6 @@ test::ChildSetup on_dummy_driver() {
 std::string file_text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-int open_descriptors() {
-  int count = 0;
-  DIR* fds = opendir("/proc/self/fd");
-  while (readdir(fds) != nullptr) ++count;
-  closedir(fds);
-  return count;
 }
 
 // A folder with copies of the sample's files.
@@ -87,7 +78,7 @@ TEST(WindowHost, ClosingTheWindowEndsAProgramThatWouldNeverEndWithExitZeroAndIts
       SDL_Event pushed = event;
       SDL_PushEvent(&pushed);
     });
-    const int descriptors_before = open_descriptors();
+    const int descriptors_before = test::open_descriptors();
     const int exit_code = run_in_window(
         [&running](RunTimeServices& run_time, PortIo& ports) {
           run_time.setScreenMode({0x2000, 0x0010}, kGraphicsMode);
@@ -98,7 +89,7 @@ TEST(WindowHost, ClosingTheWindowEndsAProgramThatWouldNeverEndWithExitZeroAndIts
         config, {});
     closer.join();
     EXPECT_EQ(exit_code, 0) << event.type;
-    EXPECT_EQ(open_descriptors(), descriptors_before) << event.type;
+    EXPECT_EQ(test::open_descriptors(), descriptors_before) << event.type;
   }
 }
 

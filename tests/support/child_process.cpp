@@ -1,6 +1,7 @@
 // Child processes through posix_spawn with an argument vector.
 #include "tests/support/child_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -82,6 +83,15 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::filesyste
   unlink(out_name);
   unlink(err_name);
   return result;
+}
+
+int open_descriptors() {
+  int count = 0;
+  DIR* fds = opendir("/proc/self/fd");
+  if (fds == nullptr) return -1;
+  while (readdir(fds) != nullptr) ++count;
+  closedir(fds);
+  return count;
 }
 
 }  // namespace relief::test

@@ -33,4 +33,7 @@ struct ChildSetup {
 ChildResult run_child(const std::vector<std::string>& argv, const std::filesystem::path& working_dir,
                       const ChildSetup& setup);
 
+// How many file descriptors this process holds open now (to catch a leak).
+int open_descriptors();
+
 }  // namespace relief::test
