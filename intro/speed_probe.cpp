@@ -31,8 +31,8 @@ void probeSpeed(IntroState& state) {
       state.scratch = static_cast<std::int16_t>(320 * state.row);
       for (state.column = 0; state.column <= 320; ++state.column) {
         for (int repeat = 1; repeat <= 4; ++repeat) {
-          // Each store is a separate device write: the run-time's poke is
-          // opaque here and lands on video memory through a volatile store.
+          // Each store is a separate device write: the poke ends in a volatile
+          // store to video memory, which no optimiser may merge or drop.
           run_time.pokeByte(static_cast<std::uint16_t>(state.column + state.scratch), 0);
         }
       }
