@@ -19,8 +19,6 @@ class PendingFile {
 
   const std::filesystem::path& target() const { return target_; }
   const std::filesystem::path& temporary_path() const { return temporary_; }
-  // The open temporary file, for writers that write through a descriptor.
-  int fd() const { return fd_.get(); }
   // Closes the descriptor, for writers that open the temporary path themselves.
   void close_descriptor();
   // Closes the file and renames it into place; throws ToolError.
