@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "intro/call_sites.h"
+#include "intro/image_buffer.h"
 #include "tests/support/fakes.h"
 #include "tests/support/test_pc.h"
 
 namespace relief {
 namespace {
 
-constexpr std::size_t kBufferBytes = 64402;
+constexpr std::size_t kBufferBytes = kImageBufferBytes;
 
 struct LoadedImage {
   int exit_code = -1;
@@ -22,7 +23,7 @@ LoadedImage load(test::TestPc& machine) {
   LoadedImage result;
   result.exit_code = machine.run([&](RunTimeServices& run_time, PortIo& ports) {
     IntroState state(run_time, ports);
-    state.imageBuffer = run_time.allocateArray(call_site::kAllocateImageBuffer, 0, 32200, 2);
+    state.imageBuffer = run_time.allocateArray(call_site::kAllocateImageBuffer, 0, kImageBufferUpperBound, kImageBufferElementSize);
     loadImage(state);
     run_time.setByteAccessBase(state.imageBuffer);
     for (std::uint32_t i = 0; i < kBufferBytes + 64; ++i) {
@@ -139,7 +140,7 @@ TEST(LogoImage, ALengthBeyondTheBufferWritesNothing) {
   std::vector<std::uint8_t> after;
   machine.run([&](RunTimeServices& run_time, PortIo& ports) {
     IntroState state(run_time, ports);
-    state.imageBuffer = run_time.allocateArray(call_site::kAllocateImageBuffer, 0, 32200, 2);
+    state.imageBuffer = run_time.allocateArray(call_site::kAllocateImageBuffer, 0, kImageBufferUpperBound, kImageBufferElementSize);
     // Watch the memory that follows the buffer: another block allocated right after it.
     const Segment next = run_time.allocateArray({0, 0}, 0, 99, 2);
     try {
