@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "intro/timeline.h"
 #include "platform/vga/dac_colour.h"
 #include "tests/support/child_process.h"
 #include "tests/support/picture_files.h"
@@ -26,8 +27,8 @@ using tool::pack_rgb;
 using tool::Picture;
 using tool::RgbPixel;
 
-constexpr std::size_t kSweepFrames = 93;
-constexpr std::size_t kHoldFrame = kSweepFrames + 150;  // fade step 150: every target reached, still held
+// Fade step 150: every target reached, still held.
+constexpr std::size_t kHoldFrame = fade_step_retrace(150);
 
 // The intro run on a converted logo, and what it showed in the fade's hold.
 struct ShownLogo {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 
+#include "intro/timeline.h"
 #include "platform/vga/dac_colour.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -361,9 +362,16 @@ TEST(Storyboard, ShowsEachMomentsFrameAboveItsLabel) {
       }
     }
   }
-  EXPECT_EQ(storyboard_moments()[2].label(), "sweep frame 26");
-  EXPECT_EQ(storyboard_moments()[9].label(), "fade step 193");
-  EXPECT_EQ(storyboard_moments()[9].retrace, 93u + 193u);
+  const std::pair<const char*, std::size_t> kExpected[] = {
+      {"sweep frame 1", 1},    {"sweep frame 13", 13},  {"sweep frame 26", 26},  {"sweep frame 43", 43},
+      {"sweep frame 60", 60},  {"sweep frame 72", 72},  {"sweep frame 93", 93},  {"fade step 32", 125},
+      {"fade step 63", 156},   {"fade step 193", 286},  {"fade step 225", 318}, {"fade step 256", 349},
+      {"fade step 288", 381}, {"fade step 319", 412},
+  };
+  for (std::size_t i = 0; i < std::size(kExpected); ++i) {
+    EXPECT_EQ(storyboard_moments()[i].label(), kExpected[i].first);
+    EXPECT_EQ(storyboard_moments()[i].retrace, kExpected[i].second) << kExpected[i].first;
+  }
 }
 
 TEST(Storyboard, RefusesARunOnAnotherRoad) {
@@ -386,7 +394,7 @@ TEST(Preview, IsTheLastFadeInStepAsTheIntroMakesIt) {
       test::run_child({RELIEF_TOOL_PATH, "preview", "--dir", kSampleDir, "--out", (out / "sample.png").string()},
                       out.path());
   ASSERT_EQ(sample.exit_code, 0) << sample.err;
-  const Frame& last_fade_in_step = *sample_recording().frames[93 + 193 - 1];
+  const Frame& last_fade_in_step = *sample_recording().frames[fade_step_retrace(kLastFadeInStep) - 1];
   EXPECT_EQ(read_png(out / "sample.png").rgb, FrameLayout(1, true).scale_rgb(last_fade_in_step));
 
   // Levels above 63 never settle: the register keeps the low 6 bits, so the

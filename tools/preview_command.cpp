@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "intro/timeline.h"
 #include "tools/record/command_options.h"
 #include "tools/record/frame_png.h"
 #include "tools/tool_support.h"
@@ -15,10 +16,6 @@
 namespace relief::tool {
 
 namespace {
-
-// The run ends on the fade's last step; the fade-in ends that many steps before.
-constexpr std::size_t kFadeSteps = 319;
-constexpr std::size_t kLastFadeInStep = 193;
 
 struct PreviewOptions {
   std::string out;
@@ -30,8 +27,9 @@ void run_preview(const PreviewOptions& options) {
   require_png_name(options.out);
   const FrameLayout layout = options.picture.layout();
   const Recording recording = record_intro(options.run);
-  if (recording.frames.size() < kFadeSteps) throw ToolError("the run ended before its fade");
-  const std::size_t hold = recording.frames.size() - (kFadeSteps - kLastFadeInStep) - 1;
+  // The run ends on the fade's last step, whatever came before the fade.
+  if (recording.frames.size() < static_cast<std::size_t>(kFadeSteps)) throw ToolError("the run ended before its fade");
+  const std::size_t hold = recording.frames.size() - static_cast<std::size_t>(kFadeSteps - kLastFadeInStep) - 1;
   write_frame_png(options.out, *recording.frames[hold], layout);
 }
 
