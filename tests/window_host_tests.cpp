@@ -3,6 +3,7 @@
 // window's close button on a program that would otherwise never end.
 #include "platform/hosts/window/window_host.h"
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <gtest/gtest.h>

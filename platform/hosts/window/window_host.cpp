@@ -18,6 +18,7 @@
 #include "platform/clock/real_time_clock.h"
 #include "platform/hosts/window/latest_frame.h"
 #include "platform/hosts/window/presenter.h"
+#include "platform/hosts/window/sdl_support.h"
 #include "platform/hosts/window/window_console.h"
 #include "platform/hosts/window/window_keys.h"
 

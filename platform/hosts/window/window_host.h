@@ -6,8 +6,8 @@
 
 #include "platform/emulated_pc.h"
 #include "platform/hosts/window/layout.h"
-#include "platform/hosts/window/sdl_support.h"
 #include "platform/hosts/window/timing_log.h"
+#include "platform/hosts/window/window_error.h"
 
 namespace relief {
 
