@@ -1,10 +1,15 @@
 # Relief: everything a fresh Debian machine needs, in two commands.
 #   make run   installs what is missing, builds, plays the sample logo
 #   make test  installs what is missing, builds, runs all tests
+#   make quick-test   the tests that take no window, no ffmpeg and no long run (a few seconds)
+#   make install      relief, relief-tool and the sample into PREFIX (~/.local unless given)
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SAMPLE_DIR := assets
+PREFIX ?= $(HOME)/.local
+# More options for the configuration, e.g. CMAKE_FLAGS=-DRELIEF_WERROR=ON.
+CMAKE_FLAGS ?=
 
 # Debian packages the build, the tests and the tools need.
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev zlib1g-dev \
@@ -15,17 +20,23 @@ PACKAGES += ffmpeg hyperfine
 # bench/window_timing.sh: a virtual display to time the window on.
 PACKAGES += xvfb
 
-.PHONY: run test build deps clean record-sample
+.PHONY: run test quick-test install build deps clean record-sample
 
 deps:
 	@sh scripts/install-deps.sh $(PACKAGES)
 
 build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+quick-test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE 'slow|ffmpeg|window'
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # Without a display there is nothing to play on: record the sample instead.
 run: build
