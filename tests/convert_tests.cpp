@@ -62,7 +62,7 @@ constexpr int kSixBitError = 2;
 
 void expect_shown_near(const ShownLogo& shown, int x, int y, std::array<int, 3> want, int tolerance) {
   const std::array<int, 3> got = shown.colour_at(x, y);
-  for (int k = 0; k < 3; ++k) {
+  for (std::size_t k = 0; k < got.size(); ++k) {
     ASSERT_NEAR(got[k], want[k], tolerance) << "channel " << k << " at " << x << ", " << y;
   }
 }

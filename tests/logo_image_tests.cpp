@@ -29,7 +29,7 @@ LoadedImage load(test::TestPc& machine) {
     for (std::uint32_t i = 0; i < kBufferBytes + 64; ++i) {
       result.buffer.push_back(run_time.peekByte(static_cast<std::uint16_t>(i)));
     }
-    for (std::int16_t y : {99, 199}) {
+    for (std::int16_t y : {std::int16_t{99}, std::int16_t{199}}) {
       selectRow(state, y);
       run_time.setByteAccessBase(state.sourceHalf);
       auto& below = y == 99 ? result.below_row_99 : result.below_row_199;
