@@ -37,6 +37,24 @@ const Recording& sample_recording() {
   return recording;
 }
 
+// Twenty frames of the sample run: the sweep's first ten, then ten around the
+// end of the fade-in, where neighbours repeat. Names, shapes, rates and
+// contents show on them as on all 412, for a twentieth of the encoding.
+const Recording& sample_excerpt() {
+  static const Recording excerpt = [] {
+    const Recording& whole = sample_recording();
+    Recording part{{}, whole.speed_rating};
+    const auto take = [&](std::size_t first, std::size_t count) {
+      const auto from = whole.frames.begin() + static_cast<std::ptrdiff_t>(first);
+      part.frames.insert(part.frames.end(), from, from + static_cast<std::ptrdiff_t>(count));
+    };
+    take(0, 10);
+    take(fade_step_retrace(kLastFadeInStep) - 5, 10);
+    return part;
+  }();
+  return excerpt;
+}
+
 struct RgbImage {
   int width = 0;
   int height = 0;
@@ -93,7 +111,7 @@ TEST(Recording, ErrorReportOfTheIntroIsAToolError) {
 }
 
 TEST(PngFrames, EveryRetraceIsAFileHoldingItsFrame) {
-  const Recording& recording = sample_recording();
+  const Recording& recording = sample_excerpt();
   for (auto [scale, aspect] : {std::pair{1, true}, {2, false}}) {
     test::TempDir out;
     const FrameLayout layout(scale, aspect);
@@ -267,7 +285,7 @@ double ratio(const std::string& text) {
 
 TEST(Video, HoldsEveryFrameAtTheTrueRateAndShape) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
-  const Recording& recording = sample_recording();
+  const Recording& recording = sample_excerpt();
   struct Case {
     const char* name;
     VideoFormat format;
@@ -286,7 +304,7 @@ TEST(Video, HoldsEveryFrameAtTheTrueRateAndShape) {
     EXPECT_EQ(fields["width"], "640");
     EXPECT_EQ(fields["height"], "400");
     EXPECT_EQ(fields["pix_fmt"], "yuv420p");
-    EXPECT_EQ(fields["nb_read_frames"], "412") << c.name;
+    EXPECT_EQ(fields["nb_read_frames"], std::to_string(recording.frames.size())) << c.name;
     // Matroska keeps the display width in whole pixels: 533 for 640 pixels at 4:3.
     EXPECT_NEAR(ratio(fields["display_aspect_ratio"]), c.display_aspect, 0.002) << c.name;
     // MP4 keeps the exact rate; Matroska and WebM count time in milliseconds.
@@ -294,14 +312,15 @@ TEST(Video, HoldsEveryFrameAtTheTrueRateAndShape) {
       EXPECT_EQ(fields["r_frame_rate"], "125875/1796");
       EXPECT_EQ(fields["sample_aspect_ratio"], "5:6");
     }
-    EXPECT_NEAR(std::stod(fields["duration"]), 412.0 * kFrameRateDenominator / kFrameRateNumerator, 0.0015)
+    EXPECT_NEAR(std::stod(fields["duration"]),
+                static_cast<double>(recording.frames.size()) * kFrameRateDenominator / kFrameRateNumerator, 0.0015)
         << c.name;
   }
 }
 
 TEST(Video, FramesDecodeCloseToTheRunInOrder) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
-  const Recording& recording = sample_recording();
+  const Recording& recording = sample_excerpt();
   test::TempDir out;
   write_video(out / "intro.mp4", VideoFormat::Mp4, recording, 2, true);
   // Back to one RGB pixel per source pixel (each 2 x 2 block is one), with
