@@ -22,6 +22,8 @@ struct CharacterArt {
 
 // '#' is a set pixel. Letters keep to columns 1..5; capitals and digits stand on rows 0..6,
 // small letters on rows 2..6, and only descenders (g j p q y , ; _) reach row 7.
+// Each glyph drawn one row a line, as it shows.
+// clang-format off
 constexpr std::array<CharacterArt, kPrintableCount> kPrintableArt = {{
     {' ', {"........",
            "........",
@@ -793,6 +795,7 @@ constexpr GlyphArt kReplacementArt = {".#####..",
                                       ".#...#..",
                                       ".#####..",
                                       "........"};
+// clang-format on
 
 // Rejects (by failing to compile) art that is not 8x8 of '.' and '#' or that uses column 7.
 consteval GlyphBits encode(const GlyphArt& art) {
