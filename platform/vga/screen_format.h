@@ -11,6 +11,8 @@ namespace relief {
 inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 200;
 inline constexpr std::size_t kScreenBytes = kScreenWidth * kScreenHeight;
+// The screen in square pixels as a 4:3 monitor shows it: 320 x 240.
+inline constexpr int kFourByThreeHeight = kScreenWidth * 3 / 4;
 inline constexpr std::size_t kDacEntries = 256;
 inline constexpr std::size_t kDacLevels = kDacEntries * 3;
 

@@ -9,8 +9,6 @@ namespace relief {
 
 namespace {
 
-constexpr int kFourByThreeHeight = 240;
-
 int whole_multiples_within(int available, int unit) { return std::max(1, available / unit); }
 
 int ceiling_multiple(int length, int unit) { return std::max(1, (length + unit - 1) / unit); }
