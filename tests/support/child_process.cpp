@@ -3,11 +3,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -37,6 +41,27 @@ std::vector<std::string> child_environment(const ChildSetup& setup) {
   }
   for (const auto& [name, value] : setup.set_env) variables.push_back(name + "=" + value);
   return variables;
+}
+
+// Waits for the child to end; kills it at the deadline. True when it had to be killed.
+bool wait_or_kill(pid_t pid, std::chrono::milliseconds deadline, int& status) {
+  // Debian 12's <sys/pidfd.h> declares pidfd_open without C linkage: the system call itself.
+  const auto ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  bool killed = false;
+  if (ended >= 0) {
+    pollfd watch{ended, POLLIN, 0};
+    int ready = 0;
+    do {
+      ready = poll(&watch, 1, static_cast<int>(deadline.count()));
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    close(ended);
+  }
+  waitpid(pid, &status, 0);
+  return killed;
 }
 }  // namespace
 
@@ -75,11 +100,13 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::filesyste
   close(out_fd);
   close(err_fd);
   int status = 0;
+  bool killed = false;
   if (spawned == 0) {
     if (setup.while_running) setup.while_running(pid);
-    waitpid(pid, &status, 0);
+    killed = wait_or_kill(pid, setup.deadline, status);
   }
   ChildResult result{spawned == 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out_name), slurp(err_name)};
+  if (killed) result.err += "\n[" + argv[0] + " killed: still running at its deadline]";
   unlink(out_name);
   unlink(err_name);
   return result;

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,12 +13,14 @@
 namespace relief::test {
 
 struct ChildResult {
-  int exit_code;  // -1 when it did not exit normally
+  int exit_code;  // -1 when it did not exit normally (or was killed at its deadline)
   std::string out;
   std::string err;
 };
 
-// Standard input is /dev/null; standard output and error are captured.
+// Standard input is /dev/null; standard output and error are captured. A
+// child still running at its deadline is killed and reported on its standard
+// error, so that a hanging program fails its test instead of outliving it.
 ChildResult run_child(const std::vector<std::string>& argv, const std::filesystem::path& working_dir);
 
 // What else a child gets: environment variables set or removed, another
@@ -28,6 +31,8 @@ struct ChildSetup {
   int stdin_fd = -1;   // /dev/null when negative
   int stdout_fd = -1;  // captured when negative
   std::function<void(pid_t)> while_running;
+  // From the end of while_running; below each test's own ctest deadline.
+  std::chrono::milliseconds deadline = std::chrono::seconds(45);
 };
 
 ChildResult run_child(const std::vector<std::string>& argv, const std::filesystem::path& working_dir,
