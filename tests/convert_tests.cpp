@@ -142,7 +142,7 @@ TEST(Convert, ColourLogoShowsThePicturesOwnColoursInBrightnessOrder) {
   }
   EXPECT_EQ(by_brightness.front().second, 0) << "spread over the whole range of heights";
   EXPECT_EQ(by_brightness.back().second, 255);
-  std::array<std::uint8_t, 768> levels{};
+  DacLevels levels{};
   std::copy(shown.levels.begin(), shown.levels.end(), levels.begin());
   EXPECT_TRUE(tool::measure_climb(levels).climbs);
 }
