@@ -1,7 +1,6 @@
 // The memory-image header, in and out.
 #include "platform/dos/memory_image.h"
 
-#include <algorithm>
 #include <cassert>
 #include <limits>
 

@@ -24,7 +24,8 @@ namespace relief::tool {
 
 namespace {
 
-constexpr std::size_t kSweepReadsUpTo = 64'320;      // the row below row 199 ends at byte 64,319
+// The sweep reads the row below row 199 too: up to byte 64,319.
+constexpr std::size_t kSweepReadsUpTo = kScreenBytes + kScreenWidth;
 
 struct FileStart {
   std::vector<std::uint8_t> bytes;  // at most the bytes the intro can read
