@@ -23,7 +23,8 @@ LoadedImage load(test::TestPc& machine) {
   LoadedImage result;
   result.exit_code = machine.run([&](RunTimeServices& run_time, PortIo& ports) {
     IntroState state(run_time, ports);
-    state.imageBuffer = run_time.allocateArray(call_site::kAllocateImageBuffer, 0, kImageBufferUpperBound, kImageBufferElementSize);
+    state.imageBuffer =
+        run_time.allocateArray(call_site::kAllocateImageBuffer, 0, kImageBufferUpperBound, kImageBufferElementSize);
     loadImage(state);
     run_time.setByteAccessBase(state.imageBuffer);
     for (std::uint32_t i = 0; i < kBufferBytes + 64; ++i) {
@@ -140,7 +141,8 @@ TEST(LogoImage, ALengthBeyondTheBufferWritesNothing) {
   std::vector<std::uint8_t> after;
   machine.run([&](RunTimeServices& run_time, PortIo& ports) {
     IntroState state(run_time, ports);
-    state.imageBuffer = run_time.allocateArray(call_site::kAllocateImageBuffer, 0, kImageBufferUpperBound, kImageBufferElementSize);
+    state.imageBuffer =
+        run_time.allocateArray(call_site::kAllocateImageBuffer, 0, kImageBufferUpperBound, kImageBufferElementSize);
     // Watch the memory that follows the buffer: another block allocated right after it.
     const Segment next = run_time.allocateArray({0, 0}, 0, 99, 2);
     try {

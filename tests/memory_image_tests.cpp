@@ -34,11 +34,11 @@ TEST(MemoryImage, ShortOrUnmarkedBytesHoldNoHeader) {
     Bytes bytes;
     bool header;
   };
-  for (const Case& c : {Case{"empty", {}, false}, Case{"six bytes", {0xFD, 0, 0xA0, 0, 0, 0}, false},
-                        Case{"marker FCh", {0xFC, 0, 0xA0, 0, 0, 0, 0}, false},
-                        Case{"marker FEh", {0xFE, 0, 0xA0, 0, 0, 0, 0}, false},
-                        Case{"just a header", {0xFD, 0, 0xA0, 0, 0, 0, 0}, true},
-                        Case{"a header and data", {0xFD, 0, 0xA0, 0, 0, 1, 0, 42}, true}}) {
+  for (const Case& c :
+       {Case{"empty", {}, false}, Case{"six bytes", {0xFD, 0, 0xA0, 0, 0, 0}, false},
+        Case{"marker FCh", {0xFC, 0, 0xA0, 0, 0, 0, 0}, false}, Case{"marker FEh", {0xFE, 0, 0xA0, 0, 0, 0, 0}, false},
+        Case{"just a header", {0xFD, 0, 0xA0, 0, 0, 0, 0}, true},
+        Case{"a header and data", {0xFD, 0, 0xA0, 0, 0, 1, 0, 42}, true}}) {
     EXPECT_EQ(decode_memory_image_header(c.bytes).has_value(), c.header) << c.name;
   }
   const auto refused = encode_memory_image_header({0xA000, 0, 0}, 0xFE);

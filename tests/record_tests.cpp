@@ -14,12 +14,12 @@
 #include <sstream>
 
 #include "intro/timeline.h"
+#include "platform/text/font8x8.h"
 #include "platform/vga/dac_colour.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
 #include "tools/record/frame_png.h"
-#include "platform/text/font8x8.h"
 #include "tools/record/gif_writer.h"
 #include "tools/record/stop_requests.h"
 #include "tools/record/storyboard.h"
@@ -382,9 +382,9 @@ TEST(Storyboard, ShowsEachMomentsFrameAboveItsLabel) {
     }
   }
   const std::pair<const char*, std::size_t> kExpected[] = {
-      {"sweep frame 1", 1},    {"sweep frame 13", 13},  {"sweep frame 26", 26},  {"sweep frame 43", 43},
-      {"sweep frame 60", 60},  {"sweep frame 72", 72},  {"sweep frame 93", 93},  {"fade step 32", 125},
-      {"fade step 63", 156},   {"fade step 193", 286},  {"fade step 225", 318}, {"fade step 256", 349},
+      {"sweep frame 1", 1},   {"sweep frame 13", 13}, {"sweep frame 26", 26}, {"sweep frame 43", 43},
+      {"sweep frame 60", 60}, {"sweep frame 72", 72}, {"sweep frame 93", 93}, {"fade step 32", 125},
+      {"fade step 63", 156},  {"fade step 193", 286}, {"fade step 225", 318}, {"fade step 256", 349},
       {"fade step 288", 381}, {"fade step 319", 412},
   };
   for (std::size_t i = 0; i < std::size(kExpected); ++i) {

@@ -27,8 +27,8 @@ struct MemoryImageHeader {
 std::optional<MemoryImageHeader> decode_memory_image_header(std::span<const std::uint8_t> bytes);
 
 // `marker` other than kMemoryImageMarker only for files that must be refused.
-std::array<std::uint8_t, kMemoryImageHeaderBytes> encode_memory_image_header(
-    const MemoryImageHeader& header, std::uint8_t marker = kMemoryImageMarker);
+std::array<std::uint8_t, kMemoryImageHeaderBytes> encode_memory_image_header(const MemoryImageHeader& header,
+                                                                             std::uint8_t marker = kMemoryImageMarker);
 
 // A whole file: the header for `data` saved from segment:offset, then the
 // data. Up to 65,535 bytes of data: the length is one word.

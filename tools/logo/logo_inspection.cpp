@@ -151,9 +151,10 @@ std::optional<std::string> describe_image(const std::optional<FileStart>& file, 
                 " of them come from the file, the rest are 0.");
   }
   if (present > length) {
-    report.line("  The " +
-                counted(file->size - kMemoryImageHeaderBytes - length, "byte", " after the data is", " after the data are") +
-                " never read.");
+    report.line(
+        "  The " +
+        counted(file->size - kMemoryImageHeaderBytes - length, "byte", " after the data is", " after the data are") +
+        " never read.");
   }
   std::vector<std::uint8_t> picture(kScreenBytes, 0);
   std::copy_n(bytes.begin() + kMemoryImageHeaderBytes, std::min(length, kScreenBytes), picture.begin());
@@ -251,7 +252,8 @@ void describe_palette(const std::optional<FileStart>& file, Report& report) {
 
 LogoInspection inspect_logo_files(const std::filesystem::path& folder) {
   const FileDescriptor directory = open_logo_directory(folder);
-  const std::optional<FileStart> image = read_start(directory, folder / "logo.bin", kMemoryImageHeaderBytes + 0xFFFF + 1);
+  const std::optional<FileStart> image =
+      read_start(directory, folder / "logo.bin", kMemoryImageHeaderBytes + 0xFFFF + 1);
   const std::optional<FileStart> palette = read_start(directory, folder / "logo.pal", kDacLevels);
   Report report;
   report.line("folder: " + folder.string());

@@ -10,7 +10,6 @@
 
 namespace relief::tool {
 
-
 struct Frame {
   std::array<std::uint8_t, kScreenBytes> pixels{};
   std::array<std::uint8_t, kPaletteBytes> colours{};
