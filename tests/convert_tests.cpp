@@ -79,6 +79,7 @@ TEST(Convert, RampLogoPlaysAndTheHoldShowsTheRampColourOfEachBrightness) {
   const Picture source = grey_pattern();
   tool::ConvertOptions options;
   options.fit = tool::Fit::Stretch;
+  options.relief = tool::Relief::None;
   const ShownLogo shown(source, options);
   ASSERT_EQ(shown.exit_code, 0);
   ASSERT_EQ(shown.machine.recorder.frames.size(), 412u) << "93 sweep frames and 319 fade steps";
@@ -100,6 +101,7 @@ TEST(Convert, RampModeTakesTheBrightnessOfColours) {
   const Picture source = test::make_picture(320, 200, [&](int x, int) { return colours[x / 80]; });
   tool::ConvertOptions options;
   options.fit = tool::Fit::Stretch;
+  options.relief = tool::Relief::None;
   options.ramp = "black,white";
   const ShownLogo shown(source, options);
   for (int block = 0; block < 4; ++block) {
@@ -118,6 +120,7 @@ TEST(Convert, ColourLogoShowsThePicturesOwnColoursInBrightnessOrder) {
   const Picture source = test::make_picture(320, 200, [&](int x, int y) { return colours[(y / 100) * 3 + x / 107]; });
   tool::ConvertOptions options;
   options.fit = tool::Fit::Stretch;
+  options.relief = tool::Relief::None;
   options.mode = tool::PaletteMode::Colour;
   const ShownLogo shown(source, options);
   ASSERT_EQ(shown.exit_code, 0);
@@ -154,6 +157,7 @@ TEST(Convert, ColourModeNumbersAGradientInItsOrder) {
   });
   tool::ConvertOptions options;
   options.fit = tool::Fit::Stretch;
+  options.relief = tool::Relief::None;
   options.mode = tool::PaletteMode::Colour;
   const ShownLogo shown(source, options);
   for (int y = 0; y < 200; y += 37) {
@@ -209,6 +213,8 @@ TEST_F(ConvertCommand, WritesThePairAndSaysWhatItDid) {
   EXPECT_EQ(run.out,
             "read picture.png: 320 x 200 PNG\n"
             "placed (stretch) on columns 0 to 319, rows 0 to 199 of the 320 x 200 screen\n"
+            "relief: soft, a blur of 1 pixel standard deviation (chosen: 96% of the picture is fine detail, which "
+            "the sweep would show as grain)\n"
             "wrote out/logo.bin and out/logo.pal (ramp " +
                 std::string(tool::kDefaultRamp) + ")\n");
   EXPECT_EQ(out_entries(), (std::vector<std::string>{"logo.bin", "logo.pal"}));

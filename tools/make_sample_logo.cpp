@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     using namespace relief::tool;
     write_sample_logo(out_dir, force);
     const std::filesystem::path source = std::filesystem::path(out_dir) / kSampleSourceName;
-    std::printf("wrote %s, and from it, as relief-tool convert %s --out-dir %s --fit stretch --ramp '%s' does,\n",
+    std::printf("wrote %s, and from it, as relief-tool convert %s --out-dir %s --fit stretch --relief none --ramp '%s' does,\n",
                 source.c_str(), source.c_str(), out_dir.c_str(), std::string(kSampleLogoRamp).c_str());
     std::printf("wrote %s/logo.bin and %s/logo.pal\n", out_dir.c_str(), out_dir.c_str());
   } catch (const relief::tool::ToolError& error) {

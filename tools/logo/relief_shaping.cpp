@@ -1,0 +1,201 @@
+// Bevel, soft and the choice between them.
+#include "tools/logo/relief_shaping.h"
+
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "tools/tool_support.h"
+
+namespace relief::tool {
+
+namespace {
+
+constexpr int kFlatStep = 2;
+constexpr int kDetailStep = 24;
+// A picture with no more fine detail than this is taken for flat shapes.
+constexpr double kMostDetailForBevel = 0.06;
+
+std::size_t index_of(int x, int y) { return static_cast<std::size_t>(y * kScreenColumns + x); }
+
+double rise(double distance_to_edge, double width) {
+  const double t = std::clamp(distance_to_edge / width, 0.0, 1.0);
+  return t * t * (3 - 2 * t);
+}
+
+// A neighbour within the bevel, and how far up the rim a pixel is when the
+// nearest lower pixel is that neighbour.
+struct Neighbour {
+  int dx, dy;
+  double rise;
+};
+
+// Every offset that can matter, nearest first. The edge between a pixel and
+// its lower neighbour lies half a pixel short of that neighbour's centre.
+std::vector<Neighbour> neighbours_within(double width) {
+  const int reach = static_cast<int>(std::ceil(width + 0.5));
+  std::vector<std::pair<double, Neighbour>> found;
+  for (int dy = -reach; dy <= reach; ++dy) {
+    for (int dx = -reach; dx <= reach; ++dx) {
+      const double distance = std::hypot(dx, dy);
+      if ((dx == 0 && dy == 0) || distance - 0.5 >= width) continue;
+      found.push_back({distance, {dx, dy, rise(distance - 0.5, width)}});
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Neighbour> neighbours;
+  for (const auto& entry : found) neighbours.push_back(entry.second);
+  return neighbours;
+}
+
+struct ImageDeleter {
+  void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
+};
+using PixmanImage = std::unique_ptr<pixman_image_t, ImageDeleter>;
+
+PixmanImage grey_image(std::uint8_t* bytes) {
+  PixmanImage image(pixman_image_create_bits(PIXMAN_a8, kScreenColumns, kScreenRows,
+                                             reinterpret_cast<std::uint32_t*>(bytes), kScreenColumns));
+  if (!image) throw ToolError("out of memory shaping the heights");
+  return image;
+}
+
+// pixman's Gaussian has a standard deviation of 1/sqrt(2) at scale 1.
+constexpr double kPixmanGaussianSigma = 0.70710678118654752;
+
+std::string percent(double share) { return std::to_string(static_cast<int>(std::lround(share * 100))) + "%"; }
+
+std::string width_text(double width) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", width);
+  return text;
+}
+
+}  // namespace
+
+std::string_view relief_name(Relief relief) {
+  switch (relief) {
+    case Relief::Auto: return "auto";
+    case Relief::Bevel: return "bevel";
+    case Relief::Soft: return "soft";
+    case Relief::None: return "none";
+  }
+  return "";
+}
+
+HeightTexture measure_texture(std::span<const std::uint8_t> heights, const Placement& area) {
+  HeightTexture texture;
+  std::size_t counted = 0, flat = 0, detail = 0;
+  for (int y = area.top; y + 1 < area.top + area.rows; ++y) {
+    for (int x = area.left; x + 1 < area.left + area.columns; ++x) {
+      const int here = heights[index_of(x, y)];
+      const int step = std::max(std::abs(heights[index_of(x + 1, y)] - here), std::abs(heights[index_of(x, y + 1)] - here));
+      ++counted;
+      if (step <= kFlatStep) ++flat;
+      else if (step <= kDetailStep) ++detail;
+    }
+  }
+  if (counted == 0) return {1, 0, 0};
+  texture.flat = static_cast<double>(flat) / static_cast<double>(counted);
+  texture.detail = static_cast<double>(detail) / static_cast<double>(counted);
+  texture.hard = 1 - texture.flat - texture.detail;
+  return texture;
+}
+
+void check_relief_options(Relief asked, std::optional<double> width) {
+  if (!width) return;
+  if (asked == Relief::None) throw ToolError("--relief-width goes with --relief auto, bevel or soft only");
+  if (!(*width >= kSmallestReliefWidth && *width <= kLargestReliefWidth)) {
+    throw ToolError("--relief-width must be " + width_text(kSmallestReliefWidth) + " to " +
+                    width_text(kLargestReliefWidth) + " pixels, not " + width_text(*width));
+  }
+}
+
+ReliefChoice choose_relief(Relief asked, std::optional<double> width, std::span<const std::uint8_t> heights,
+                           const Placement& area) {
+  check_relief_options(asked, width);
+  if (asked == Relief::None) return {Relief::None, 0, "as asked: the picture's values are its heights"};
+  ReliefChoice choice;
+  if (asked == Relief::Auto) {
+    const HeightTexture texture = measure_texture(heights, area);
+    if (texture.detail <= kMostDetailForBevel) {
+      choice.relief = Relief::Bevel;
+      choice.reason = "chosen: " + percent(texture.flat) + " of the picture is flat, " + percent(texture.detail) +
+                      " fine detail, so it is shapes with hard edges";
+    } else {
+      choice.relief = Relief::Soft;
+      choice.reason = "chosen: " + percent(texture.detail) +
+                      " of the picture is fine detail, which the sweep would show as grain";
+    }
+  } else {
+    choice.relief = asked;
+    choice.reason = "as asked";
+  }
+  choice.width = width.value_or(choice.relief == Relief::Bevel ? kDefaultBevelWidth : kDefaultSoftWidth);
+  return choice;
+}
+
+// Seen level by level, the picture is a stack of shapes: for each level t, the
+// pixels at t or above. Each shape gets a rim that rises from its edge over
+// `width` pixels, and a pixel's height is the sum, over the levels up to its
+// own, of how far up that level's rim it is. Walking outwards, nearest first,
+// finds each level's nearest lower pixel at its exact Euclidean distance;
+// beyond `width` every rim is at its top, so the walk stops there. Each level
+// takes the distance to the first pixel found below it.
+void bevel_heights(std::span<std::uint8_t> heights, double width) {
+  const std::vector<std::uint8_t> source(heights.begin(), heights.end());
+  const std::uint8_t lowest = *std::min_element(source.begin(), source.end());
+  const std::vector<Neighbour> neighbours = neighbours_within(width);
+  for (int y = 0; y < kScreenRows; ++y) {
+    for (int x = 0; x < kScreenColumns; ++x) {
+      int still_flat = source[index_of(x, y)];  // the levels whose lower pixel is yet to be found
+      double height = 0;
+      for (const Neighbour& n : neighbours) {
+        if (still_flat == lowest) break;
+        const int nx = x + n.dx;
+        const int ny = y + n.dy;
+        if (nx < 0 || nx >= kScreenColumns || ny < 0 || ny >= kScreenRows) continue;
+        const int there = source[index_of(nx, ny)];
+        if (there < still_flat) {
+          height += (still_flat - there) * n.rise;
+          still_flat = there;
+        }
+      }
+      heights[index_of(x, y)] = static_cast<std::uint8_t>(std::lround(height + still_flat));
+    }
+  }
+}
+
+void soften_heights(std::span<std::uint8_t> heights, double width) {
+  std::vector<std::uint8_t> source(heights.begin(), heights.end());
+  PixmanImage from = grey_image(source.data());
+  PixmanImage to = grey_image(heights.data());
+  const pixman_fixed_t scale = pixman_double_to_fixed(width / kPixmanGaussianSigma);
+  int count = 0;
+  pixman_fixed_t* params =
+      pixman_filter_create_separable_convolution(&count, scale, scale, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE,
+                                                 PIXMAN_KERNEL_GAUSSIAN, PIXMAN_KERNEL_GAUSSIAN, 0, 0);
+  if (params == nullptr) throw ToolError("out of memory for the blur");
+  const bool accepted = pixman_image_set_filter(from.get(), PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, count);
+  std::free(params);
+  if (!accepted) throw ToolError("out of memory for the blur");
+  pixman_image_set_repeat(from.get(), PIXMAN_REPEAT_PAD);
+  pixman_image_composite32(PIXMAN_OP_SRC, from.get(), nullptr, to.get(), 0, 0, 0, 0, 0, 0, kScreenColumns,
+                           kScreenRows);
+}
+
+void shape_heights(std::span<std::uint8_t> heights, const ReliefChoice& choice) {
+  switch (choice.relief) {
+    case Relief::Bevel: bevel_heights(heights, choice.width); break;
+    case Relief::Soft: soften_heights(heights, choice.width); break;
+    case Relief::Auto:
+    case Relief::None: break;
+  }
+}
+
+}  // namespace relief::tool
