@@ -228,6 +228,56 @@ TEST_F(ConvertCommand, WritesThePairAndSaysWhatItDid) {
   EXPECT_EQ(std::count(trace.out.begin(), trace.out.end(), '\n'), 412) << "the intro plays it through";
 }
 
+TEST_F(ConvertCommand, SaysWhichReliefItChoseAndWhy) {
+  const Picture block = test::make_picture(640, 480, [](int x, int y) {
+    return x > 200 && x < 440 && y > 160 && y < 320 ? pack_rgb(255, 255, 255) : pack_rgb(0, 0, 0);
+  });
+  test::write_rgb_png(folder / "block.png", block);
+  struct Case {
+    std::vector<std::string> options;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{}, "relief: bevel, slopes 4 pixels wide (chosen: 99% of the picture is flat, 0% fine detail, so it is "
+           "shapes with hard edges)\n"},
+      {{"--relief", "soft", "--relief-width", "2.5"}, "relief: soft, a blur of 2.5 pixels standard deviation (as asked)\n"},
+      {{"--relief", "bevel"}, "relief: bevel, slopes 4 pixels wide (as asked)\n"},
+      {{"--relief", "none"}, "relief: none (as asked: the picture's values are its heights)\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"convert", "block.png", "--out-dir", "out", "--force"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const test::ChildResult run = run_tool(folder, arguments);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("\n" + c.line), std::string::npos) << run.out;
+  }
+}
+
+TEST(Convert, TheDefaultBevelKeepsFlatColoursAndTheClimbInColourMode) {
+  const RgbPixel colours[] = {pack_rgb(250, 240, 10), pack_rgb(10, 20, 160), pack_rgb(200, 30, 30),
+                              pack_rgb(0, 0, 0),      pack_rgb(40, 200, 90), pack_rgb(255, 255, 255)};
+  const Picture source = test::make_picture(320, 200, [&](int x, int y) { return colours[(y / 100) * 3 + x / 107]; });
+  tool::ConvertOptions options;
+  options.fit = tool::Fit::Stretch;
+  options.mode = tool::PaletteMode::Colour;
+  const ShownLogo shown(source, options);
+  ASSERT_EQ(shown.exit_code, 0);
+  std::size_t sloped = 0;
+  for (int y = 1; y < 200; ++y) {
+    for (int x = 1; x < 320; ++x) {
+      const bool near_edge = std::abs(x - 107) < 6 || std::abs(x - 214) < 6 || std::abs(y - 100) < 6;
+      if (!near_edge) expect_shown_near(shown, x, y, rgb(source.at(x, y)), kSixBitError);
+      if (x > 1 && shown.pixels[static_cast<std::size_t>(y * 320 + x)] !=
+                       shown.pixels[static_cast<std::size_t>(y * 320 + x - 1)])
+        ++sloped;
+    }
+  }
+  EXPECT_GT(sloped, 199u * 2 * 3) << "each edge between blocks became a slope of several steps";
+  std::array<std::uint8_t, 768> levels{};
+  std::copy(shown.levels.begin(), shown.levels.end(), levels.begin());
+  EXPECT_TRUE(tool::measure_climb(levels).climbs);
+}
+
 TEST_F(ConvertCommand, ReplacesThePairOnlyWithForce) {
   folder.write("out/logo.bin", std::vector<std::uint8_t>{'o', 'l', 'd'});
   const test::ChildResult refused = run_tool(folder, {"convert", "picture.png", "--out-dir", "out"});
@@ -264,6 +314,10 @@ TEST_F(ConvertCommand, BadInputGivesAClearMessageAndLeavesNoFile) {
       {{"picture.png", "--out-dir", "out"}, "'out/logo.pal' exists already (use --force to replace it)"},
       {{"picture.png", "--ramp", "black,#12"}, "ramp colour '#12' is not a colour"},
       {{"picture.png", "--mode", "colour", "--ramp", "black,white"}, "--ramp goes with --mode ramp only"},
+      {{"picture.png", "--relief-width", "0"}, "--relief-width must be 0.5 to 24 pixels, not 0"},
+      {{"picture.png", "--relief", "bevel", "--relief-width", "30"}, "--relief-width must be 0.5 to 24 pixels, not 30"},
+      {{"picture.png", "--relief", "none", "--relief-width", "2"},
+       "--relief-width goes with --relief auto, bevel or soft only"},
   };
   const std::vector<std::string> before = folder.entries();
   for (const Case& c : cases) {
@@ -281,7 +335,9 @@ TEST_F(ConvertCommand, BadInputGivesAClearMessageAndLeavesNoFile) {
 TEST_F(ConvertCommand, UnknownChoicesAreRefusedByTheCommandLine) {
   for (const auto& arguments :
        {std::vector<std::string>{"convert", "picture.png", "--mode", "sepia"},
-        std::vector<std::string>{"convert", "picture.png", "--fit", "fill"}, std::vector<std::string>{"convert"}}) {
+        std::vector<std::string>{"convert", "picture.png", "--fit", "fill"},
+        std::vector<std::string>{"convert", "picture.png", "--relief", "emboss"},
+        std::vector<std::string>{"convert", "picture.png", "--relief-width", "wide"}, std::vector<std::string>{"convert"}}) {
     const test::ChildResult run = run_tool(folder, arguments);
     EXPECT_NE(run.exit_code, 0);
     EXPECT_NE(run.err, "");
