@@ -1,7 +1,7 @@
 // How much of a converted picture the sweep shows as relief, and how grainy:
-//   relief_visibility [PICTURE]
+//   relief_visibility [PICTURE | --font-scale N]
 // Converts the picture (by default white "DEMO" on black, 640 x 480, in the
-// 8 x 8 font) with each --relief and plays the intro on it. Of the picture's
+// 8 x 8 font with each font pixel 16 pixels square, or N) with each --relief and plays the intro on it. Of the picture's
 // bright pixels that the light reaches in sweep frames 20 to 60, it counts
 // those whose colour differs visibly (by 8 or more of 255 in a channel, two
 // DAC levels) from the same frame over a flat picture. Grain is the mean
@@ -104,9 +104,12 @@ Figures measure(const Recording& shaped, const Recording& flat, const std::vecto
 
 int run(int argc, char** argv) {
   const std::filesystem::path folder = make_folder();
-  std::filesystem::path picture = argc > 1 ? std::filesystem::path(argv[1]) : folder / "demo.png";
-  if (argc <= 1) {
-    const GreyPicture demo = draw_pixel_font_text("DEMO", 16, 640, 480);
+  const bool drawn = argc == 1 || std::string(argv[1]) == "--font-scale";
+  std::filesystem::path picture = drawn ? folder / "demo.png" : std::filesystem::path(argv[1]);
+  if (drawn) {
+    const int scale = argc > 2 ? std::atoi(argv[2]) : 16;
+    if (scale < 1 || scale > 20) throw ToolError("--font-scale must be 1 to 20");
+    const GreyPicture demo = draw_pixel_font_text("DEMO", scale, 640, 480);
     write_grey_png(picture, {demo.width, demo.height}, demo.grey);
   }
   // The bright pixels as the screen shows them: the picture fitted, by the converter with no shaping.
