@@ -238,10 +238,10 @@ TEST_F(ConvertCommand, SaysWhichReliefItChoseAndWhy) {
     std::string line;
   };
   const Case cases[] = {
-      {{}, "relief: bevel, slopes 4 pixels wide (chosen: 99% of the picture is flat, 0% fine detail, so it is "
+      {{}, "relief: bevel, slopes 6 pixels wide (chosen: 99% of the picture is flat, 0% fine detail, so it is "
            "shapes with hard edges)\n"},
       {{"--relief", "soft", "--relief-width", "2.5"}, "relief: soft, a blur of 2.5 pixels standard deviation (as asked)\n"},
-      {{"--relief", "bevel"}, "relief: bevel, slopes 4 pixels wide (as asked)\n"},
+      {{"--relief", "bevel"}, "relief: bevel, slopes 6 pixels wide (as asked)\n"},
       {{"--relief", "none"}, "relief: none (as asked: the picture's values are its heights)\n"},
   };
   for (const Case& c : cases) {
@@ -265,7 +265,7 @@ TEST(Convert, TheDefaultBevelKeepsFlatColoursAndTheClimbInColourMode) {
   std::size_t sloped = 0;
   for (int y = 1; y < 200; ++y) {
     for (int x = 1; x < 320; ++x) {
-      const bool near_edge = std::abs(x - 107) < 6 || std::abs(x - 214) < 6 || std::abs(y - 100) < 6;
+      const bool near_edge = std::abs(x - 107) < 8 || std::abs(x - 214) < 8 || std::abs(y - 100) < 8;
       if (!near_edge) expect_shown_near(shown, x, y, rgb(source.at(x, y)), kSixBitError);
       if (x > 1 && shown.pixels[static_cast<std::size_t>(y * 320 + x)] !=
                        shown.pixels[static_cast<std::size_t>(y * 320 + x - 1)])

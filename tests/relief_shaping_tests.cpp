@@ -37,47 +37,49 @@ std::vector<std::uint8_t> raised_block() {
 // Camera-like noise, -10 to 10, from a hash of the position.
 int noise(int x, int y) { return static_cast<int>((static_cast<unsigned>(x) * 2654435761u ^ static_cast<unsigned>(y) * 40503u) >> 7) % 21 - 10; }
 
-TEST(Bevel, RaisesABlockFromItsEdgeAndKeepsItsTopAndTheGround) {
+TEST(Bevel, RaisesABlockOnSlopesCentredOnItsEdge) {
   std::vector<std::uint8_t> heights = raised_block();
-  const std::vector<std::uint8_t> before = heights;
-  tool::bevel_heights(heights, 4);
-  for (std::size_t i = 0; i < heights.size(); ++i) ASSERT_LE(heights[i], before[i]) << "never higher, pixel " << i;
-  EXPECT_EQ(heights[at(99, 100)], 50) << "the ground stays where it was";
+  tool::bevel_heights(heights, 6);
+  for (std::uint8_t h : heights) ASSERT_TRUE(h >= 50 && h <= 200) << "within the picture's own levels: " << int{h};
   EXPECT_EQ(heights[at(10, 10)], 50);
-  EXPECT_EQ(heights[at(130, 100)], 200) << "the top, further than 4 pixels from the edge, keeps its height";
-  EXPECT_EQ(heights[at(104, 100)], 200) << "4.5 pixels from the edge";
-  // Across the left edge on row 100: a climb of several steps, each well below the sweep's limit of 124.
-  int previous = heights[at(99, 100)];
-  for (int x = 100; x <= 104; ++x) {
-    const int here = heights[at(x, 100)];
-    EXPECT_GT(here, previous) << "rising at column " << x;
-    EXPECT_LT(here - previous, 70) << "a slope, not a cliff, at column " << x;
-    previous = here;
+  EXPECT_EQ(heights[at(96, 100)], 50) << "the ground 3.5 pixels from the edge, past the slope, keeps its height";
+  EXPECT_EQ(heights[at(103, 100)], 200) << "so does the top 3.5 pixels inside";
+  EXPECT_EQ(heights[at(130, 100)], 200);
+  // Across the left edge on row 100: a smooth climb, each step well below the sweep's limit of 124.
+  for (int x = 97; x <= 103; ++x) {
+    const int step = heights[at(x, 100)] - heights[at(x - 1, 100)];
+    EXPECT_GT(step, 0) << "rising at column " << x;
+    EXPECT_LT(step, 60) << "a slope, not a cliff, at column " << x;
   }
-  // Rims on all four sides alike.
+  EXPECT_NEAR(heights[at(99, 100)] + heights[at(100, 100)], 250, 1) << "the two sides meet halfway: the outline stays";
+  EXPECT_GT(heights[at(100, 100)], 125);
+  EXPECT_LT(heights[at(99, 100)], 125);
+  // Slopes on all four sides alike.
   EXPECT_EQ(heights[at(101, 100)], heights[at(158, 100)]);
+  EXPECT_EQ(heights[at(98, 100)], heights[at(161, 100)]);
   EXPECT_EQ(heights[at(130, 81)], heights[at(130, 118)]);
   EXPECT_EQ(heights[at(101, 100)], heights[at(130, 81)]);
 }
 
-TEST(Bevel, TheRimFollowsTheEuclideanDistanceToTheNearestLowerPixel) {
+TEST(Bevel, TheSlopeFollowsTheEuclideanDistanceAcrossTheEdge) {
   // One low pixel in a high field: every height depends only on the distance from it.
   std::vector<std::uint8_t> heights = plane([](int x, int y) { return x == 160 && y == 100 ? 0 : 250; });
   tool::bevel_heights(heights, 8);
-  const auto expected = [](double distance) {
-    const double t = std::clamp((distance - 0.5) / 8, 0.0, 1.0);
-    return static_cast<int>(std::lround(250 * t * t * (3 - 2 * t)));
+  const auto share = [](double distance) {
+    const double t = std::clamp((4 - (distance - 0.5)) / 8, 0.0, 1.0);
+    return t * t * (3 - 2 * t);
   };
   struct Case {
     int dx, dy;
   };
-  for (const Case c : {Case{1, 0}, Case{0, -1}, Case{1, 1}, Case{3, 4}, Case{-4, 3}, Case{0, 5}, Case{5, 0},
-                       Case{6, 6}, Case{8, 1}, Case{0, 9}}) {
+  for (const Case c : {Case{1, 0}, Case{0, -1}, Case{1, 1}, Case{2, 2}, Case{0, 3}, Case{2, -3}, Case{-3, 2},
+                       Case{4, 0}, Case{3, 3}, Case{3, 4}, Case{6, 1}}) {
     const double distance = std::hypot(c.dx, c.dy);
-    EXPECT_EQ(heights[at(160 + c.dx, 100 + c.dy)], expected(distance)) << c.dx << ", " << c.dy;
+    EXPECT_EQ(heights[at(160 + c.dx, 100 + c.dy)], std::lround(250 - 250 * share(distance))) << c.dx << ", " << c.dy;
   }
-  EXPECT_EQ(heights[at(160, 100)], 0) << "the lowest pixel has nothing below it";
-  EXPECT_EQ(heights[at(163, 104)], heights[at(165, 100)]) << "(3, 4) is as far as (5, 0)";
+  EXPECT_EQ(heights[at(163, 103)], 249) << "(3, 3) is farther than (4, 0), at 4.24 pixels";
+  EXPECT_EQ(heights[at(164, 100)], 247);
+  EXPECT_EQ(heights[at(160, 100)], std::lround(250 * share(1))) << "the low pixel climbs towards its neighbours";
 }
 
 TEST(Bevel, NestedLevelsEachGetARimAndKeepTheirOrder) {

@@ -23,10 +23,14 @@ const char* fit_name(Fit fit) {
   return "";
 }
 
+std::string number_text(double number) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", number);
+  return text;
+}
+
 std::string relief_line(const ReliefChoice& relief) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%g pixel%s", relief.width, relief.width == 1 ? "" : "s");
-  const std::string width = text;
+  const std::string width = number_text(relief.width) + (relief.width == 1 ? " pixel" : " pixels");
   switch (relief.relief) {
     case Relief::Bevel: return "bevel, slopes " + width + " wide (" + relief.reason + ")";
     case Relief::Soft: return "soft, a blur of " + width + " standard deviation (" + relief.reason + ")";
@@ -86,16 +90,19 @@ void add_convert_command(CLI::App& app) {
       ->capture_default_str();
   convert
       ->add_option("--relief", arguments->relief,
-                   "How the picture becomes heights for the sweep's light. bevel: every shape climbs from its edge "
-                   "over a few pixels, for lettering, icons and logos of flat areas; soft: a slight blur, so that a "
+                   "How the picture becomes heights for the sweep's light. bevel: each edge between flat areas "
+                   "becomes a slope a few pixels wide, for lettering, icons and logos; soft: a slight blur, so that a "
                    "photo's fine detail does not light up as grain; none: the values as they are, for pictures "
                    "that are height maps already; auto: bevel when the picture is mostly flat areas with hard "
                    "edges, soft otherwise. The choice is printed")
       ->check(CLI::IsMember({"auto", "bevel", "soft", "none"}))
       ->capture_default_str();
   convert->add_option("--relief-width", options->relief_width,
-                      "In screen pixels: for bevel how far each slope reaches in from the edge (default 4), for "
-                      "soft the blur's standard deviation (default 1)");
+                      "In screen pixels, " + number_text(kSmallestReliefWidth) + " to " +
+                          number_text(kLargestReliefWidth) +
+                          ": for bevel how wide each slope is, centred on its edge (default " +
+                          number_text(kDefaultBevelWidth) + "), for soft the blur's standard deviation (default " +
+                          number_text(kDefaultSoftWidth) + ")");
   convert->add_flag("--force", options->force, "Replace existing logo.bin and logo.pal");
   convert->callback([arguments] {
     ConvertOptions& chosen = arguments->options;

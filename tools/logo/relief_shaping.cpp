@@ -17,34 +17,38 @@ namespace relief::tool {
 namespace {
 
 constexpr int kFlatStep = 2;
+constexpr double kBevelSmoothing = 0.75;
 constexpr int kDetailStep = 24;
 // A picture with no more fine detail than this is taken for flat shapes.
 constexpr double kMostDetailForBevel = 0.06;
 
 std::size_t index_of(int x, int y) { return static_cast<std::size_t>(y * kScreenColumns + x); }
 
-double rise(double distance_to_edge, double width) {
-  const double t = std::clamp(distance_to_edge / width, 0.0, 1.0);
+double smoothstep(double t) {
+  t = std::clamp(t, 0.0, 1.0);
   return t * t * (3 - 2 * t);
 }
 
-// A neighbour within the bevel, and how far up the rim a pixel is when the
-// nearest lower pixel is that neighbour.
+// A neighbour within reach of a slope, and how much of the step to it a pixel
+// takes on when it is the nearest pixel beyond that step. The slope is
+// centred on the edge between two pixels, which lies half a pixel short of
+// the neighbour's centre: the two pixels on either side of an edge meet
+// halfway up, so shapes keep their outlines.
 struct Neighbour {
   int dx, dy;
-  double rise;
+  double share;
 };
 
-// Every offset that can matter, nearest first. The edge between a pixel and
-// its lower neighbour lies half a pixel short of that neighbour's centre.
+// Every offset that can matter, nearest first.
 std::vector<Neighbour> neighbours_within(double width) {
-  const int reach = static_cast<int>(std::ceil(width + 0.5));
+  const int reach = static_cast<int>(std::ceil(width / 2 + 0.5));
   std::vector<std::pair<double, Neighbour>> found;
   for (int dy = -reach; dy <= reach; ++dy) {
     for (int dx = -reach; dx <= reach; ++dx) {
       const double distance = std::hypot(dx, dy);
-      if ((dx == 0 && dy == 0) || distance - 0.5 >= width) continue;
-      found.push_back({distance, {dx, dy, rise(distance - 0.5, width)}});
+      const double to_edge = distance - 0.5;
+      if ((dx == 0 && dy == 0) || to_edge >= width / 2) continue;
+      found.push_back({distance, {dx, dy, smoothstep((width / 2 - to_edge) / width)}});
     }
   }
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -141,32 +145,40 @@ ReliefChoice choose_relief(Relief asked, std::optional<double> width, std::span<
 }
 
 // Seen level by level, the picture is a stack of shapes: for each level t, the
-// pixels at t or above. Each shape gets a rim that rises from its edge over
-// `width` pixels, and a pixel's height is the sum, over the levels up to its
-// own, of how far up that level's rim it is. Walking outwards, nearest first,
-// finds each level's nearest lower pixel at its exact Euclidean distance;
-// beyond `width` every rim is at its top, so the walk stops there. Each level
-// takes the distance to the first pixel found below it.
+// pixels at t or above. Each shape's edge becomes a rounded slope `width`
+// pixels wide, half inside the shape and half outside, and a pixel's height is
+// its own value, less what it loses on the slopes of the shapes it belongs to,
+// plus what it gains on the slopes of those it lies just outside. Walking
+// outwards, nearest first, finds each level's nearest pixel across the edge
+// at its exact Euclidean distance: the first pixel found below the level for
+// the levels up to the pixel's own, the first found at or above it for the
+// levels above. Half the width from an edge a slope has ended, so the walk
+// stops there.
 void bevel_heights(std::span<std::uint8_t> heights, double width) {
   const std::vector<std::uint8_t> source(heights.begin(), heights.end());
-  const std::uint8_t lowest = *std::min_element(source.begin(), source.end());
+  const auto [lowest, highest] = std::minmax_element(source.begin(), source.end());
   const std::vector<Neighbour> neighbours = neighbours_within(width);
   for (int y = 0; y < kScreenRows; ++y) {
     for (int x = 0; x < kScreenColumns; ++x) {
-      int still_flat = source[index_of(x, y)];  // the levels whose lower pixel is yet to be found
-      double height = 0;
+      const int own = source[index_of(x, y)];
+      int below = own;  // the levels up to here have found their lower pixel
+      int above = own;  // and those up to here their higher one
+      double height = own;
       for (const Neighbour& n : neighbours) {
-        if (still_flat == lowest) break;
+        if (below == *lowest && above == *highest) break;
         const int nx = x + n.dx;
         const int ny = y + n.dy;
         if (nx < 0 || nx >= kScreenColumns || ny < 0 || ny >= kScreenRows) continue;
         const int there = source[index_of(nx, ny)];
-        if (there < still_flat) {
-          height += (still_flat - there) * n.rise;
-          still_flat = there;
+        if (there < below) {
+          height -= (below - there) * n.share;
+          below = there;
+        } else if (there > above) {
+          height += (there - above) * n.share;
+          above = there;
         }
       }
-      heights[index_of(x, y)] = static_cast<std::uint8_t>(std::lround(height + still_flat));
+      heights[index_of(x, y)] = static_cast<std::uint8_t>(std::clamp(std::lround(height), 0L, 255L));
     }
   }
 }
@@ -191,7 +203,12 @@ void soften_heights(std::span<std::uint8_t> heights, double width) {
 
 void shape_heights(std::span<std::uint8_t> heights, const ReliefChoice& choice) {
   switch (choice.relief) {
-    case Relief::Bevel: bevel_heights(heights, choice.width); break;
+    case Relief::Bevel:
+      bevel_heights(heights, choice.width);
+      // Distances between pixel centres come in steps along a slanted edge;
+      // the sweep would show those steps as hatching on its slopes.
+      soften_heights(heights, kBevelSmoothing);
+      break;
     case Relief::Soft: soften_heights(heights, choice.width); break;
     case Relief::Auto:
     case Relief::None: break;

@@ -16,12 +16,12 @@ namespace relief::tool {
 
 enum class Relief {
   Auto,   // bevel or soft, whichever the picture calls for
-  Bevel,  // each shape climbs from its edge over `width` pixels, rounded top and bottom
+  Bevel,  // each shape's edge becomes a rounded slope `width` pixels wide, centred on the edge
   Soft,   // a Gaussian blur with a standard deviation of `width` pixels
   None,   // the bytes as the palette mode made them: for pictures that are height maps already
 };
 
-inline constexpr double kDefaultBevelWidth = 4;
+inline constexpr double kDefaultBevelWidth = 6;
 inline constexpr double kDefaultSoftWidth = 1;
 inline constexpr double kSmallestReliefWidth = 0.5;
 inline constexpr double kLargestReliefWidth = 24;
@@ -51,9 +51,11 @@ void check_relief_options(Relief asked, std::optional<double> width);
 ReliefChoice choose_relief(Relief asked, std::optional<double> width, std::span<const std::uint8_t> heights,
                            const Placement& area);
 
-// 320 x 200 heights in place. A pixel never ends higher than it was, and one
-// further than `width` from every lower pixel keeps its value: flat areas keep
-// their colours, their rims slope down to their lower neighbours.
+// 320 x 200 heights in place. A pixel farther than half of `width` from every
+// edge keeps its value, so flat areas keep their colours; across an edge the
+// heights climb smoothly from the lower side to the higher, meeting halfway
+// at the edge, so shapes keep their outlines. No pixel leaves the range of
+// the values within half the width of it.
 void bevel_heights(std::span<std::uint8_t> heights, double width);
 
 // 320 x 200 heights in place, through pixman's Gaussian kernel; the screen's
