@@ -213,7 +213,7 @@ TEST_F(ConvertCommand, WritesThePairAndSaysWhatItDid) {
   EXPECT_EQ(run.out,
             "read picture.png: 320 x 200 PNG\n"
             "placed (stretch) on columns 0 to 319, rows 0 to 199 of the 320 x 200 screen\n"
-            "relief: soft, a blur of 1 pixel standard deviation (chosen: 96% of the picture is fine detail, which "
+            "relief: soft, a blur of 1 pixel standard deviation (chosen: 76% of the picture is fine detail, which "
             "the sweep would show as grain)\n"
             "wrote out/logo.bin and out/logo.pal (ramp " +
                 std::string(tool::kDefaultRamp) + ")\n");

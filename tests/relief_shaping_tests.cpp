@@ -135,6 +135,15 @@ TEST(ReliefChoice, AutoBevelsFlatShapesAndSoftensDetail) {
   EXPECT_EQ(shapes.width, tool::kDefaultBevelWidth);
   EXPECT_NE(shapes.reason.find("flat"), std::string::npos) << shapes.reason;
 
+  // Ringing beside the edges, as a JPEG or the resampling leaves it, is part of the edge.
+  std::vector<std::uint8_t> ringing = plane([](int x, int y) {
+    const bool inside = x >= 100 && x < 160 && y >= 80 && y < 120;
+    const int from_edge = std::min({std::abs(x - 100), std::abs(x - 159), std::abs(y - 80), std::abs(y - 119)});
+    const bool near = x >= 98 && x < 162 && y >= 78 && y < 122 && from_edge <= 2;
+    return (inside ? 200 : 50) + (near ? noise(x, y) : 0);
+  });
+  EXPECT_EQ(tool::choose_relief(tool::Relief::Auto, std::nullopt, ringing, whole).relief, tool::Relief::Bevel);
+
   const std::vector<std::uint8_t> photo = plane([](int x, int y) { return 60 + x / 3 + noise(x, y); });
   const tool::ReliefChoice detail = tool::choose_relief(tool::Relief::Auto, std::nullopt, photo, whole);
   EXPECT_EQ(detail.relief, tool::Relief::Soft);

@@ -19,6 +19,7 @@ namespace {
 constexpr int kFlatStep = 2;
 constexpr double kBevelSmoothing = 0.75;
 constexpr int kDetailStep = 24;
+constexpr int kEdgeReach = 2;
 // A picture with no more fine detail than this is taken for flat shapes.
 constexpr double kMostDetailForBevel = 0.06;
 
@@ -93,17 +94,35 @@ std::string_view relief_name(Relief relief) {
 }
 
 HeightTexture measure_texture(std::span<const std::uint8_t> heights, const Placement& area) {
-  HeightTexture texture;
-  std::size_t counted = 0, flat = 0, detail = 0;
-  for (int y = area.top; y + 1 < area.top + area.rows; ++y) {
-    for (int x = area.left; x + 1 < area.left + area.columns; ++x) {
-      const int here = heights[index_of(x, y)];
-      const int step = std::max(std::abs(heights[index_of(x + 1, y)] - here), std::abs(heights[index_of(x, y + 1)] - here));
-      ++counted;
-      if (step <= kFlatStep) ++flat;
-      else if (step <= kDetailStep) ++detail;
+  const auto step_at = [&](int x, int y) {
+    const int here = heights[index_of(x, y)];
+    return std::max(std::abs(heights[index_of(x + 1, y)] - here), std::abs(heights[index_of(x, y + 1)] - here));
+  };
+  const int right = area.left + area.columns - 1;
+  const int bottom = area.top + area.rows - 1;
+  // Smaller steps right beside a hard edge are its own: anti-aliasing, the
+  // resampling's overshoot, a JPEG's ringing. They are not detail.
+  std::vector<bool> beside_hard_edge(heights.size());
+  for (int y = area.top; y < bottom; ++y) {
+    for (int x = area.left; x < right; ++x) {
+      if (step_at(x, y) <= kDetailStep) continue;
+      for (int ny = std::max(0, y - kEdgeReach); ny <= std::min(kScreenRows - 1, y + kEdgeReach); ++ny) {
+        for (int nx = std::max(0, x - kEdgeReach); nx <= std::min(kScreenColumns - 1, x + kEdgeReach); ++nx) {
+          beside_hard_edge[index_of(nx, ny)] = true;
+        }
+      }
     }
   }
+  std::size_t counted = 0, flat = 0, detail = 0;
+  for (int y = area.top; y < bottom; ++y) {
+    for (int x = area.left; x < right; ++x) {
+      const int step = step_at(x, y);
+      ++counted;
+      if (step <= kFlatStep) ++flat;
+      else if (step <= kDetailStep && !beside_hard_edge[index_of(x, y)]) ++detail;
+    }
+  }
+  HeightTexture texture;
   if (counted == 0) return {1, 0, 0};
   texture.flat = static_cast<double>(flat) / static_cast<double>(counted);
   texture.detail = static_cast<double>(detail) / static_cast<double>(counted);

@@ -31,8 +31,8 @@ std::string_view relief_name(Relief relief);
 // What a picture's heights look like, inside the part of the screen it covers.
 struct HeightTexture {
   double flat = 0;      // share of pixels within 2 of their right and lower neighbours
-  double detail = 0;    // share that step by 3 to 24: fine detail, noise, soft edges
-  double hard = 0;      // share that step by more: the edges of flat shapes
+  double detail = 0;    // share that step by 3 to 24, away from hard edges: fine detail, noise, soft edges
+  double hard = 0;      // the rest: the edges of flat shapes and what lies right beside them
 };
 
 HeightTexture measure_texture(std::span<const std::uint8_t> heights, const Placement& area);
