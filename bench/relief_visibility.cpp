@@ -1,13 +1,14 @@
 // How much of a converted picture the sweep shows as relief, and how grainy:
 //   relief_visibility [PICTURE | --font-scale N]
 // Converts the picture (by default white "DEMO" on black, 640 x 480, in the
-// 8 x 8 font with each font pixel 16 pixels square, or N) with each --relief and plays the intro on it. Of the picture's
-// bright pixels that the light reaches in sweep frames 20 to 60, it counts
-// those whose colour differs visibly (by 8 or more of 255 in a channel, two
-// DAC levels) from the same frame over a flat picture. Grain is the mean
-// distance of a pixel's light level from the mean of its left and right
-// neighbours in those frames, over the whole screen: pixel-scale speckle,
-// to which smooth shading adds next to nothing.
+// 8 x 8 font with each font pixel 16 pixels square, or N) with each --relief
+// and plays the intro on it. Of the picture's bright pixels that the light
+// reaches in sweep frames 20 to 60, it counts those whose colour differs
+// visibly (by 8 or more of 255 in a channel, two DAC levels) from the same
+// frame over a flat picture. Grain is the mean distance of a pixel's light
+// level from the mean of its left and right neighbours in those frames, over
+// the whole screen: pixel-scale speckle, to which smooth shading adds next to
+// nothing.
 #include <unistd.h>
 
 #include <algorithm>

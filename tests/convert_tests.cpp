@@ -240,7 +240,8 @@ TEST_F(ConvertCommand, SaysWhichReliefItChoseAndWhy) {
   const Case cases[] = {
       {{}, "relief: bevel, slopes 6 pixels wide (chosen: 99% of the picture is flat, 0% fine detail, so it is "
            "shapes with hard edges)\n"},
-      {{"--relief", "soft", "--relief-width", "2.5"}, "relief: soft, a blur of 2.5 pixels standard deviation (as asked)\n"},
+      {{"--relief", "soft", "--relief-width", "2.5"},
+       "relief: soft, a blur of 2.5 pixels standard deviation (as asked)\n"},
       {{"--relief", "bevel"}, "relief: bevel, slopes 6 pixels wide (as asked)\n"},
       {{"--relief", "none"}, "relief: none (as asked: the picture's values are its heights)\n"},
   };
@@ -337,7 +338,8 @@ TEST_F(ConvertCommand, UnknownChoicesAreRefusedByTheCommandLine) {
        {std::vector<std::string>{"convert", "picture.png", "--mode", "sepia"},
         std::vector<std::string>{"convert", "picture.png", "--fit", "fill"},
         std::vector<std::string>{"convert", "picture.png", "--relief", "emboss"},
-        std::vector<std::string>{"convert", "picture.png", "--relief-width", "wide"}, std::vector<std::string>{"convert"}}) {
+        std::vector<std::string>{"convert", "picture.png", "--relief-width", "wide"},
+        std::vector<std::string>{"convert"}}) {
     const test::ChildResult run = run_tool(folder, arguments);
     EXPECT_NE(run.exit_code, 0);
     EXPECT_NE(run.err, "");

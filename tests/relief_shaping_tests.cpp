@@ -35,7 +35,10 @@ std::vector<std::uint8_t> raised_block() {
 }
 
 // Camera-like noise, -10 to 10, from a hash of the position.
-int noise(int x, int y) { return static_cast<int>((static_cast<unsigned>(x) * 2654435761u ^ static_cast<unsigned>(y) * 40503u) >> 7) % 21 - 10; }
+int noise(int x, int y) {
+  const unsigned hash = static_cast<unsigned>(x) * 2654435761u ^ static_cast<unsigned>(y) * 40503u;
+  return static_cast<int>((hash >> 7) % 21) - 10;
+}
 
 TEST(Bevel, RaisesABlockOnSlopesCentredOnItsEdge) {
   std::vector<std::uint8_t> heights = raised_block();

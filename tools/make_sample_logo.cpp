@@ -19,8 +19,9 @@ void write_the_sample(const std::string& out_dir, bool force) {
   using namespace relief::tool;
   write_sample_logo(out_dir, force);
   const std::filesystem::path source = std::filesystem::path(out_dir) / kSampleSourceName;
-  std::printf("wrote %s, and from it, as relief-tool convert %s --out-dir %s --fit stretch --relief none --ramp '%s' does,\n",
+  std::printf("wrote %s, and from it, as relief-tool convert %s --out-dir %s --fit stretch --relief none --ramp '%s'",
               source.c_str(), source.c_str(), out_dir.c_str(), std::string(kSampleLogoRamp).c_str());
+  std::printf(" does,\n");
   std::printf("wrote %s/logo.bin and %s/logo.pal\n", out_dir.c_str(), out_dir.c_str());
 }
 

@@ -124,7 +124,8 @@ GreyPicture mountain_terrain() {
       const double lake = 0.3;
       height = std::max(height, lake);
       const double grain = (lattice(x, y, 99) - 0.5) * 10;
-      at(picture, x, y) = static_cast<std::uint8_t>(std::clamp(std::lround((height - lake) * 420 + 24 + grain), 0L, 255L));
+      const long level = std::lround((height - lake) * 420 + 24 + grain);
+      at(picture, x, y) = static_cast<std::uint8_t>(std::clamp(level, 0L, 255L));
     }
   }
   return picture;
