@@ -17,6 +17,7 @@
 #include "tools/logo/palette_climb.h"
 #include "tools/logo/ramp_palette.h"
 #include "tools/logo_files.h"
+#include "tools/sample_gallery.h"
 #include "tools/tool_support.h"
 
 namespace relief {
@@ -167,6 +168,46 @@ TEST(Convert, ColourModeNumbersAGradientInItsOrder) {
     }
   }
   for (int x = 1; x < 320; x += 13) expect_shown_near(shown, x, 100, rgb(source.at(x, 100)), 6);
+}
+
+// Of the letter pixels that the light reaches in sweep frames 20 to 60, the
+// share whose colour differs by two DAC levels or more from the same frame
+// over a flat picture.
+double share_lit_as_relief(const ShownLogo& letters, const ShownLogo& flat, const std::vector<std::uint8_t>& unshaped) {
+  std::size_t lit = 0, differing = 0;
+  for (std::size_t frame = 20; frame <= 60; ++frame) {
+    const test::RecordedFrame& a = letters.machine.recorder.frames.at(frame - 1);
+    const test::RecordedFrame& b = flat.machine.recorder.frames.at(frame - 1);
+    for (std::size_t i = 321; i < 64000; ++i) {
+      if (unshaped[i] < 128 || b.screen[i] == 0) continue;
+      ++lit;
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (std::abs(a.dac[3u * a.screen[i] + k] - b.dac[3u * b.screen[i] + k]) >= 2) {
+          ++differing;
+          break;
+        }
+      }
+    }
+  }
+  return static_cast<double>(differing) / static_cast<double>(lit);
+}
+
+TEST(Convert, TheDefaultMakesMostOfWhiteLetteringCatchTheLight) {
+  const tool::GreyPicture text = tool::draw_pixel_font_text("HELLO", 16, 640, 480);
+  const Picture source = test::make_picture(640, 480, [&](int x, int y) {
+    const std::uint8_t g = text.grey[static_cast<std::size_t>(y * 640 + x)];
+    return pack_rgb(g, g, g);
+  });
+  tool::ConvertOptions unshaped;
+  unshaped.relief = tool::Relief::None;
+  const ShownLogo outlines(source, unshaped);
+  const ShownLogo bevelled(source, tool::ConvertOptions{});
+  tool::ConvertOptions flat_options;
+  flat_options.relief = tool::Relief::None;
+  const ShownLogo flat(test::make_picture(640, 480, [](int, int) { return pack_rgb(128, 128, 128); }), flat_options);
+
+  EXPECT_LT(share_lit_as_relief(outlines, flat, outlines.pixels), 0.3) << "flat letters: their outlines only";
+  EXPECT_GT(share_lit_as_relief(bevelled, flat, outlines.pixels), 0.7) << "bevelled letters: most of them";
 }
 
 TEST(Convert, ALetterboxedPictureShowsBlackBarsAndItsMiddle) {
