@@ -122,12 +122,9 @@ HeightTexture measure_texture(std::span<const std::uint8_t> heights, const Place
       else if (step <= kDetailStep && !beside_hard_edge[index_of(x, y)]) ++detail;
     }
   }
-  HeightTexture texture;
-  if (counted == 0) return {1, 0, 0};
-  texture.flat = static_cast<double>(flat) / static_cast<double>(counted);
-  texture.detail = static_cast<double>(detail) / static_cast<double>(counted);
-  texture.hard = 1 - texture.flat - texture.detail;
-  return texture;
+  if (counted == 0) return {1, 0};
+  return {static_cast<double>(flat) / static_cast<double>(counted),
+          static_cast<double>(detail) / static_cast<double>(counted)};
 }
 
 void check_relief_options(Relief asked, std::optional<double> width) {

@@ -30,9 +30,8 @@ std::string_view relief_name(Relief relief);
 
 // What a picture's heights look like, inside the part of the screen it covers.
 struct HeightTexture {
-  double flat = 0;      // share of pixels within 2 of their right and lower neighbours
-  double detail = 0;    // share that step by 3 to 24, away from hard edges: fine detail, noise, soft edges
-  double hard = 0;      // the rest: the edges of flat shapes and what lies right beside them
+  double flat = 0;    // share of pixels within 2 of their right and lower neighbours
+  double detail = 0;  // share that step by 3 to 24, away from hard edges: fine detail, noise, soft edges
 };
 
 HeightTexture measure_texture(std::span<const std::uint8_t> heights, const Placement& area);
@@ -62,6 +61,9 @@ void bevel_heights(std::span<std::uint8_t> heights, double width);
 // edges continue outwards, so they neither darken nor brighten.
 void soften_heights(std::span<std::uint8_t> heights, double width);
 
+// The choice applied: a bevel is followed by a 0.75-pixel soften, which evens
+// out the steps in which distances between pixel centres come along slanted
+// edges.
 void shape_heights(std::span<std::uint8_t> heights, const ReliefChoice& choice);
 
 }  // namespace relief::tool
