@@ -114,6 +114,7 @@ ConvertOptions sample_conversion(const std::filesystem::path& source, const std:
   options.out_dir = out_dir;
   options.ramp = std::string(kSampleLogoRamp);
   options.fit = Fit::Stretch;
+  options.relief = Relief::None;
   options.force = force;
   return options;
 }
