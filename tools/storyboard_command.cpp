@@ -38,7 +38,7 @@ void add_storyboard_command(CLI::App& app) {
   auto options = std::make_shared<StoryboardOptions>();
   CLI::App* storyboard =
       app.add_subcommand("storyboard", "Save a contact sheet of 7 sweep frames and 7 fade steps, labelled, as a PNG");
-  storyboard->add_option("--out", options->out, "PNG file to write")->required();
+  storyboard->add_option("--out", options->out, "PNG file to write")->type_name("FILE")->required();
   add_run_options(*storyboard, options->run, false);
   storyboard->add_flag("--no-aspect", options->no_aspect, "Square pixels instead of the screen's 4:3 shape");
   storyboard->callback([options] { run_storyboard(*options); });

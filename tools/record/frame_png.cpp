@@ -37,7 +37,7 @@ class WrittenFiles {
 }  // namespace
 
 void require_png_name(const std::string& name) {
-  if (std::filesystem::path(name).extension() != ".png") {
+  if (lowercase_extension(name) != ".png") {
     throw ToolError("'" + name + "' is not a .png file name");
   }
 }

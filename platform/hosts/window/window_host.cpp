@@ -11,6 +11,7 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -142,8 +143,7 @@ class HostWindow {
  public:
   HostWindow(const WindowOptions& options, bool shows_pictures)
       : log_(options.timing_log), fullscreen_(options.fullscreen) {
-    const Size size = options.scale > 0 ? window_size_for_scale(options.shape, options.scale)
-                                        : default_window_size(options.shape, desktop_size());
+    const Size size = window_size(options);
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window_.reset(SDL_CreateWindow("Relief", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                    size.height, flags));
@@ -191,6 +191,20 @@ class HostWindow {
   }
 
  private:
+  // A window larger than the desktop would show only part of the picture.
+  static Size window_size(const WindowOptions& options) {
+    const Size desktop = desktop_size();
+    if (options.scale <= 0) return default_window_size(options.shape, desktop);
+    const Size asked = window_size_for_scale(options.shape, options.scale);
+    const Size size = window_size_within(options.shape, options.scale, desktop);
+    if (size != asked) {
+      options.tell_user("a " + describe(asked) + " window does not fit the " + describe(desktop) + " desktop: opening " +
+                        describe(size) + " instead");
+    }
+    return size;
+  }
+  static std::string describe(Size size) { return std::to_string(size.width) + " x " + std::to_string(size.height); }
+
   void draw_and_present(std::uint64_t retrace_number) {
     presenter_->draw(shown_);
     presenter_->present();
@@ -374,6 +388,7 @@ int run_in_window(const RunTime::Program& program, const PcConfig& config, const
     const SdlVideo video;
     if (video.has_display()) return play_in_window(program, config, options, video, signals);
   }
+  options.tell_user("no display found; set DISPLAY, or use 'relief-tool record'");
   return run_without_display(program, config);
 }
 
