@@ -1,10 +1,15 @@
 # Relief: everything a fresh Debian machine needs, in two commands.
 #   make run   installs what is missing, builds, plays the sample logo
 #   make test  installs what is missing, builds, runs all tests
+#   make       builds (after installing what is missing)
+#   make install PREFIX=~/.local   builds and installs relief, relief-tool and their man pages
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SAMPLE_DIR := assets
+PREFIX ?= $(HOME)/.local
+
+.DEFAULT_GOAL := build
 
 # Debian packages the build, the tests and the tools need.
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev zlib1g-dev \
@@ -15,7 +20,7 @@ PACKAGES += ffmpeg hyperfine
 # bench/window_timing.sh: a virtual display to time the window on.
 PACKAGES += xvfb
 
-.PHONY: run test build deps clean record-sample
+.PHONY: run test build deps clean record-sample install
 
 deps:
 	@sh scripts/install-deps.sh $(PACKAGES)
@@ -36,6 +41,11 @@ run: build
 record-sample: build
 	$(BUILD_DIR)/relief-tool record --dir $(SAMPLE_DIR) --scale 2 --out $(BUILD_DIR)/intro.gif
 	@echo "The sample intro is recorded in $(abspath $(BUILD_DIR))/intro.gif"
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@case ":$$PATH:" in *":$(abspath $(PREFIX))/bin:"*) ;; \
+	  *) echo "$(abspath $(PREFIX))/bin is not on PATH: add it with  export PATH=\"$(abspath $(PREFIX))/bin:\$$PATH\"";; esac
 
 clean:
 	rm -rf $(BUILD_DIR)
