@@ -20,7 +20,7 @@ PACKAGES += ffmpeg hyperfine
 # bench/window_timing.sh: a virtual display to time the window on.
 PACKAGES += xvfb
 
-.PHONY: run test build deps clean record-sample install
+.PHONY: run test build deps clean record-sample install readme-check
 
 deps:
 	@sh scripts/install-deps.sh $(PACKAGES)
@@ -46,6 +46,10 @@ install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 	@case ":$$PATH:" in *":$(abspath $(PREFIX))/bin:"*) ;; \
 	  *) echo "$(abspath $(PREFIX))/bin is not on PATH: add it with  export PATH=\"$(abspath $(PREFIX))/bin:\$$PATH\"";; esac
+
+# Every README block in order in a scratch copy of the tree, make run and make install included (slow: a whole build).
+readme-check: build
+	tests/readme_commands.sh . $(BUILD_DIR) --with-build
 
 clean:
 	rm -rf $(BUILD_DIR)
