@@ -19,6 +19,8 @@ PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev zlib1g-dev \
 PACKAGES += ffmpeg hyperfine
 # bench/window_timing.sh: a virtual display to time the window on.
 PACKAGES += xvfb
+# tests/fullscreen_test.sh: where a window really is on a bare X server, and keys to send it.
+PACKAGES += x11-utils xdotool
 
 .PHONY: run test build deps clean record-sample install readme-check
 
