@@ -102,7 +102,8 @@ TEST(CommandLine, MachinesListsEveryModelThatMachineAccepts) {
 
 TEST(CommandLine, NamesAreTakenAsUsersWriteThem) {
   test::TempDir out;
-  const test::ChildResult upper_case = tool({"record", "--dir", kSampleDir, "--out", (out / "INTRO.GIF").string()}, out.path());
+  const test::ChildResult upper_case =
+      tool({"record", "--dir", kSampleDir, "--out", (out / "INTRO.GIF").string()}, out.path());
   EXPECT_EQ(upper_case.exit_code, 0) << upper_case.err;
   const test::ChildResult shot =
       tool({"screenshot", "--dir", kSampleDir, "--at", "9", "--out", (out / "Shot.Png").string()}, out.path());

@@ -103,7 +103,8 @@ class SdlVideo {
   // Without its socket's folder Wayland cannot be reached, and libwayland
   // says so on standard error before SDL moves on: leave it out of the search.
   static void skip_unreachable_wayland() {
-    if (driver_chosen() || std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr) return;
+    const bool reachable = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
+    if (driver_chosen() || reachable) return;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
   }
   static std::string_view driver() {
@@ -202,8 +203,8 @@ class HostWindow {
     const Size asked = window_size_for_scale(options.shape, options.scale);
     const Size size = window_size_within(options.shape, options.scale, desktop);
     if (size != asked) {
-      options.tell_user("a " + describe(asked) + " window does not fit the " + describe(desktop) + " desktop: opening " +
-                        describe(size) + " instead");
+      options.tell_user("a " + describe(asked) + " window does not fit the " + describe(desktop) +
+                        " desktop: opening " + describe(size) + " instead");
     }
     return size;
   }
