@@ -126,6 +126,12 @@ TEST(WindowHost, WithoutADisplayTheAdapterHasNoModeThirteenAndAHintSaysWhatToDo)
     EXPECT_EQ(result.out, format_error_report(5, call_site::kSwitchToGraphics)) << program;
     EXPECT_EQ(result.err, (tool ? "relief-tool" : "relief") + hint) << program;
   }
+  test::ChildSetup gone;
+  gone.set_env = {{"DISPLAY", ":250"}};
+  gone.unset_env = {"XDG_RUNTIME_DIR"};
+  const test::ChildResult result = test::run_child({RELIEF_PATH}, folder.path(), gone);
+  EXPECT_EQ(result.exit_code, kErrorExitCode);
+  EXPECT_EQ(result.err, "relief: cannot open display ':250'; check DISPLAY, or use 'relief-tool record'\n");
 }
 
 // A pseudo-terminal: the child's side and the test's (the keyboard and screen).

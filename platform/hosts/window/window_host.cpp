@@ -411,6 +411,13 @@ int play_in_window(const RunTime::Program& program, const PcConfig& config, cons
   }
 }
 
+// What to do about it, for the user: DISPLAY may be missing or name a display that is not there.
+std::string no_display_hint() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return "no display found; set DISPLAY, or use 'relief-tool record'";
+  return "cannot open display '" + std::string(display) + "'; check DISPLAY, or use 'relief-tool record'";
+}
+
 // No display: a PC whose adapter has no mode 13, on the terminal alone.
 int run_without_display(const RunTime::Program& program, PcConfig config) {
   config.has_graphics_mode = false;
@@ -429,7 +436,7 @@ int run_in_window(const RunTime::Program& program, const PcConfig& config, const
     const SdlVideo video;
     if (video.has_display()) return play_in_window(program, config, options, video, signals);
   }
-  options.tell_user("no display found; set DISPLAY, or use 'relief-tool record'");
+  options.tell_user(no_display_hint());
   return run_without_display(program, config);
 }
 
