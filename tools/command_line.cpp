@@ -10,6 +10,8 @@
 #include <numeric>
 #include <vector>
 
+#include "tools/tool_support.h"
+
 namespace relief::tool {
 
 namespace {
@@ -190,6 +192,8 @@ int run_command_line(CLI::App& app, int argc, char** argv, const int& exit_code)
     // --help and --version end the parse the same way, with exit code 0.
     if (error.get_exit_code() == 0) return app.exit(error);
     return usage_error(app, explained(app, error));
+  } catch (const UsageError& error) {
+    return usage_error(app, error.what());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), error.what());
     return 1;

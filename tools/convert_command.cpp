@@ -10,6 +10,7 @@
 #include "tools/command_line.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/logo/ramp_palette.h"
+#include "tools/tool_support.h"
 
 namespace relief::tool {
 
@@ -67,7 +68,17 @@ void add_convert_command(CLI::App& app) {
                       "Ramp colours from entry 0 to 255, e.g. black,#203060,#c08040,white; COLOUR@N puts one at "
                       "entry N (default " +
                           std::string(kDefaultRamp) + ")")
-      ->type_name("COLOURS");
+      ->type_name("COLOURS")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            try {
+              parse_ramp(text);
+            } catch (const ToolError& error) {
+              return error.what();
+            }
+            return "";
+          },
+          ""));
   convert
       ->add_option("--fit", arguments->fit,
                    "Onto the 4:3 screen: contain (letterbox, black), cover (crop) or stretch (a 320 x 200 picture "

@@ -46,7 +46,7 @@ std::function<void(const Recording&)> writer_for(const RecordOptions& options) {
   if (extension == ".png") {
     const std::optional<FramePattern> pattern = FramePattern::parse(options.out);
     if (!pattern) {
-      throw ToolError("'" + options.out +
+      throw UsageError("'" + options.out +
                       "' needs a frame number, as in frames/%04d.png (for one frame use 'relief-tool screenshot')");
     }
     return [pattern = *pattern, layout = picture.layout()](const Recording& recording) {
@@ -55,12 +55,12 @@ std::function<void(const Recording&)> writer_for(const RecordOptions& options) {
   }
   if (const std::optional<VideoFormat> format = video_format_for(out)) {
     const int scale = picture.scale.value_or(kDefaultVideoScale);
-    if (scale % 2 != 0) throw ToolError("video needs an even --scale (2, 4, 6 or 8)");
+    if (scale % 2 != 0) throw UsageError("video needs an even --scale (2, 4, 6 or 8)");
     return [out, format = *format, scale, keep_aspect = !picture.no_aspect](const Recording& recording) {
       write_video(out, format, recording, scale, keep_aspect);
     };
   }
-  throw ToolError("cannot tell the format of '" + options.out +
+  throw UsageError("cannot tell the format of '" + options.out +
                   "': use .gif, .png with a frame number (frames/%04d.png), .mp4, .webm or .mkv");
 }
 

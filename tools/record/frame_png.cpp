@@ -38,7 +38,7 @@ class WrittenFiles {
 
 void require_png_name(const std::string& name) {
   if (lowercase_extension(name) != ".png") {
-    throw ToolError("'" + name + "' is not a .png file name");
+    throw UsageError("'" + name + "' is not a .png file name");
   }
 }
 
