@@ -2,15 +2,19 @@
 // "logo.bin" come from the current directory; a good run prints nothing.
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "intro/phases.h"
 #include "platform/hosts/window/window_host.h"
 
 int main() {
   try {
+    relief::WindowOptions window;
+    // Hints go to standard error: standard output is the intro's, its error report included.
+    window.tell_user = [](const std::string& hint) { std::fprintf(stderr, "relief: %s\n", hint.c_str()); };
     return relief::run_in_window(
         [](relief::RunTimeServices& run_time, relief::PortIo& ports) { relief::runIntro(run_time, ports); },
-        relief::PcConfig{}, relief::WindowOptions{});
+        relief::PcConfig{}, window);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "relief: %s\n", error.what());
     return 1;

@@ -355,7 +355,6 @@ TEST_F(ConvertCommand, BadInputGivesAClearMessageAndLeavesNoFile) {
       {{"picture.png", "--out-dir", "picture.png"}, "'picture.png' is not a folder"},
       {{"picture.png", "--out-dir", "/proc"}, "cannot write in '/proc'"},
       {{"picture.png", "--out-dir", "out"}, "'out/logo.pal' exists already (use --force to replace it)"},
-      {{"picture.png", "--ramp", "black,#12"}, "ramp colour '#12' is not a colour"},
       {{"picture.png", "--mode", "colour", "--ramp", "black,white"}, "--ramp goes with --mode ramp only"},
       {{"picture.png", "--relief-width", "0"}, "--relief-width must be 0.5 to 24 pixels, not 0"},
       {{"picture.png", "--relief", "bevel", "--relief-width", "30"}, "--relief-width must be 0.5 to 24 pixels, not 30"},
@@ -381,12 +380,15 @@ TEST_F(ConvertCommand, UnknownChoicesAreRefusedByTheCommandLine) {
         std::vector<std::string>{"convert", "picture.png", "--fit", "fill"},
         std::vector<std::string>{"convert", "picture.png", "--relief", "emboss"},
         std::vector<std::string>{"convert", "picture.png", "--relief-width", "wide"},
-        std::vector<std::string>{"convert"}}) {
+        std::vector<std::string>{"convert"},
+        std::vector<std::string>{"convert", "picture.png", "--ramp", "black,#12"}}) {
     const test::ChildResult run = run_tool(folder, arguments);
-    EXPECT_NE(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 2);
     EXPECT_NE(run.err, "");
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"out", "picture.png"}));
   }
+  const test::ChildResult bad_ramp = run_tool(folder, {"convert", "picture.png", "--ramp", "black,#12"});
+  EXPECT_EQ(bad_ramp.err.rfind("relief-tool: --ramp: ramp colour '#12' is not a colour", 0), 0u) << bad_ramp.err;
 }
 
 TEST(LogoFiles, AFailureWhileWritingLeavesNoFileBehind) {

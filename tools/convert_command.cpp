@@ -1,5 +1,6 @@
 // relief-tool convert IMAGE [--out-dir DIR] [--mode ramp|colour] [--ramp COLOURS]
-// [--fit contain|cover|stretch] [--relief auto|bevel|soft|none] [--relief-width PIXELS] [--force]
+// [--fit contain|cover|stretch] [--relief auto|bevel|soft|none] [--relief-width PIXELS] [--force];
+// "color" is "colour" too.
 #include "tools/convert_command.h"
 
 #include <cstdio>
@@ -7,8 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "tools/command_line.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/logo/ramp_palette.h"
+#include "tools/tool_support.h"
 
 namespace relief::tool {
 
@@ -70,23 +73,38 @@ void add_convert_command(CLI::App& app) {
   auto arguments = std::make_shared<ConvertArguments>();
   ConvertOptions* options = &arguments->options;
   CLI::App* convert = app.add_subcommand("convert", "Make logo.bin and logo.pal from a PNG or JPEG picture");
-  convert->add_option("IMAGE", options->image, "The picture: PNG (any kind) or JPEG")->required();
-  convert->add_option("--out-dir", options->out_dir, "Folder to write logo.bin and logo.pal to")->capture_default_str();
+  convert->add_option("IMAGE", options->image, "The picture: PNG (any kind) or JPEG")->type_name("")->required();
+  convert->add_option("--out-dir", options->out_dir, "Folder to write logo.bin and logo.pal to")
+      ->type_name("DIR")
+      ->capture_default_str();
   convert
       ->add_option("--mode", arguments->mode,
                    "ramp: pixels are the picture's brightness, the palette a gradient; colour: the picture's own "
                    "colours (libimagequant, no dithering), ordered by brightness")
-      ->check(CLI::IsMember({"ramp", "colour"}))
+      ->type_name("MODE")
+      ->transform(one_of({"ramp", "colour"}, {{"color", "colour"}}))
       ->capture_default_str();
   convert->add_option("--ramp", options->ramp,
                       "Ramp colours from entry 0 to 255, e.g. black,#203060,#c08040,white; COLOUR@N puts one at "
                       "entry N (default " +
-                          std::string(kDefaultRamp) + ")");
+                          std::string(kDefaultRamp) + ")")
+      ->type_name("COLOURS")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            try {
+              parse_ramp(text);
+            } catch (const ToolError& error) {
+              return error.what();
+            }
+            return "";
+          },
+          ""));
   convert
       ->add_option("--fit", arguments->fit,
                    "Onto the 4:3 screen: contain (letterbox, black), cover (crop) or stretch (a 320 x 200 picture "
                    "stays pixel for pixel)")
-      ->check(CLI::IsMember({"contain", "cover", "stretch"}))
+      ->type_name("FIT")
+      ->check(one_of({"contain", "cover", "stretch"}))
       ->capture_default_str();
   convert
       ->add_option("--relief", arguments->relief,
@@ -95,14 +113,16 @@ void add_convert_command(CLI::App& app) {
                    "photo's fine detail does not light up as grain; none: the values as they are, for pictures "
                    "that are height maps already; auto: bevel when the picture is mostly flat areas with hard "
                    "edges, soft otherwise. The choice is printed")
-      ->check(CLI::IsMember({"auto", "bevel", "soft", "none"}))
+      ->type_name("RELIEF")
+      ->check(one_of({"auto", "bevel", "soft", "none"}))
       ->capture_default_str();
   convert->add_option("--relief-width", options->relief_width,
                       "In screen pixels, " + number_text(kSmallestReliefWidth) + " to " +
                           number_text(kLargestReliefWidth) +
                           ": for bevel how wide each slope is, centred on its edge (default " +
                           number_text(kDefaultBevelWidth) + "), for soft the blur's standard deviation (default " +
-                          number_text(kDefaultSoftWidth) + ")");
+                          number_text(kDefaultSoftWidth) + ")")
+      ->type_name("PIXELS");
   convert->add_flag("--force", options->force, "Replace existing logo.bin and logo.pal");
   convert->callback([arguments] {
     ConvertOptions& chosen = arguments->options;

@@ -39,7 +39,7 @@ void add_preview_command(CLI::App& app) {
   auto options = std::make_shared<PreviewOptions>();
   CLI::App* preview =
       app.add_subcommand("preview", "Save a PNG of the logo as the intro shows it at the end of the fade-in");
-  preview->add_option("--out", options->out, "PNG file to write")->required();
+  preview->add_option("--out", options->out, "PNG file to write")->type_name("FILE")->required();
   add_run_options(*preview, options->run, false);
   add_picture_options(*preview, options->picture);
   preview->callback([options] { run_preview(*options); });

@@ -171,10 +171,10 @@ void describe_short_palette(std::size_t size, Report& report) {
   const std::size_t whole = size / 3;
   const std::size_t partial = size % 3;
   std::string text;
-  if (whole == 1) text = "entry 0 comes from the file";
-  if (whole > 1) text = "entries 0 to " + std::to_string(whole - 1) + " come from the file";
+  if (whole == 1) text = "0 comes from the file";
+  if (whole > 1) text = "0 to " + std::to_string(whole - 1) + " come from the file";
   if (partial != 0) {
-    text += (whole > 0 ? "; entry " : "entry ") + std::to_string(whole) +
+    text += (whole > 0 ? "; " : "") + std::to_string(whole) +
             (partial == 1 ? " has its red from it (green and blue are 0)" : " has red and green from it (blue is 0)");
   }
   report.item("entries", text);
@@ -210,6 +210,12 @@ std::string level_text(double levels) {
 }
 
 void describe_climb(const std::array<std::uint8_t, kDacLevels>& values, Report& report) {
+  // The DAC shows the low 6 bits: 64 is as black as 0.
+  if (std::all_of(values.begin(), values.end(), [](std::uint8_t v) { return v % 64 == 0; })) {
+    report.item("brightness", "none: every entry shows black (0, 0, 0), so the logo never shows");
+    report.line("  The screen stays black until the fade washes it to white; convert a picture to get a palette.");
+    return;
+  }
   const PaletteClimb climb = measure_climb(values);
   if (climb.climbs) {
     std::string text = "climbs from level " + level_text(climb.first_levels) + " at entry 0 to " +

@@ -37,8 +37,8 @@ class WrittenFiles {
 }  // namespace
 
 void require_png_name(const std::string& name) {
-  if (std::filesystem::path(name).extension() != ".png") {
-    throw ToolError("'" + name + "' is not a .png file name");
+  if (lowercase_extension(name) != ".png") {
+    throw UsageError("'" + name + "' is not a .png file name");
   }
 }
 

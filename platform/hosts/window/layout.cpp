@@ -24,6 +24,13 @@ Size window_size_for_scale(PictureShape shape, int scale) {
   return {base.width * scale, base.height * scale};
 }
 
+Size window_size_within(PictureShape shape, int scale, Size desktop) {
+  const Size base = base_size(shape);
+  const int fits = std::min(whole_multiples_within(desktop.width, base.width),
+                            whole_multiples_within(desktop.height, base.height));
+  return window_size_for_scale(shape, std::min(scale, fits));
+}
+
 Size default_window_size(PictureShape shape, Size desktop) {
   const Size base = base_size(shape);
   const int scale = std::min(whole_multiples_within(desktop.width * 3 / 4, base.width),
