@@ -1,4 +1,4 @@
-// The machine models and the --machine option.
+// The machine models.
 #include "tools/machine_models.h"
 
 #include <array>
@@ -29,13 +29,13 @@ constexpr std::array kModels{
     MachineModel{"pentium100", "100 MHz Pentium, PCI VGA", 50, 300},
 };
 
-std::string model_names() {
+}  // namespace
+
+std::string machine_model_names() {
   std::string names;
   for (const MachineModel& model : kModels) names += (names.empty() ? "" : ", ") + std::string(model.name);
   return names;
 }
-
-}  // namespace
 
 std::span<const MachineModel> machine_models() { return kModels; }
 
@@ -49,22 +49,16 @@ AccessCosts machine_costs(std::string_view machine) {
   std::int64_t stores_per_second = 0;
   const auto [end, error] = std::from_chars(machine.data(), machine.data() + machine.size(), stores_per_second);
   if (error != std::errc{} || end != machine.data() + machine.size()) {
-    throw ToolError("unknown machine '" + std::string(machine) + "': use one of " + model_names() +
+    throw ToolError("unknown machine '" + std::string(machine) + "': use one of " + machine_model_names() +
                     ", or a number of video-memory stores per second");
   }
   if (stores_per_second < kSlowestStoresPerSecond || stores_per_second > kFastestStoresPerSecond) {
     throw ToolError("a machine of " + std::string(machine) + " stores per second is out of range: use " +
                     std::to_string(kSlowestStoresPerSecond) + " to " + std::to_string(kFastestStoresPerSecond) +
-                    ", or one of " + model_names());
+                    ", or one of " + machine_model_names());
   }
   const EmuTime cost = (kTicksPerSecond + stores_per_second / 2) / stores_per_second;
   return AccessCosts{cost, cost};
-}
-
-void add_machine_option(CLI::App& command, std::string& machine) {
-  command.add_option("--machine", machine,
-                     "Emulate a slower PC: " + model_names() +
-                         ", or video-memory stores per second (default: infinitely fast)");
 }
 
 }  // namespace relief::tool

@@ -13,6 +13,7 @@
 #include "intro/phases.h"
 #include "platform/hosts/headless_host.h"
 #include "tools/machine_models.h"
+#include "tools/machine_option.h"
 #include "tools/tool_support.h"
 
 namespace relief::tool {

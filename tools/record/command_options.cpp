@@ -1,7 +1,7 @@
 // Registering the shared options.
 #include "tools/record/command_options.h"
 
-#include "tools/machine_models.h"
+#include "tools/machine_option.h"
 
 namespace relief::tool {
 
