@@ -15,7 +15,7 @@ PACKAGES += ffmpeg hyperfine
 # bench/window_timing.sh: a virtual display to time the window on.
 PACKAGES += xvfb
 
-.PHONY: run test build deps clean record-sample
+.PHONY: run test build deps clean record-sample web test-web
 
 deps:
 	@sh scripts/install-deps.sh $(PACKAGES)
@@ -37,5 +37,15 @@ record-sample: build
 	$(BUILD_DIR)/relief-tool record --dir $(SAMPLE_DIR) --scale 2 --out $(BUILD_DIR)/intro.gif
 	@echo "The sample intro is recorded in $(abspath $(BUILD_DIR))/intro.gif"
 
+# The intro in a page: build-web/ holds index.html, its scripts, the .wasm and
+# the sample pair, ready for any static server.
+WEB_DIR ?= build-web
+# Optimised emscripten links run binaryen's and the loader's node scripts.
+export NODE_PATH := /usr/share/nodejs
+
+web:
+	emcmake cmake -S web -B $(WEB_DIR)/.build -DCMAKE_BUILD_TYPE=Release -DRELIEF_PAGE_DIR=$(abspath $(WEB_DIR))
+	cmake --build $(WEB_DIR)/.build -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WEB_DIR)
