@@ -27,8 +27,24 @@
   let module = null;
   let page = 0;
   let running = null;  // the promise of the run in progress
+  // While a run sleeps, the page calls the module's functions directly: this
+  // emscripten's ccall would take a call made then for the run's own end.
 
+  const pending = new Set();  // pictures waiting for their moment
   const hex = (value) => value.toString(16).padStart(8, '0');
+
+  function drawPicture(rgba, retrace, dueMs) {
+    context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), WIDTH, HEIGHT), 0, 0);
+    const now = performance.now();
+    if (dueMs >= 0) relief.lateness.push(now - dueMs);
+    if (relief.firstFrameMs === null && relief.clickedAt !== null) relief.firstFrameMs = now - relief.clickedAt;
+    if (retrace === captureAt && dueMs >= 0) relief.captured = Array.from(context.getImageData(0, 0, WIDTH, HEIGHT).data);
+  }
+
+  function dropPending() {
+    for (const timer of pending) clearTimeout(timer);
+    pending.clear();
+  }
 
   function clearCanvas() {
     context.fillStyle = '#000';
@@ -41,12 +57,21 @@
     reliefLine(retrace, screenCrc, dacCrc) {
       relief.lines.push(`${retrace} ${hex(screenCrc)} ${hex(dacCrc)}`);
     },
+    // Work that the emulated machine is charged for (a slow model's unpaced
+    // sweep) runs ahead of the real clock between two waits: its retrace
+    // starts are shown when they are due, not all at once.
     reliefPicture(rgba, retrace, dueMs) {
-      context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), WIDTH, HEIGHT), 0, 0);
-      const now = performance.now();
-      if (dueMs >= 0) relief.lateness.push(now - dueMs);
-      if (relief.firstFrameMs === null && relief.clickedAt !== null) relief.firstFrameMs = now - relief.clickedAt;
-      if (retrace === captureAt && dueMs >= 0) relief.captured = Array.from(context.getImageData(0, 0, WIDTH, HEIGHT).data);
+      const ahead = dueMs - performance.now();
+      if (dueMs < 0 || ahead <= 1) {
+        drawPicture(rgba, retrace, dueMs);
+        return;
+      }
+      const copy = rgba.slice();
+      const timer = setTimeout(() => {
+        pending.delete(timer);
+        drawPicture(copy, retrace, dueMs);
+      }, ahead);
+      pending.add(timer);
     },
     reliefText(text) {
       // The run-time's error report: the intro prints nothing else.
@@ -70,8 +95,9 @@
 
   async function stopRun() {
     if (!running) return;
-    module.ccall('relief_page_stop', null, ['number'], [page]);
+    module._relief_page_stop(page);
     await running;
+    dropPending();
   }
 
   async function play() {
@@ -107,7 +133,7 @@
   // A click or key on the screen plays, or ends the report's key wait.
   function activate() {
     if (relief.state === 'playing' || (relief.state === 'error' && running)) {
-      module.ccall('relief_page_key', null, ['number'], [page]);
+      module._relief_page_key(page);
     } else {
       play();
     }
@@ -178,14 +204,14 @@
         event.preventDefault();
         toggleFullscreen();
       } else if (relief.state === 'playing' || (relief.state === 'error' && running)) {
-        if (event.key.length === 1 || ['Enter', 'Escape', ' '].includes(event.key)) module.ccall('relief_page_key', null, ['number'], [page]);
+        if (event.key.length === 1 || ['Enter', 'Escape', ' '].includes(event.key)) module._relief_page_key(page);
       } else if (document.activeElement === stage && (event.key === 'Enter' || event.key === ' ')) {
         event.preventDefault();
         play();
       }
     });
     document.addEventListener('visibilitychange', () => {
-      if (module) module.ccall('relief_page_pause', null, ['number', 'number'], [page, document.hidden ? 1 : 0]);
+      if (module) module._relief_page_pause(page, document.hidden ? 1 : 0);
     });
     document.addEventListener('dragover', (event) => {
       event.preventDefault();
