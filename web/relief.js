@@ -26,6 +26,7 @@
   let filesLabel = 'the sample logo';
   let module = null;
   let page = 0;
+  let report = '';  // what the run printed
   let running = null;  // the promise of the run in progress
   // While a run sleeps, the page calls the module's functions directly: this
   // emscripten's ccall would take a call made then for the run's own end.
@@ -76,8 +77,8 @@
     reliefText(text) {
       // The run-time's error report: the intro prints nothing else.
       if (relief.state === 'playing') relief.state = 'error';
-      const report = text.trim();
-      if (report) say(report);
+      report += text;
+      say(report.split(/\r?\n/).map((line) => line.trim()).filter(Boolean).join(' — '));
     },
   };
 
@@ -110,6 +111,7 @@
     relief.lateness = [];
     relief.firstFrameMs = null;
     relief.captured = null;
+    report = '';
     playButton.textContent = 'Replay';
     say(`Playing ${filesLabel}.`);
     const machine = Number(machineSelect.value);
