@@ -1,4 +1,4 @@
-// relief-tool: everything around the intro (trace, play, record, convert, preview).
+// relief-tool: everything around the intro (trace, play, record, convert, preview, web).
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "tools/storyboard_command.h"
 #include "tools/tool_support.h"
 #include "tools/trace_command.h"
+#include "tools/web_command.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Relief: the bump-lit logo intro for VGA mode 13, and the tools around it"};
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   relief::tool::add_convert_command(app);
   relief::tool::add_preview_command(app);
   relief::tool::add_info_command(app, exit_code);
+  relief::tool::add_web_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
