@@ -26,6 +26,7 @@ build: deps
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-web
 
 # Without a display there is nothing to play on: record the sample instead.
 run: build
@@ -46,6 +47,17 @@ export NODE_PATH := /usr/share/nodejs
 web:
 	emcmake cmake -S web -B $(WEB_DIR)/.build -DCMAKE_BUILD_TYPE=Release -DRELIEF_PAGE_DIR=$(abspath $(WEB_DIR))
 	cmake --build $(WEB_DIR)/.build -j $(JOBS)
+
+# The page's end-to-end tests in Debian's Chromium (playwright-core from the
+# lockfile), where emscripten, Chromium and npm are installed.
+test-web: build
+	@if command -v em++ >/dev/null && command -v chromium >/dev/null && command -v npm >/dev/null; then \
+	  $(MAKE) --no-print-directory web && \
+	  { [ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
+	    (cd tests/web && npm ci --no-audit --no-fund); } && \
+	  cd tests/web && RELIEF_TOOL=$(abspath $(BUILD_DIR))/relief-tool RELIEF_WEB_DIR=$(abspath $(WEB_DIR)) \
+	    CHROMIUM=$$(command -v chromium) node --test; \
+	else echo "Skipping the page tests: they need em++ (emscripten), chromium and npm (sudo apt-get install emscripten chromium npm)."; fi
 
 clean:
 	rm -rf $(BUILD_DIR) $(WEB_DIR)
