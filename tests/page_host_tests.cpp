@@ -54,13 +54,23 @@ TEST_F(PacedClockTest, AWaitSleepsUntilItsMomentOnTheRealClock) {
 }
 
 TEST_F(PacedClockTest, ChargedWorkMovesEmulatedTimeOnly) {
+  clock.wait_until(kStart);
   clock.charge(kFrameTicks * 3);
   EXPECT_EQ(clock.now(), kStart + 3 * kFrameTicks);
   EXPECT_TRUE(real.sleeps.empty());
   EXPECT_NEAR(clock.real_time_of(clock.now()), 1000 + 3 * kFrameMs, 1e-9);
 }
 
+TEST_F(PacedClockTest, TheTimelineStartsAtTheFirstWait) {
+  clock.charge(kFrameTicks / 2);  // the probe on a slow machine
+  real.now += 30;                  // the page's start-up work
+  clock.wait_until(kStart + kFrameTicks);
+  ASSERT_EQ(real.sleeps.size(), 1U);
+  EXPECT_NEAR(real.sleeps[0], 1030 + kFrameMs / 2, 1e-9);
+}
+
 TEST_F(PacedClockTest, ALateWakeCatchesUpOnTheSameTimeline) {
+  clock.wait_until(kStart);
   real.now += 2 * kFrameMs;  // the page was busy for two frames
   clock.wait_until(kStart + kFrameTicks);
   clock.wait_until(kStart + 2 * kFrameTicks);
@@ -71,6 +81,7 @@ TEST_F(PacedClockTest, ALateWakeCatchesUpOnTheSameTimeline) {
 }
 
 TEST_F(PacedClockTest, AStallMovesTheTimelineInsteadOfRacing) {
+  clock.wait_until(kStart);
   real.now += PacedClock::kStallMs + 100;
   const double stalled_at = real.now;
   clock.wait_until(kStart + kFrameTicks);

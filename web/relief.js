@@ -2,7 +2,8 @@
 // plays on a click, shows each retrace start's picture as the run draws it.
 // Test hooks: ?trace writes the virtual-time trace into <pre id="trace">;
 // ?capture=N keeps the canvas of retrace N in relief.captured; window.relief
-// holds {state, lines} during a real-time run.
+// holds {state, lines} during a real-time run, and for measuring, how late
+// each retrace start came (lateness) and was on the canvas (drawn), in ms.
 'use strict';
 
 (function () {
@@ -18,7 +19,7 @@
   const statusLine = document.getElementById('status');
 
   // state: idle, playing, ended or error; lines: "<n> <screen crc> <dac crc>" per retrace start.
-  const relief = { state: 'idle', lines: [], lateness: [], clickedAt: null, firstFrameMs: null, captured: null };
+  const relief = { state: 'idle', lines: [], lateness: [], drawn: [], clickedAt: null, firstFrameMs: null, captured: null };
   window.relief = relief;
   const captureAt = params.has('capture') ? Number(params.get('capture')) : null;
 
@@ -37,7 +38,7 @@
   function drawPicture(rgba, retrace, dueMs) {
     context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), WIDTH, HEIGHT), 0, 0);
     const now = performance.now();
-    if (dueMs >= 0) relief.lateness.push(now - dueMs);
+    if (dueMs >= 0) relief.drawn.push(now - dueMs);
     if (relief.firstFrameMs === null && relief.clickedAt !== null) relief.firstFrameMs = now - relief.clickedAt;
     if (retrace === captureAt && dueMs >= 0) relief.captured = Array.from(context.getImageData(0, 0, WIDTH, HEIGHT).data);
   }
@@ -61,7 +62,8 @@
     // Work that the emulated machine is charged for (a slow model's unpaced
     // sweep) runs ahead of the real clock between two waits: its retrace
     // starts are shown when they are due, not all at once.
-    reliefPicture(rgba, retrace, dueMs) {
+    reliefPicture(rgba, retrace, dueMs, startedMs) {
+      if (dueMs >= 0) relief.lateness.push(startedMs - dueMs);
       const ahead = dueMs - performance.now();
       if (dueMs < 0 || ahead <= 1) {
         drawPicture(rgba, retrace, dueMs);
@@ -109,6 +111,7 @@
     relief.state = 'playing';
     relief.lines = [];
     relief.lateness = [];
+    relief.drawn = [];
     relief.firstFrameMs = null;
     relief.captured = null;
     report = '';

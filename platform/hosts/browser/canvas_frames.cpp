@@ -10,8 +10,8 @@
 EM_JS(void, relief_page_line, (int retrace, unsigned screen_crc, unsigned dac_crc), {
   Module.reliefLine(retrace, screen_crc >>> 0, dac_crc >>> 0);
 });
-EM_JS(void, relief_page_picture, (const void* rgba, int retrace, double due_ms), {
-  Module.reliefPicture(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), retrace, due_ms);
+EM_JS(void, relief_page_picture, (const void* rgba, int retrace, double due_ms, double started_ms), {
+  Module.reliefPicture(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), retrace, due_ms, started_ms);
 });
 // clang-format on
 
@@ -24,17 +24,18 @@ constexpr std::uint8_t kOpaque = 255;
 }  // namespace
 
 void CanvasFrames::on_retrace_start(const FrameView& frame) {
+  const double started_ms = emscripten_get_now();
   const auto retrace = static_cast<int>(frame.retrace_number);
   relief_page_line(retrace, crc32_of(frame.screen), crc32_of(frame.dac));
   if (pacing_ == nullptr) return;
   fill(frame.mode, frame.screen, frame.dac);
-  relief_page_picture(rgba_.data(), retrace, pacing_->real_time_of(frame.time));
+  relief_page_picture(rgba_.data(), retrace, pacing_->real_time_of(frame.time), started_ms);
 }
 
 void CanvasFrames::show_now(const VgaAdapter& adapter) {
   fill(adapter.mode(), adapter.screen(), adapter.dac());
   // Not a retrace start: no moment was due.
-  relief_page_picture(rgba_.data(), static_cast<int>(adapter.retraces_started()), -1);
+  relief_page_picture(rgba_.data(), static_cast<int>(adapter.retraces_started()), -1, emscripten_get_now());
 }
 
 void CanvasFrames::fill(VideoMode mode, std::span<const std::uint8_t, kScreenBytes> screen,

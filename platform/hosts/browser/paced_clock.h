@@ -28,7 +28,9 @@ class PacedClock final : public EmuClock {
   // How often a paused run looks whether it may go on.
   static constexpr double kPausePollMs = 100;
 
-  // Emulated time `start` is the real clock's present.
+  // Emulated time starts at `start`. The real clock is tied to it at the
+  // first wait: what comes before (start-up, the probe) takes no emulated
+  // time on an infinitely fast machine, however long the page takes for it.
   PacedClock(RealClock& real, const RunControl& control, EmuTime start);
 
   EmuTime now() const override { return now_; }
@@ -38,18 +40,20 @@ class PacedClock final : public EmuClock {
   void wait_until(EmuTime deadline) override;
 
   // The real moment, in the real clock's milliseconds, at which emulated
-  // time `time` is due.
+  // time `time` is due; before the first wait, as if it came now.
   double real_time_of(EmuTime time) const;
 
  private:
   void throw_if_stopped() const;
   void pace_to(EmuTime time);
+  void anchor(EmuTime time, double real_ms);
 
   RealClock& real_;
   const RunControl& control_;
   EmuTime now_;
+  bool anchored_ = false;
   EmuTime anchor_time_;
-  double anchor_real_ms_;
+  double anchor_real_ms_ = 0;
 };
 
 }  // namespace relief

@@ -9,7 +9,7 @@ namespace relief {
 
 namespace {
 
-constexpr double kSpinMs = 1.5;
+constexpr double kSpinMs = 4;
 
 }  // namespace
 
