@@ -24,7 +24,7 @@
   const captureAt = params.has('capture') ? Number(params.get('capture')) : null;
 
   let files = new Map();  // "logo.bin" / "logo.pal" -> Uint8Array
-  let filesLabel = 'the sample logo';
+  let filesLabel = 'the logo';
   let module = null;
   let page = 0;
   let report = '';  // what the run printed
@@ -54,6 +54,17 @@
   }
 
   function say(text) { statusLine.textContent = text; }
+
+  // Before the first run: where the screen is, and what starts it. Not a
+  // frame of the intro's, which never draws before a click.
+  function drawInvitation() {
+    clearCanvas();
+    context.fillStyle = '#888';
+    context.font = '16px system-ui, sans-serif';
+    context.textAlign = 'center';
+    context.textBaseline = 'middle';
+    context.fillText('\u25B6  Click to play', WIDTH / 2, HEIGHT / 2);
+  }
 
   const handlers = {
     reliefLine(retrace, screenCrc, dacCrc) {
@@ -242,6 +253,7 @@
       return;
     }
     playButton.disabled = false;
+    drawInvitation();
     say('Click the screen or press Play. Drop your own logo.bin and logo.pal on the page to play them.');
   }
 
