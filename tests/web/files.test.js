@@ -23,6 +23,11 @@ async function openPage(t) {
   return page;
 }
 
+function canvasIsBlack() {
+  const context = document.getElementById('screen').getContext('2d');
+  return context.getImageData(0, 0, 320, 200).data.every((value, i) => (i % 4 === 3 ? value === 255 : value === 0));
+}
+
 // Drops files on the page as a file manager would: [{name, bytes}].
 function drop(page, files) {
   return page.evaluate((list) => {
@@ -44,7 +49,11 @@ test('a dropped logo.bin without its palette plays as the intro would', { timeou
   assert.deepStrictEqual(await page.evaluate(() => window.relief.lines), expected);
 });
 
-test('a bad logo.bin shows the report until a click', { timeout: 60000 }, async (t) => {
+const endings = [
+  { way: 'a click', end: (page) => page.click('#stage') },
+  { way: 'a key', end: (page) => page.keyboard.press('x') },
+];
+for (const { way, end } of endings) test(`a bad logo.bin shows the report until ${way}`, { timeout: 60000 }, async (t) => {
   const page = await openPage(t);
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'relief-web-'));
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
@@ -69,13 +78,11 @@ test('a bad logo.bin shows the report until a click', { timeout: 60000 }, async 
   assert.ok(screen.inText > 100, `only ${screen.inText} text pixels`);
   assert.strictEqual(screen.elsewhere, 0);
 
-  // The report waits: nothing ends it but a key or a click.
+  // The report waits: nothing ends it but a key or a click. Then the display
+  // goes back to text, which the page shows black.
   await page.waitForTimeout(300);
-  assert.ok(await page.evaluate(() => document.getElementById('play').textContent === 'Replay'));
-  await page.click('#stage');
-  await page.waitForFunction(() => {
-    const context = document.getElementById('screen').getContext('2d');
-    return context.getImageData(0, 0, 320, 200).data.every((value, i) => (i % 4 === 3 ? value === 255 : value === 0));
-  }, null, { timeout: 5000 });
+  assert.ok(!(await page.evaluate(canvasIsBlack)), 'the report is gone before the key wait ended');
+  await end(page);
+  await page.waitForFunction(canvasIsBlack, null, { timeout: 5000 });
   assert.strictEqual(await page.evaluate(() => window.relief.state), 'error');
 });
