@@ -107,9 +107,20 @@
     }
   }
 
+  // Ends the run's sleep now, so that it sees at once what the page just told it.
+  function wakeRun() {
+    if (module && module.reliefWake) module.reliefWake();
+  }
+
+  function pressKey() {
+    module._relief_page_key(page);
+    wakeRun();
+  }
+
   async function stopRun() {
     if (!running) return;
     module._relief_page_stop(page);
+    wakeRun();
     await running;
     dropPending();
   }
@@ -149,7 +160,7 @@
   // A click or key on the screen plays, or ends the report's key wait.
   function activate() {
     if (relief.state === 'playing' || (relief.state === 'error' && running)) {
-      module._relief_page_key(page);
+      pressKey();
     } else {
       play();
     }
@@ -220,14 +231,16 @@
         event.preventDefault();
         toggleFullscreen();
       } else if (relief.state === 'playing' || (relief.state === 'error' && running)) {
-        if (event.key.length === 1 || ['Enter', 'Escape', ' '].includes(event.key)) module._relief_page_key(page);
+        if (event.key.length === 1 || ['Enter', 'Escape', ' '].includes(event.key)) pressKey();
       } else if (document.activeElement === stage && (event.key === 'Enter' || event.key === ' ')) {
         event.preventDefault();
         play();
       }
     });
     document.addEventListener('visibilitychange', () => {
-      if (module) module._relief_page_pause(page, document.hidden ? 1 : 0);
+      if (!module) return;
+      module._relief_page_pause(page, document.hidden ? 1 : 0);
+      wakeRun();
     });
     document.addEventListener('dragover', (event) => {
       event.preventDefault();

@@ -5,6 +5,21 @@
 
 #include <emscripten.h>
 
+// A timer sleep that the page may end early (Module.reliefWake): a key, a
+// click, a stop, or the page shown again after a hidden tab's slowed timers.
+// clang-format off
+EM_ASYNC_JS(void, relief_page_sleep, (double ms), {
+  await new Promise((resolve) => {
+    const timer = setTimeout(resolve, ms);
+    Module.reliefWake = () => {
+      clearTimeout(timer);
+      resolve();
+    };
+  });
+  Module.reliefWake = null;
+});
+// clang-format on
+
 namespace relief {
 
 namespace {
@@ -20,7 +35,7 @@ void PageClock::sleep_until(double deadline_ms) {
     const double left = deadline_ms - emscripten_get_now();
     if (left <= 0) return;
     if (left > kSpinMs) {
-      emscripten_sleep(static_cast<unsigned>(left - kSpinMs));
+      relief_page_sleep(left - kSpinMs);
     }
   }
 }
