@@ -13,7 +13,7 @@ namespace relief {
 
 namespace {
 
-// A key wait looks this often whether a key came: well under what a person notices.
+// A key or a click wakes the wait at once; it looks this often all the same.
 constexpr double kKeyPollMs = 20;
 
 }  // namespace
