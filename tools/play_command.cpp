@@ -15,6 +15,7 @@
 #include "tools/command_line.h"
 #include "tools/logo_files.h"
 #include "tools/machine_models.h"
+#include "tools/machine_option.h"
 #include "tools/tool_support.h"
 
 namespace relief::tool {

@@ -3,8 +3,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/interfaces/run_time_services.h"
 
@@ -36,14 +41,38 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
+// Files held in memory by name: the current directory of a host without a
+// file system of its own (a page), filled before power-on.
+using MemoryFolder = std::map<std::string, std::vector<std::uint8_t>, std::less<>>;
+
+// A file opened for reading only, from a directory or from memory.
+class ReadableFile {
+ public:
+  ReadableFile() = default;
+  explicit ReadableFile(FileDescriptor fd) : fd_(std::move(fd)) {}
+  explicit ReadableFile(std::span<const std::uint8_t> bytes) : bytes_(bytes), in_memory_(true) {}
+
+  // Reads on from the last read, as read_fully does.
+  std::size_t read(std::span<std::uint8_t> bytes);
+  // Closes now and tells whether the close succeeded.
+  bool close();
+
+ private:
+  FileDescriptor fd_;
+  std::span<const std::uint8_t> bytes_;
+  bool in_memory_ = false;
+};
+
 // Files named relative to one directory (the run's "current directory"),
-// which the caller keeps open while this lives.
+// which the caller keeps open while this lives, or held in a MemoryFolder.
 class DosFiles {
  public:
   static constexpr std::int16_t kHighestFileNumber = 255;
   static constexpr std::size_t kMaxOpenFiles = 15;
 
   explicit DosFiles(int directory_fd) : directory_fd_(directory_fd) {}
+  // A name opened that the folder lacks is added to it, empty, as on disk.
+  explicit DosFiles(MemoryFolder& folder) : memory_folder_(&folder) {}
 
   // Read-write, created empty when missing, read-only when writing is refused.
   // Throws FileError.
@@ -54,16 +83,21 @@ class DosFiles {
   void close_all();
 
   // For the memory-image loader: a file opened for reading only.
-  FileDescriptor open_for_reading(std::string_view name) const;
+  ReadableFile open_for_reading(std::string_view name) const;
 
  private:
   struct OpenFile {
     FileDescriptor fd;
+    const std::vector<std::uint8_t>* bytes = nullptr;  // the file, when held in memory
     std::int64_t position = 0;
+
+    bool is_open() const { return fd.is_open() || bytes != nullptr; }
   };
   OpenFile& open_file(std::int16_t file_number);
+  void read_from_memory(OpenFile& file, std::span<std::uint8_t> bytes);
 
-  int directory_fd_;
+  int directory_fd_ = -1;
+  MemoryFolder* memory_folder_ = nullptr;
   std::array<OpenFile, kHighestFileNumber + 1> files_{};
 };
 
