@@ -32,6 +32,7 @@ class EmulatedPc {
   int run(const RunTime::Program& program) { return run_time_.run(program); }
 
  private:
+  std::vector<MemoryByte> address_space_;
   VgaAdapter adapter_;
   RealModeMemory memory_;
   DosFiles files_;

@@ -45,7 +45,8 @@ std::int64_t TimeOfDay::hundredths() const {
 
 RunTime::RunTime(VgaAdapter& adapter, RealModeMemory& memory, DosFiles& files, Console& console,
                  const TimeOfDay& time_of_day)
-    : adapter_(adapter),
+    : RunTimeServices(memory.byte_access()),
+      adapter_(adapter),
       memory_(memory),
       files_(files),
       console_(console),
@@ -159,14 +160,6 @@ void RunTime::closeFile(CodeAddress from, std::int16_t file_number) {
   }
 }
 
-std::uint8_t RunTime::peekByte(std::uint16_t offset) {
-  return memory_.read(linear_address(byte_access_base_, offset));
-}
-
-void RunTime::pokeByte(std::uint16_t offset, std::uint8_t value) {
-  memory_.write(linear_address(byte_access_base_, offset), value);
-}
-
 // A length that would run past the block (or video window) the data is loaded
 // into is refused as a bad file, before any data is read: nothing is ever
 // written beyond what was allocated.
@@ -189,7 +182,7 @@ void RunTime::loadMemoryImage(CodeAddress from, std::string_view name, std::uint
   if (read_or_short(header) != header.size() || header[0] != kMemoryImageMarker) {
     raise(RunTimeErrorCode::BadFileMode, from);
   }
-  const Segment segment = offset_given ? byte_access_base_ : little_endian_word(&header[1]);
+  const Segment segment = offset_given ? byteAccess().byteAccessBase() : little_endian_word(&header[1]);
   const std::uint16_t start = offset_given ? offset : little_endian_word(&header[3]);
   const std::uint16_t length = little_endian_word(&header[5]);
   const LinearAddress destination = linear_address(segment, start);

@@ -46,9 +46,6 @@ class RunTime final : public RunTimeServices {
   void getFromFile(CodeAddress from, std::int16_t file_number, std::string& text) override;
   std::int16_t firstCharCode(CodeAddress from, const std::string& text) override;
   void closeFile(CodeAddress from, std::int16_t file_number) override;
-  void setByteAccessBase(Segment base) override { byte_access_base_ = base; }
-  std::uint8_t peekByte(std::uint16_t offset) override;
-  void pokeByte(std::uint16_t offset, std::uint8_t value) override;
   void loadMemoryImage(CodeAddress from, std::string_view name, std::uint16_t offset, bool offset_given) override;
   float timerSeconds() override;
   [[noreturn]] void endProgram() override;
@@ -63,7 +60,6 @@ class RunTime final : public RunTimeServices {
   Console& console_;
   const TimeOfDay& time_of_day_;
   VideoMode start_up_mode_;
-  Segment byte_access_base_ = 0;
 };
 
 }  // namespace relief
