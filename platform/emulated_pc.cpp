@@ -9,6 +9,7 @@ EmulatedPc::EmulatedPc(EmuClock& clock, const PcConfig& config, Console& console
       memory_(address_space_, adapter_, config.far_heap_end),
       files_(config.directory_fd),
       time_of_day_(clock, config.time_of_day_at_zero),
-      run_time_(adapter_, memory_, files_, console, time_of_day_) {}
+      teletype_(adapter_),
+      run_time_(adapter_, memory_, files_, console, time_of_day_, teletype_) {}
 
 }  // namespace relief

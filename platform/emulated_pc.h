@@ -37,6 +37,7 @@ class EmulatedPc {
   RealModeMemory memory_;
   DosFiles files_;
   TimeOfDay time_of_day_;
+  BiosTeletype teletype_;
   RunTime run_time_;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/real_mode_memory.h"
 #include "platform/interfaces/run_time_services.h"
+#include "platform/vga/bios_teletype.h"
 #include "platform/vga/vga_adapter.h"
 
 namespace relief {
@@ -30,8 +31,9 @@ class RunTime final : public RunTimeServices {
  public:
   using Program = std::function<void(RunTimeServices&, PortIo&)>;
 
+  // The error report goes to `console` and, through `teletype`, to the screen.
   RunTime(VgaAdapter& adapter, RealModeMemory& memory, DosFiles& files, Console& console,
-          const TimeOfDay& time_of_day);
+          const TimeOfDay& time_of_day, BiosTeletype& teletype);
 
   // Runs a program to its end; returns the exit code (0, or 255 after an error
   // report). A HostStopped out of the clock ends it at once with 0.
@@ -53,12 +55,14 @@ class RunTime final : public RunTimeServices {
  private:
   void restore_start_up_mode();
   int report_error(int error_number, CodeAddress where);
+  void report(std::string_view text);
 
   VgaAdapter& adapter_;
   RealModeMemory& memory_;
   DosFiles& files_;
   Console& console_;
   const TimeOfDay& time_of_day_;
+  BiosTeletype& teletype_;
   VideoMode start_up_mode_;
 };
 

@@ -88,4 +88,8 @@ void VgaAdapter::sync() {
   }
 }
 
+void VgaAdapter::show_drawn() {
+  if (sink_ != nullptr) sink_->on_screen_drawn(FrameView{retraces_started_, clock_.now(), mode_, screen(), dac_});
+}
+
 }  // namespace relief

@@ -40,6 +40,10 @@ class FrameSink {
  public:
   virtual ~FrameSink() = default;
   virtual void on_retrace_start(const FrameView& frame) = 0;
+  // The BIOS drew on the screen between retraces (the error report's text):
+  // a host that shows the screen may show it now. `frame` is numbered after
+  // the latest retrace start.
+  virtual void on_screen_drawn(const FrameView&) {}
 };
 
 // What each access costs the emulated machine; zero is an infinitely fast one.
@@ -82,6 +86,8 @@ class VgaAdapter final : public PortIo {
 
   // Reports to the sink every retrace start that the clock has passed.
   void sync();
+  // Shows the sink the screen as it stands, between retraces.
+  void show_drawn();
 
   std::span<const std::uint8_t, kScreenBytes> screen() const {
     return std::span<const std::uint8_t, kScreenBytes>(reinterpret_cast<const std::uint8_t*>(video_memory_),

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/emulated_pc.h"
+#include "platform/hosts/host.h"
 #include "platform/hosts/window/layout.h"
 #include "platform/hosts/window/sdl_support.h"
 #include "platform/hosts/window/timing_log.h"
@@ -26,6 +27,6 @@ struct WindowOptions {
 // there is no display (SDL falls back to its invisible "offscreen" driver
 // without being asked to through SDL_VIDEODRIVER), the adapter has no mode 13.
 // Throws WindowError when the window cannot be made or drawn.
-int run_in_window(const RunTime::Program& program, const PcConfig& config, const WindowOptions& options);
+int run_in_window(const PcProgram& program, const PcConfig& config, const WindowOptions& options);
 
 }  // namespace relief
