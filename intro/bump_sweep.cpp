@@ -15,7 +15,7 @@ int fold(int index) { return 125 - std::abs(125 - index); }
 // What a row's pixels share; read once per row, as nothing changes it while
 // the row is drawn.
 struct RowView {
-  RunTimeServices& run_time;
+  ByteAccess& bytes;
   const LightTable& light_table;
   std::int16_t light_x;
   std::int16_t row_offset;
@@ -27,13 +27,13 @@ struct RowView {
 // Every value of a pixel stays well inside 16 bits (the picture's bytes, the
 // light's distance, the indices), so each is worked out exactly in an int.
 void drawPixel(const RowView& row, std::int16_t x) {
-  RunTimeServices& run_time = row.run_time;
+  ByteAccess& bytes = row.bytes;
   const int dx = x - row.light_x;
   const auto offset = static_cast<std::uint16_t>(row.row_offset + x);
-  run_time.setByteAccessBase(row.source_half);
-  const int centre = run_time.peekByte(offset);
-  const int below = run_time.peekByte(static_cast<std::uint16_t>(offset + 320));
-  const int right = run_time.peekByte(static_cast<std::uint16_t>(offset + 1));
+  bytes.setByteAccessBase(row.source_half);
+  const int centre = bytes.peekByte(offset);
+  const int below = bytes.peekByte(static_cast<std::uint16_t>(offset + 320));
+  const int right = bytes.peekByte(static_cast<std::uint16_t>(offset + 1));
   const int height = centre - 125;
   int vertical = below - height - row.dy;
   int horizontal = right - height - dx;
@@ -43,24 +43,29 @@ void drawPixel(const RowView& row, std::int16_t x) {
   horizontal = fold(horizontal);
   vertical = fold(vertical);
   const std::int16_t level = row.light_table[static_cast<std::size_t>(vertical)][static_cast<std::size_t>(horizontal)];
-  run_time.setByteAccessBase(row.screen_half);
-  run_time.pokeByte(offset, static_cast<std::uint8_t>(level & 0xFF));
+  bytes.setByteAccessBase(row.screen_half);
+  bytes.pokeByte(offset, static_cast<std::uint8_t>(level & 0xFF));
 }
 }  // namespace
 
 void drawSweepFrame(IntroState& state) {
-  // The program-wide row and column follow the loops' own counters, which
-  // the compiler can see the range of.
+  // The run-time's byte access (its memory, its base) held for the frame,
+  // which nothing else uses meanwhile: no call can reach this copy, so the
+  // compiler keeps it in registers. The base goes back at the end.
+  ByteAccess bytes = state.runTime.byteAccess();
+  // The program-wide row and column are the loops' own counters; the column
+  // is written once its row is done, as nothing reads it meanwhile.
   for (std::int16_t y = 1; y <= 199; ++y) {
     state.row = y;
     selectRow(state, y);
-    const RowView row{state.runTime,     state.lightTable, state.lightX,
+    const RowView row{bytes,             state.lightTable, state.lightX,
                       state.rowOffset,   state.sourceHalf, state.screenHalf,
                       static_cast<std::int16_t>(y - state.lightY)};
     for (std::int16_t x = 1; x <= 319; ++x) drawPixel(row, x);
     state.column = 320;
   }
   state.row = 200;
+  state.runTime.setByteAccessBase(bytes.byteAccessBase());
 }
 
 void runBumpSweep(IntroState& state) {
