@@ -56,27 +56,31 @@ class ByteAccess {
   ByteAccess(MemoryBus& bus, MemoryByte* memory, bool direct_video_stores)
       : bus_(&bus),
         memory_(memory),
-        direct_stores_((direct_video_stores ? kVideoWindowEnd : kVideoWindowStart) - kWrappedBytes) {}
+        direct_end_(direct_video_stores ? kVideoWindowEnd : kVideoWindowStart) {
+    setByteAccessBase(0);
+  }
 
-  // Only a whole number is kept for the base: a pointer stored here could,
-  // to the compiler, be any pointer the intro's loops hold.
-  void setByteAccessBase(Segment base) { base_address_ = LinearAddress{base} << 4; }
-  Segment byteAccessBase() const { return static_cast<Segment>(base_address_ >> 4); }
+  // Resolves the base once: a pointer to its first byte, and how many bytes
+  // from it on take direct stores (none below 10000h).
+  void setByteAccessBase(Segment base) {
+    base_segment_ = base;
+    const LinearAddress address = LinearAddress{base} << 4;
+    base_ = memory_ + address;
+    direct_limit_ = address >= kWrappedBytes ? static_cast<std::int32_t>(direct_end_) - static_cast<std::int32_t>(address) : 0;
+  }
+  Segment byteAccessBase() const { return base_segment_; }
 
   // Reads run on from a block into whatever follows it.
-  std::uint8_t peekByte(std::uint16_t offset) const {
-    return static_cast<std::uint8_t>(memory_[base_address_ + offset]);
-  }
+  std::uint8_t peekByte(std::uint16_t offset) const { return static_cast<std::uint8_t>(base_[offset]); }
 
   // Every poke is a store of its own (a device write in video memory), which
   // no optimiser may merge or drop.
   void pokeByte(std::uint16_t offset, std::uint8_t value) {
-    const LinearAddress address = base_address_ + offset;
-    if (address - kWrappedBytes < direct_stores_) [[likely]] {
-      *static_cast<volatile MemoryByte*>(memory_ + address) = MemoryByte{value};
+    if (offset < direct_limit_) [[likely]] {
+      *static_cast<volatile MemoryByte*>(base_ + offset) = MemoryByte{value};
       return;
     }
-    store_through_bus(*bus_, address % kWrapAddress, value);
+    store_through_bus(*bus_, linear_address(base_segment_, offset), value);
   }
 
   MemoryBus& bus() const { return *bus_; }
@@ -91,9 +95,11 @@ class ByteAccess {
 
   MemoryBus* bus_;
   MemoryByte* memory_;
-  // How many bytes from 10000h on take direct stores.
-  LinearAddress direct_stores_;
-  LinearAddress base_address_ = 0;
+  // Where direct stores end.
+  LinearAddress direct_end_;
+  Segment base_segment_ = 0;
+  MemoryByte* base_ = nullptr;
+  std::int32_t direct_limit_ = 0;
 };
 
 }  // namespace relief
