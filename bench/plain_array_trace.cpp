@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     intro->target[k] = level;
     intro->dac[k] = level & 0x3F;
   }
-  std::copy(image.begin() + 7, image.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(image.size(), 7 + 64000)),
-            intro->picture.begin());
+  const auto picture_end = static_cast<std::ptrdiff_t>(std::min<std::size_t>(image.size(), 7 + 64000));
+  std::copy(image.begin() + 7, image.begin() + picture_end, intro->picture.begin());
   // The probe's 389,052 stores, each one made.
   auto* screen = static_cast<volatile std::uint8_t*>(intro->screen.data());
   for (int pass = 0; pass < 3; ++pass) {

@@ -43,7 +43,8 @@ class TeletypeTest : public ::testing::Test {
       for (int x = 0; x < kGlyphWidth; ++x) {
         const bool set = (rows[static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
         const std::uint8_t want = set ? BiosTeletype::kTextColour : background;
-        const std::uint8_t got = adapter.screen()[static_cast<std::size_t>((row * 8 + y) * kScreenWidth + column * 8 + x)];
+        const auto pixel = static_cast<std::size_t>((row * 8 + y) * kScreenWidth + column * 8 + x);
+        const std::uint8_t got = adapter.screen()[pixel];
         if (got != want) {
           return ::testing::AssertionFailure() << "'" << c << "' at cell (" << column << ", " << row << "), pixel ("
                                                << x << ", " << y << ") is " << int{got};

@@ -44,8 +44,9 @@ inline constexpr LinearAddress kAddressSpaceBytes = 0x110000;
 inline constexpr LinearAddress kWrapAddress = 0x100000;
 inline constexpr LinearAddress kWrappedBytes = 0x10000;
 
-// Copied into every run-time that the intro calls (a decorator has its own
-// copy, base and all), so that the compiler reaches the memory in one step.
+// A small value: each run-time holds its own (a decorator's reaches the same
+// memory and bus), and the intro's hottest loops hold one for their length,
+// so that the compiler keeps it in registers.
 class ByteAccess {
  public:
   // `memory` holds the whole address space, kAddressSpaceBytes, with the
@@ -66,7 +67,8 @@ class ByteAccess {
     base_segment_ = base;
     const LinearAddress address = LinearAddress{base} << 4;
     base_ = memory_ + address;
-    direct_limit_ = address >= kWrappedBytes ? static_cast<std::int32_t>(direct_end_) - static_cast<std::int32_t>(address) : 0;
+    direct_limit_ =
+        address >= kWrappedBytes ? static_cast<std::int32_t>(direct_end_) - static_cast<std::int32_t>(address) : 0;
   }
   Segment byteAccessBase() const { return base_segment_; }
 

@@ -277,7 +277,9 @@ class ProgramThread final : public Host {
     }
     if (shows_pictures_) latest_.on_retrace_start(frame);
   }
-  void show_drawn(const FrameView& frame) override { latest_.show(frame.retrace_number, frame.mode, frame.screen, frame.dac); }
+  void show_drawn(const FrameView& frame) override {
+    latest_.show(frame.retrace_number, frame.mode, frame.screen, frame.dac);
+  }
 
  private:
   static Clock::time_point time_point_of(std::int64_t ns) {
