@@ -1,14 +1,19 @@
 // Costs of the intro's hot paths on the emulated PC: one sweep frame, one fade
-// step, the probe's stores, and a whole headless run.
+// step, the probe's stores, and a whole headless run; and beside the sweep
+// frame its limit, the same steps as a plain loop over plain arrays.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <vector>
 
+#include "bench/plain_array_intro.h"
 #include "intro/call_sites.h"
 #include "intro/phases.h"
 #include "platform/hosts/headless_host.h"
+#include "platform/interfaces/forwarding_run_time.h"
 
 namespace relief {
 namespace {
@@ -29,14 +34,31 @@ PcConfig sample_config(const FileDescriptor& folder) {
 
 FileDescriptor sample_folder() { return FileDescriptor(open(RELIEF_SOURCE_DIR "/assets", O_RDONLY | O_DIRECTORY)); }
 
+// A pass-through run-time like the tools' (which note the probe's time
+// readings): with one in the program, calls into the run-time are no longer
+// to the one implementation the compiler could otherwise assume.
+class PassThrough final : public ForwardingRunTime {
+ public:
+  using ForwardingRunTime::ForwardingRunTime;
+  float timerSeconds() override {
+    ++readings;
+    return ForwardingRunTime::timerSeconds();
+  }
+  int readings = 0;
+};
+
+enum class Route { Direct, PassThrough };
+
 // Sets the intro up as far as `phase` needs, then times `phase` alone.
 template <typename Phase>
-void time_phase(benchmark::State& bench, Phase phase) {
+void time_phase(benchmark::State& bench, Phase phase, Route route = Route::Direct) {
   const FileDescriptor folder = sample_folder();
   SilentConsole console;
   VirtualClock clock(VgaAdapter::kPowerOnTime);
   EmulatedPc pc(clock, sample_config(folder), console);
-  pc.run([&](RunTimeServices& run_time, PortIo& ports) {
+  pc.run([&](RunTimeServices& inner, PortIo& ports) {
+    PassThrough pass_through(inner);
+    RunTimeServices& run_time = route == Route::PassThrough ? pass_through : inner;
     IntroState state(run_time, ports);
     state.imageBuffer = run_time.allocateArray(call_site::kAllocateImageBuffer, 0, 32200, 2);
     run_time.setScreenMode(call_site::kSwitchToGraphics, kGraphicsMode);
@@ -56,6 +78,38 @@ void BM_SweepFrame(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * 319 * 199);
 }
 BENCHMARK(BM_SweepFrame)->Unit(benchmark::kMicrosecond);
+
+// The same through a pass-through run-time, as relief-tool runs it.
+void BM_SweepFrameInTheTool(benchmark::State& bench) {
+  time_phase(
+      bench,
+      [](IntroState& state) {
+        state.lightX = 100;
+        state.lightY = 100;
+        drawSweepFrame(state);
+      },
+      Route::PassThrough);
+  bench.SetItemsProcessed(bench.iterations() * 319 * 199);
+}
+BENCHMARK(BM_SweepFrameInTheTool)->Unit(benchmark::kMicrosecond);
+
+// The limit: the same frame as a plain loop over the sample's bytes.
+void BM_PlainArraySweepFrame(benchmark::State& bench) {
+  auto intro = std::make_unique<plain::Intro>();
+  std::ifstream in(RELIEF_SOURCE_DIR "/assets/logo.bin", std::ios::binary);
+  const std::vector<char> image{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  for (std::size_t i = 7; i < image.size() && i - 7 < intro->picture.size(); ++i) {
+    intro->picture[i - 7] = static_cast<std::uint8_t>(image[i]);
+  }
+  plain::build_light_table(*intro);
+  for (auto _ : bench) {
+    plain::sweep_frame(*intro, 100);
+    benchmark::DoNotOptimize(intro->screen.data());
+    benchmark::ClobberMemory();
+  }
+  bench.SetItemsProcessed(bench.iterations() * 319 * 199);
+}
+BENCHMARK(BM_PlainArraySweepFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_FadeStep(benchmark::State& bench) {
   time_phase(bench, [](IntroState& state) {

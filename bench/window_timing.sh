@@ -17,18 +17,26 @@ for program in "$tool" "$probe" "$bare"; do
 done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+"$tool" trace --dir assets >"$out/trace"
+
+# Whether a run's timing log shows the trace's frames, retrace by retrace.
+frames_equal() {
+  if awk '$1 == "retrace" { print $2, $5, $6 }' "$1" | cmp -s - "$out/trace"; then echo 1; else echo 0; fi
+}
 
 # One run: the probe's "name value" lines, appended to $out/NAME.txt.
 measure() {
   local name=$1
   shift
   "$probe" "$out/$name.log" "$@" >>"$out/$name.txt"
+  echo "frames_equal_trace $(frames_equal "$out/$name.log")" >>"$out/$name.txt"
 }
 # The same on an X server of its own, started before the probe's clock.
 measure_on_xvfb() {
   local name=$1
   shift
   scripts/with-xvfb.sh "$probe" "$out/$name.log" "$@" >>"$out/$name.txt"
+  [ "$name" = bare ] || echo "frames_equal_trace $(frames_equal "$out/$name.log")" >>"$out/$name.txt"
 }
 for _ in $(seq "$runs"); do
   measure_on_xvfb xvfb "$tool" play --dir assets --timing-log "$out/xvfb.log"
@@ -54,6 +62,7 @@ row "startup to first present, s" first_present_s
 row "startup to first intro frame shown, s" first_retrace_present_s
 row "startup to the intro's power-on, s" startup_s
 row "retrace starts" retraces
+row "frames equal to relief-tool trace (1: all)" frames_equal_trace
 row "intro run (power-on to endProgram), s" run_s
 row "intro run against 412 retraces (5.8784 s), %" run_vs_ideal_percent
 row "end of the intro to exit, s" teardown_s
@@ -61,5 +70,6 @@ row "retrace-start error, median, ms" retrace_error_median_ms
 row "retrace-start error, 99th percentile, ms" retrace_error_p99_ms
 row "retrace-start error, largest, ms" retrace_error_max_ms
 echo
-echo "Targets: intro run within 0.5 % of 412 retraces; retrace-start error p99 under 2 ms; dummy-driver CPU under"
-echo "0.15 s; CPU under Xvfb no more than the bare loop's; first present no later than 1.1 x the bare loop's."
+echo "Targets: 412 retraces whose frames equal the trace's; intro run within 1 % of 412 retraces, also under"
+echo "stress-ng --cpu \$(nproc); CPU under Xvfb no more than the bare loop's; first present no later than 1.1 x the"
+echo "bare loop's."

@@ -10,36 +10,62 @@ namespace relief {
 namespace {
 constexpr std::int16_t kSlowestPacedRating = 34;
 
-std::int16_t fold(std::int16_t index) { return static_cast<std::int16_t>(125 - std::abs(125 - index)); }
+int fold(int index) { return 125 - std::abs(125 - index); }
 
-void drawPixel(IntroState& state, std::int16_t x, std::int16_t dy) {
-  RunTimeServices& run_time = state.runTime;
-  const auto dx = static_cast<std::int16_t>(x - state.lightX);
-  const auto offset = static_cast<std::uint16_t>(state.rowOffset + x);
-  run_time.setByteAccessBase(state.sourceHalf);
-  const std::int16_t centre = run_time.peekByte(offset);
-  const std::int16_t below = run_time.peekByte(static_cast<std::uint16_t>(offset + 320));
-  const std::int16_t right = run_time.peekByte(static_cast<std::uint16_t>(offset + 1));
-  const auto height = static_cast<std::int16_t>(centre - 125);
-  auto vertical = static_cast<std::int16_t>(below - height - dy);
-  auto horizontal = static_cast<std::int16_t>(right - height - dx);
+// What a row's pixels share; read once per row, as nothing changes it while
+// the row is drawn.
+struct RowView {
+  ByteAccess& bytes;
+  const LightTable& light_table;
+  std::int16_t light_x;
+  std::int16_t row_offset;
+  Segment source_half;
+  Segment screen_half;
+  std::int16_t dy;
+};
+
+// Every value of a pixel stays well inside 16 bits (the picture's bytes, the
+// light's distance, the indices), so each is worked out exactly in an int.
+void drawPixel(const RowView& row, std::int16_t x) {
+  ByteAccess& bytes = row.bytes;
+  const int dx = x - row.light_x;
+  const auto offset = static_cast<std::uint16_t>(row.row_offset + x);
+  bytes.setByteAccessBase(row.source_half);
+  const int centre = bytes.peekByte(offset);
+  const int below = bytes.peekByte(static_cast<std::uint16_t>(offset + 320));
+  const int right = bytes.peekByte(static_cast<std::uint16_t>(offset + 1));
+  const int height = centre - 125;
+  int vertical = below - height - row.dy;
+  int horizontal = right - height - dx;
   // The fallbacks differ on purpose: 1 for the vertical index, 0 for the horizontal.
   if (vertical < 1 || vertical > 249) vertical = 1;
   if (horizontal < 0 || horizontal > 250) horizontal = 0;
   horizontal = fold(horizontal);
   vertical = fold(vertical);
-  const std::int16_t level = state.lightTable[static_cast<std::size_t>(vertical)][static_cast<std::size_t>(horizontal)];
-  run_time.setByteAccessBase(state.screenHalf);
-  run_time.pokeByte(offset, static_cast<std::uint8_t>(level & 0xFF));
+  const std::int16_t level = row.light_table[static_cast<std::size_t>(vertical)][static_cast<std::size_t>(horizontal)];
+  bytes.setByteAccessBase(row.screen_half);
+  bytes.pokeByte(offset, static_cast<std::uint8_t>(level & 0xFF));
 }
 }  // namespace
 
 void drawSweepFrame(IntroState& state) {
-  for (state.row = 1; state.row <= 199; ++state.row) {
-    const auto dy = static_cast<std::int16_t>(state.row - state.lightY);
-    selectRow(state, state.row);
-    for (state.column = 1; state.column <= 319; ++state.column) drawPixel(state, state.column, dy);
+  // The run-time's byte access (its memory, its base) held for the frame,
+  // which nothing else uses meanwhile: no call can reach this copy, so the
+  // compiler keeps it in registers. The base goes back at the end.
+  ByteAccess bytes = state.runTime.byteAccess();
+  // The program-wide row and column are the loops' own counters; the column
+  // is written once its row is done, as nothing reads it meanwhile.
+  for (std::int16_t y = 1; y <= 199; ++y) {
+    state.row = y;
+    selectRow(state, y);
+    const RowView row{bytes,             state.lightTable, state.lightX,
+                      state.rowOffset,   state.sourceHalf, state.screenHalf,
+                      static_cast<std::int16_t>(y - state.lightY)};
+    for (std::int16_t x = 1; x <= 319; ++x) drawPixel(row, x);
+    state.column = 320;
   }
+  state.row = 200;
+  state.runTime.setByteAccessBase(bytes.byteAccessBase());
 }
 
 void runBumpSweep(IntroState& state) {

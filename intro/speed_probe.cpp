@@ -26,16 +26,23 @@ void probeSpeed(IntroState& state) {
   RunTimeServices& run_time = state.runTime;
   const float start_time = run_time.timerSeconds();
   run_time.setByteAccessBase(kVideoSegment);
+  // The run-time's byte access held for the stores, as in the sweep: the
+  // compiler keeps it in registers; nothing else changes its base meanwhile.
+  ByteAccess bytes = run_time.byteAccess();
   for (state.outer = 1; state.outer <= 3; ++state.outer) {
     for (state.row = 0; state.row <= 100; ++state.row) {
       state.scratch = static_cast<std::int16_t>(320 * state.row);
-      for (state.column = 0; state.column <= 320; ++state.column) {
+      const auto row_start = static_cast<std::uint16_t>(state.scratch);
+      // The program-wide column is the loop's own counter, written once its
+      // row is done, as nothing reads it meanwhile.
+      for (std::int16_t column = 0; column <= 320; ++column) {
         for (int repeat = 1; repeat <= 4; ++repeat) {
           // Each store is a separate device write: the poke ends in a volatile
           // store to video memory, which no optimiser may merge or drop.
-          run_time.pokeByte(static_cast<std::uint16_t>(state.column + state.scratch), 0);
+          bytes.pokeByte(static_cast<std::uint16_t>(column + row_start), 0);
         }
       }
+      state.column = 321;
     }
   }
   const float elapsed =

@@ -13,12 +13,12 @@ DosFiles files_for(const PcConfig& config) {
 }  // namespace
 
 EmulatedPc::EmulatedPc(EmuClock& clock, const PcConfig& config, Console& console)
-    : adapter_(clock, config.has_graphics_mode),
-      memory_(adapter_, config.far_heap_end),
+    : address_space_(RealModeMemory::address_space()),
+      adapter_(clock, RealModeMemory::video_window(address_space_), config.has_graphics_mode, config.costs),
+      memory_(address_space_, adapter_, config.far_heap_end),
       files_(files_for(config)),
       time_of_day_(clock, config.time_of_day_at_zero),
-      run_time_(adapter_, memory_, files_, console, time_of_day_) {
-  adapter_.set_access_costs(config.costs);
-}
+      teletype_(adapter_),
+      run_time_(adapter_, memory_, files_, console, time_of_day_, teletype_) {}
 
 }  // namespace relief

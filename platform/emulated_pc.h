@@ -34,10 +34,12 @@ class EmulatedPc {
   int run(const RunTime::Program& program) { return run_time_.run(program); }
 
  private:
+  std::vector<MemoryByte> address_space_;
   VgaAdapter adapter_;
   RealModeMemory memory_;
   DosFiles files_;
   TimeOfDay time_of_day_;
+  BiosTeletype teletype_;
   RunTime run_time_;
 };
 

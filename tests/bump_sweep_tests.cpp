@@ -55,7 +55,7 @@ SweepRun sweep(const std::vector<std::uint8_t>& picture, std::int16_t rating) {
     buildLightTable(state);
     runBumpSweep(state);
     run.path = ports.path;
-    run.video_stores = run_time.video_stores;
+    run.video_stores = run_time.video_stores();
     run_time.setByteAccessBase(state.imageBuffer);
     for (std::uint16_t i = 0; i < 64000; ++i) run.picture_after.push_back(run_time.peekByte(i));
   });

@@ -38,7 +38,7 @@ struct IntroRun {
       struct Count {
         test::CountingRunTime& run_time;
         long& stores;
-        ~Count() { stores = run_time.video_stores; }
+        ~Count() { stores = run_time.video_stores(); }
       } count{run_time, video_stores};
       runIntro(run_time, ports, options);
     });

@@ -20,7 +20,7 @@ constexpr EmuTime kStart = 5'000;
 
 // A real clock the test moves; each sleep lands `oversleep_ms` late and may
 // run something of the test's (the page's handlers run during sleeps).
-class FakeRealClock final : public RealClock {
+class FakeRealClock final : public PageRealClock {
  public:
   double now_ms() const override { return now; }
   void sleep_until(double deadline_ms) override {
@@ -39,7 +39,7 @@ class PacedClockTest : public ::testing::Test {
  protected:
   FakeRealClock real;
   RunControl control;
-  PacedClock clock{real, control, kStart};
+  PagePacedClock clock{real, control, kStart};
 };
 
 TEST_F(PacedClockTest, AWaitSleepsUntilItsMomentOnTheRealClock) {
@@ -82,7 +82,7 @@ TEST_F(PacedClockTest, ALateWakeCatchesUpOnTheSameTimeline) {
 
 TEST_F(PacedClockTest, AStallMovesTheTimelineInsteadOfRacing) {
   clock.wait_until(kStart);
-  real.now += PacedClock::kStallMs + 100;
+  real.now += PagePacedClock::kStallMs + 100;
   const double stalled_at = real.now;
   clock.wait_until(kStart + kFrameTicks);
   EXPECT_TRUE(real.sleeps.empty());

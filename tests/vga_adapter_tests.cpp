@@ -97,10 +97,11 @@ TEST_F(AdapterFixture, EveryRetraceStartReachesTheSinkWithTheStateOfThatMoment) 
   EXPECT_EQ(recorder.frames[2].dac[0], 0) << "the DAC write came after the retrace start";
 }
 
-TEST_F(AdapterFixture, ChargedStoresShowAHalfDrawnFrameAtTheRetrace) {
+TEST(ChargedAdapter, ChargedStoresShowAHalfDrawnFrameAtTheRetrace) {
+  VirtualClock clock{VgaAdapter::kPowerOnTime};
+  VgaAdapter adapter(clock, true, {.video_store = kFrameTicks / 100, .port_access = 0});
   test::FrameRecorder recorder;
   adapter.set_frame_sink(&recorder);
-  adapter.set_access_costs({.video_store = kFrameTicks / 100, .port_access = 0});
   for (std::uint16_t offset = 0; offset < 200; ++offset) adapter.store_video_byte(offset, 1);
   ASSERT_FALSE(recorder.frames.empty());
   const auto& first = recorder.frames.front().screen;

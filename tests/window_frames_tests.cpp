@@ -84,10 +84,11 @@ TEST(TimingLog, OneLinePerEventInTheOrderTheyCame) {
   const Clock::time_point zero{};
   log.run_started(zero + std::chrono::nanoseconds(100));
   log.presented(0, zero + std::chrono::nanoseconds(150));
-  log.retrace_started(1, zero + std::chrono::nanoseconds(200), zero + std::chrono::nanoseconds(205));
+  log.retrace_started(1, zero + std::chrono::nanoseconds(200), zero + std::chrono::nanoseconds(205), 0xd876e41d,
+                      0x0000abcd);
   log.presented(1, zero + std::chrono::nanoseconds(300));
   log.run_ended(zero + std::chrono::nanoseconds(400));
-  EXPECT_EQ(log.text(), "start 100\npresent 0 150\nretrace 1 200 205\npresent 1 300\nend 400\n");
+  EXPECT_EQ(log.text(), "start 100\npresent 0 150\nretrace 1 200 205 d876e41d 0000abcd\npresent 1 300\nend 400\n");
 }
 
 }  // namespace

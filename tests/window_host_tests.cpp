@@ -22,8 +22,11 @@
 
 #include "intro/call_sites.h"
 #include "platform/dos/error_report.h"
+#include "platform/hosts/frame_crc.h"
+#include "platform/hosts/headless_host.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_pc.h"
 
 namespace relief {
 namespace {
@@ -91,6 +94,59 @@ TEST(WindowHost, ClosingTheWindowEndsAProgramThatWouldNeverEndWithExitZeroAndIts
     closer.join();
     EXPECT_EQ(exit_code, 0) << event.type;
     EXPECT_EQ(test::open_descriptors(), descriptors_before) << event.type;
+  }
+}
+
+// Twelve frames that differ in screen and colour registers, one retrace each,
+// charging some stores so that emulated time also moves between waits.
+void twelve_frames(RunTimeServices& run_time, PortIo& ports) {
+  run_time.setScreenMode({0x2000, 0x0010}, kGraphicsMode);
+  run_time.setByteAccessBase(kVideoSegment);
+  for (std::uint8_t frame = 1; frame <= 12; ++frame) {
+    for (std::uint16_t i = 0; i < 640; ++i) run_time.pokeByte(static_cast<std::uint16_t>(i * frame), frame);
+    ports.outPort(0x3C8, frame);
+    for (int channel = 0; channel < 3; ++channel) ports.outPort(0x3C9, static_cast<std::uint8_t>(frame * 5));
+    while ((ports.inPort(0x3DA) & 0x08) != 0) {
+    }
+    while ((ports.inPort(0x3DA) & 0x08) == 0) {
+    }
+  }
+}
+
+// Keeps "<n> <screen crc> <dac crc>" for every retrace start.
+class TraceLines final : public FrameSink {
+ public:
+  void on_retrace_start(const FrameView& frame) override { lines.push_back(trace_line(frame)); }
+  std::vector<std::string> lines;
+};
+
+TEST(WindowHost, TheWindowShowsTheHeadlessRunsFramesEachNoEarlierThanDue) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  for (const AccessCosts costs : {AccessCosts{}, AccessCosts{.video_store = kFrameTicks / 500, .port_access = 0}}) {
+    PcConfig config;
+    config.costs = costs;
+    test::RecordingConsole console;
+    TraceLines headless;
+    ASSERT_EQ(run_headless(twelve_frames, config, console, &headless), 0);
+    TimingLog log;
+    WindowOptions options;
+    options.timing_log = &log;
+    ASSERT_EQ(run_in_window(twelve_frames, config, options), 0);
+    std::istringstream text(log.text());
+    std::vector<std::string> shown;
+    for (std::string kind; text >> kind;) {
+      std::string rest;
+      std::getline(text, rest);
+      if (kind != "retrace") continue;
+      std::istringstream fields(rest);
+      std::string number, screen, dac;
+      std::int64_t ideal = 0, actual = 0;
+      fields >> number >> ideal >> actual >> screen >> dac;
+      EXPECT_GE(actual, ideal) << "retrace " << number;
+      shown.push_back(number + " " + screen + " " + dac);
+    }
+    EXPECT_EQ(shown, headless.lines) << "video store cost " << costs.video_store;
+    EXPECT_GE(headless.lines.size(), 12u);
   }
 }
 

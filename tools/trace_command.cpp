@@ -2,15 +2,13 @@
 // virtual time and prints "<n> <screen crc> <dac crc>" at every retrace start.
 #include "tools/trace_command.h"
 
-#include <zlib.h>
-
-#include <cinttypes>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "intro/phases.h"
+#include "platform/hosts/frame_crc.h"
 #include "platform/hosts/headless_host.h"
 #include "tools/command_line.h"
 #include "tools/machine_models.h"
@@ -29,11 +27,7 @@ struct TraceOptions {
 
 class TracePrinter final : public FrameSink {
  public:
-  void on_retrace_start(const FrameView& frame) override {
-    const uLong screen = crc32(0L, frame.screen.data(), static_cast<uInt>(frame.screen.size()));
-    const uLong dac = crc32(0L, frame.dac.data(), static_cast<uInt>(frame.dac.size()));
-    std::printf("%" PRIu64 " %08lx %08lx\n", frame.retrace_number, screen, dac);
-  }
+  void on_retrace_start(const FrameView& frame) override { std::printf("%s\n", trace_line(frame).c_str()); }
 };
 
 int run_trace(const TraceOptions& options) {

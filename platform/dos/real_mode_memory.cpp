@@ -6,28 +6,25 @@
 namespace relief {
 
 namespace {
-constexpr LinearAddress kVideoWindowEnd = RealModeMemory::kVideoWindowStart + kVideoWindowBytes;
 constexpr std::uint8_t kUnmappedByte = 0xFF;
-
-bool in_video_window(LinearAddress address) {
-  return address >= RealModeMemory::kVideoWindowStart && address < kVideoWindowEnd;
-}
+bool in_video_window(LinearAddress address) { return address >= kVideoWindowStart && address < kVideoWindowEnd; }
 }  // namespace
 
-RealModeMemory::RealModeMemory(VgaAdapter& adapter, Segment far_heap_end)
-    : adapter_(adapter), far_heap_end_(far_heap_end), conventional_(kConventionalBytes, 0) {}
-
-std::uint8_t RealModeMemory::read(LinearAddress address) const {
-  if (address < kConventionalBytes) return conventional_[address];
-  if (in_video_window(address)) {
-    return adapter_.load_video_byte(static_cast<std::uint16_t>(address - kVideoWindowStart));
-  }
-  return kUnmappedByte;
+std::vector<MemoryByte> RealModeMemory::address_space() {
+  std::vector<MemoryByte> space(kAddressSpaceBytes, MemoryByte{0});
+  std::fill(space.begin() + kVideoWindowEnd, space.begin() + kWrapAddress, MemoryByte{kUnmappedByte});
+  return space;
 }
+
+RealModeMemory::RealModeMemory(std::vector<MemoryByte>& space, VgaAdapter& adapter, Segment far_heap_end)
+    : adapter_(adapter),
+      far_heap_end_(far_heap_end),
+      space_(space.data()) {}
 
 void RealModeMemory::write(LinearAddress address, std::uint8_t value) {
   if (address < kConventionalBytes) {
-    conventional_[address] = value;
+    space_[address] = MemoryByte{value};
+    if (address < kWrappedBytes) space_[address + kWrapAddress] = MemoryByte{value};
   } else if (in_video_window(address)) {
     adapter_.store_video_byte(static_cast<std::uint16_t>(address - kVideoWindowStart), value);
   }
@@ -39,7 +36,7 @@ std::optional<Segment> RealModeMemory::allocate(std::uint32_t bytes) {
   const Segment segment = next_free_;
   next_free_ = static_cast<Segment>(next_free_ + paragraphs);
   const LinearAddress start = linear_address(segment, 0);
-  std::fill_n(conventional_.begin() + start, bytes, std::uint8_t{0});
+  std::fill_n(space_ + start, bytes, MemoryByte{0});
   blocks_.push_back(Block{start, bytes});
   return segment;
 }

@@ -6,31 +6,34 @@
 #include <optional>
 #include <vector>
 
-#include "platform/interfaces/run_time_services.h"
+#include "platform/interfaces/byte_access.h"
 #include "platform/vga/vga_adapter.h"
 
 namespace relief {
 
-using LinearAddress = std::uint32_t;
-
-// Segment:offset to a 20-bit linear address (wrapping at 1 MiB, as with A20 off).
-constexpr LinearAddress linear_address(Segment segment, std::uint16_t offset) {
-  return ((static_cast<LinearAddress>(segment) << 4) + offset) & 0xFFFFF;
-}
-
-class RealModeMemory {
+class RealModeMemory final : public MemoryBus {
  public:
-  static constexpr LinearAddress kConventionalBytes = 0xA0000;
-  static constexpr LinearAddress kVideoWindowStart = 0xA0000;
+  static constexpr LinearAddress kConventionalBytes = kVideoWindowStart;
   // The program's own code and data sit below the far heap.
   static constexpr Segment kFarHeapStart = 0x1000;
   static constexpr Segment kFarHeapEnd = 0xA000;
 
-  explicit RealModeMemory(VgaAdapter& adapter, Segment far_heap_end = kFarHeapEnd);
+  // The whole address space as byte access wants it: zero-filled memory,
+  // FFh where nothing is mapped. The window at A0000h is the video memory of
+  // the adapter built on video_window().
+  static std::vector<MemoryByte> address_space();
+  static MemoryByte* video_window(std::vector<MemoryByte>& space) { return space.data() + kVideoWindowStart; }
 
-  // Addresses with nothing behind them read as FFh and ignore writes.
-  std::uint8_t read(LinearAddress address) const;
-  void write(LinearAddress address, std::uint8_t value);
+  RealModeMemory(std::vector<MemoryByte>& space, VgaAdapter& adapter, Segment far_heap_end = kFarHeapEnd);
+
+  // A store below 1 MiB. Addresses with nothing behind them ignore it; one in
+  // the first 64 KiB changes its copy above 1 MiB too; one to video memory is
+  // the adapter's, charged as the machine charges it.
+  void write(LinearAddress address, std::uint8_t value) override;
+
+  // The intro's byte access: straight to conventional and video memory where
+  // the machine does not charge for it, through read and write otherwise.
+  ByteAccess byte_access() { return ByteAccess(*this, space_, adapter_.access_costs().video_store == 0); }
 
   // A zero-filled, paragraph-aligned block from the far heap; nothing when it
   // does not fit. Blocks are never released.
@@ -49,7 +52,7 @@ class RealModeMemory {
   VgaAdapter& adapter_;
   Segment far_heap_end_;
   Segment next_free_ = kFarHeapStart;
-  std::vector<std::uint8_t> conventional_;
+  MemoryByte* space_;
   std::vector<Block> blocks_;
 };
 

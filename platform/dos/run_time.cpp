@@ -39,12 +39,14 @@ std::int64_t TimeOfDay::hundredths() const {
 }
 
 RunTime::RunTime(VgaAdapter& adapter, RealModeMemory& memory, DosFiles& files, Console& console,
-                 const TimeOfDay& time_of_day)
-    : adapter_(adapter),
+                 const TimeOfDay& time_of_day, BiosTeletype& teletype)
+    : RunTimeServices(memory.byte_access()),
+      adapter_(adapter),
       memory_(memory),
       files_(files),
       console_(console),
       time_of_day_(time_of_day),
+      teletype_(teletype),
       start_up_mode_(adapter.mode()) {}
 
 int RunTime::run(const Program& program) {
@@ -64,14 +66,20 @@ int RunTime::run(const Program& program) {
   }
 }
 
+// Standard output and the screen, as DOS's console output reaches both.
+void RunTime::report(std::string_view text) {
+  console_.write_text(text);
+  teletype_.write(text);
+}
+
 int RunTime::report_error(int error_number, CodeAddress where) {
-  console_.write_text(format_error_report(error_number, where));
+  report(format_error_report(error_number, where));
   files_.close_all();
   if (console_.is_interactive()) {
-    console_.write_text("\r\n");
-    console_.write_text(kKeyPrompt);
+    report("\r\n");
+    report(kKeyPrompt);
     console_.wait_for_key();
-    console_.write_text("\r\n");
+    report("\r\n");
   }
   try {
     restore_start_up_mode();
@@ -104,15 +112,20 @@ void RunTime::setScreenMode(CodeAddress from, std::int16_t mode) {
   if (mode == kGraphicsMode) {
     if (!adapter_.has_graphics_mode()) raise(RunTimeErrorCode::IllegalFunctionCall, from);
     adapter_.set_mode(VideoMode::Graphics320x200);
+    teletype_.home();
   } else if (mode == kTextMode) {
     // Leaving mode 13 keeps its 40 columns; a text mode keeps its own width.
     adapter_.set_mode(adapter_.mode() == VideoMode::Text80x25 ? VideoMode::Text80x25 : VideoMode::Text40x25);
+    teletype_.home();
   } else {
     raise(RunTimeErrorCode::IllegalFunctionCall, from);
   }
 }
 
-void RunTime::clearScreen(CodeAddress) { adapter_.clear_screen(); }
+void RunTime::clearScreen(CodeAddress) {
+  adapter_.clear_screen();
+  teletype_.home();
+}
 
 void RunTime::setTextSize(CodeAddress from, std::int16_t columns, std::int16_t rows) {
   const bool graphics = adapter_.mode() == VideoMode::Graphics320x200;
@@ -121,6 +134,7 @@ void RunTime::setTextSize(CodeAddress from, std::int16_t columns, std::int16_t r
   }
   if (graphics) return;
   adapter_.set_mode(columns == 80 ? VideoMode::Text80x25 : VideoMode::Text40x25);
+  teletype_.home();
 }
 
 void RunTime::openBinaryFile(CodeAddress from, std::string_view name, std::int16_t file_number) {
@@ -154,14 +168,6 @@ void RunTime::closeFile(CodeAddress from, std::int16_t file_number) {
   }
 }
 
-std::uint8_t RunTime::peekByte(std::uint16_t offset) {
-  return memory_.read(linear_address(byte_access_base_, offset));
-}
-
-void RunTime::pokeByte(std::uint16_t offset, std::uint8_t value) {
-  memory_.write(linear_address(byte_access_base_, offset), value);
-}
-
 // A length that would run past the block (or video window) the data is loaded
 // into is refused as a bad file, before any data is read: nothing is ever
 // written beyond what was allocated.
@@ -184,7 +190,7 @@ void RunTime::loadMemoryImage(CodeAddress from, std::string_view name, std::uint
   const std::optional<MemoryImageHeader> saved =
       decode_memory_image_header(std::span(header).first(read_or_short(header)));
   if (!saved) raise(RunTimeErrorCode::BadFileMode, from);
-  const Segment segment = offset_given ? byte_access_base_ : saved->segment;
+  const Segment segment = offset_given ? byteAccess().byteAccessBase() : saved->segment;
   const std::uint16_t start = offset_given ? offset : saved->offset;
   const std::uint16_t length = saved->length;
   const LinearAddress destination = linear_address(segment, start);

@@ -9,6 +9,7 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/real_mode_memory.h"
 #include "platform/interfaces/run_time_services.h"
+#include "platform/vga/bios_teletype.h"
 #include "platform/vga/vga_adapter.h"
 
 namespace relief {
@@ -30,8 +31,9 @@ class RunTime final : public RunTimeServices {
  public:
   using Program = std::function<void(RunTimeServices&, PortIo&)>;
 
+  // The error report goes to `console` and, through `teletype`, to the screen.
   RunTime(VgaAdapter& adapter, RealModeMemory& memory, DosFiles& files, Console& console,
-          const TimeOfDay& time_of_day);
+          const TimeOfDay& time_of_day, BiosTeletype& teletype);
 
   // Runs a program to its end; returns the exit code (0, or 255 after an error
   // report). A HostStopped out of the clock ends it at once with 0.
@@ -46,9 +48,6 @@ class RunTime final : public RunTimeServices {
   void getFromFile(CodeAddress from, std::int16_t file_number, std::string& text) override;
   std::int16_t firstCharCode(CodeAddress from, const std::string& text) override;
   void closeFile(CodeAddress from, std::int16_t file_number) override;
-  void setByteAccessBase(Segment base) override { byte_access_base_ = base; }
-  std::uint8_t peekByte(std::uint16_t offset) override;
-  void pokeByte(std::uint16_t offset, std::uint8_t value) override;
   void loadMemoryImage(CodeAddress from, std::string_view name, std::uint16_t offset, bool offset_given) override;
   float timerSeconds() override;
   [[noreturn]] void endProgram() override;
@@ -56,14 +55,15 @@ class RunTime final : public RunTimeServices {
  private:
   void restore_start_up_mode();
   int report_error(int error_number, CodeAddress where);
+  void report(std::string_view text);
 
   VgaAdapter& adapter_;
   RealModeMemory& memory_;
   DosFiles& files_;
   Console& console_;
   const TimeOfDay& time_of_day_;
+  BiosTeletype& teletype_;
   VideoMode start_up_mode_;
-  Segment byte_access_base_ = 0;
 };
 
 }  // namespace relief

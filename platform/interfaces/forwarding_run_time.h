@@ -1,5 +1,7 @@
 // Run-time services passed through to another implementation: the base for
-// decorators that watch one or two of the intro's calls and leave the rest alone.
+// decorators that watch one or two of the intro's calls and leave the rest
+// alone. Byte access goes to the inner run-time's memory directly, never
+// through the decorator.
 #pragma once
 
 #include "platform/interfaces/run_time_services.h"
@@ -8,7 +10,7 @@ namespace relief {
 
 class ForwardingRunTime : public RunTimeServices {
  public:
-  explicit ForwardingRunTime(RunTimeServices& inner) : inner_(inner) {}
+  explicit ForwardingRunTime(RunTimeServices& inner) : RunTimeServices(inner.byteAccess()), inner_(inner) {}
 
   Segment allocateArray(CodeAddress from, std::int16_t lower, std::int16_t upper,
                         std::int16_t element_size) override {
@@ -29,15 +31,18 @@ class ForwardingRunTime : public RunTimeServices {
     return inner_.firstCharCode(from, text);
   }
   void closeFile(CodeAddress from, std::int16_t file_number) override { inner_.closeFile(from, file_number); }
-  void setByteAccessBase(Segment base) override { inner_.setByteAccessBase(base); }
-  std::uint8_t peekByte(std::uint16_t offset) override { return inner_.peekByte(offset); }
-  void pokeByte(std::uint16_t offset, std::uint8_t value) override { inner_.pokeByte(offset, value); }
   void loadMemoryImage(CodeAddress from, std::string_view name, std::uint16_t offset, bool offset_given) override {
+    // The image goes to the base set through this run-time.
+    inner_.setByteAccessBase(byteAccess().byteAccessBase());
     inner_.loadMemoryImage(from, name, offset, offset_given);
   }
   float timerSeconds() override { return inner_.timerSeconds(); }
   // Leaves by the inner run-time's way out; never returns.
   void endProgram() override { inner_.endProgram(); }
+
+ protected:
+  // For a decorator that routes byte access through a bus of its own.
+  ForwardingRunTime(RunTimeServices& inner, const ByteAccess& bytes) : RunTimeServices(bytes), inner_(inner) {}
 
  private:
   RunTimeServices& inner_;

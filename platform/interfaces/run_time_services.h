@@ -5,12 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/interfaces/byte_access.h"
+
 namespace relief {
-
-// A real-mode paragraph number: linear address = segment * 16 + offset.
-using Segment = std::uint16_t;
-
-inline constexpr Segment kVideoSegment = 0xA000;
 
 // Where a service was called from; the error report prints it as SSSS:OOOO.
 struct CodeAddress {
@@ -41,7 +38,10 @@ inline constexpr std::int16_t kTextMode = 0;
 // the caller, and the run ends in the error report with exit code 255.
 class RunTimeServices {
  public:
+  explicit RunTimeServices(const ByteAccess& bytes) : bytes_(bytes) {}
   virtual ~RunTimeServices() = default;
+  RunTimeServices(const RunTimeServices&) = delete;
+  RunTimeServices& operator=(const RunTimeServices&) = delete;
 
   // Zero-filled far block of (upper - lower + 1) * element_size bytes; its
   // element `lower` is at offset 0 of the returned segment.
@@ -58,10 +58,13 @@ class RunTimeServices {
   virtual std::int16_t firstCharCode(CodeAddress from, const std::string& text) = 0;
   virtual void closeFile(CodeAddress from, std::int16_t file_number) = 0;
 
-  // Single-byte access relative to one base segment.
-  virtual void setByteAccessBase(Segment base) = 0;
-  virtual std::uint8_t peekByte(std::uint16_t offset) = 0;
-  virtual void pokeByte(std::uint16_t offset, std::uint8_t value) = 0;
+  // Single-byte access relative to one base segment. Not virtual: the
+  // intro's hottest loops are made of these, and a decorator that watches the
+  // other services reaches the memory of the run-time it wraps as directly.
+  void setByteAccessBase(Segment base) { bytes_.setByteAccessBase(base); }
+  std::uint8_t peekByte(std::uint16_t offset) { return bytes_.peekByte(offset); }
+  void pokeByte(std::uint16_t offset, std::uint8_t value) { bytes_.pokeByte(offset, value); }
+  ByteAccess& byteAccess() { return bytes_; }
 
   // Loads a memory-image file; with offset_given the data goes to base:offset.
   virtual void loadMemoryImage(CodeAddress from, std::string_view name, std::uint16_t offset,
@@ -72,6 +75,9 @@ class RunTimeServices {
 
   // Closes files, restores the start-up display mode and ends with exit code 0.
   [[noreturn]] virtual void endProgram() = 0;
+
+ private:
+  ByteAccess bytes_;
 };
 
 }  // namespace relief

@@ -1,6 +1,8 @@
 // Mode state, video memory and the refresh timeline of the emulated VGA.
 #include "platform/vga/vga_adapter.h"
 
+#include <algorithm>
+
 namespace relief {
 
 namespace {
@@ -8,22 +10,33 @@ namespace {
 constexpr std::uint8_t kFloatingBus = 0xFF;
 }  // namespace
 
-VgaAdapter::VgaAdapter(EmuClock& clock, bool has_graphics_mode)
-    : clock_(clock), has_graphics_mode_(has_graphics_mode) {}
+VgaAdapter::VgaAdapter(EmuClock& clock, bool has_graphics_mode, AccessCosts costs)
+    : clock_(clock),
+      has_graphics_mode_(has_graphics_mode),
+      costs_(costs),
+      own_video_memory_(std::make_unique<MemoryByte[]>(kVideoWindowBytes)),
+      video_memory_(own_video_memory_.get()) {}
+
+VgaAdapter::VgaAdapter(EmuClock& clock, MemoryByte* video_memory, bool has_graphics_mode, AccessCosts costs)
+    : clock_(clock), has_graphics_mode_(has_graphics_mode), costs_(costs), video_memory_(video_memory) {
+  clear_video_memory();
+}
 
 void VgaAdapter::set_mode(VideoMode mode) {
   begin_access();
   sync();
   mode_ = mode;
-  video_memory_.fill(0);
+  clear_video_memory();
   if (mode == VideoMode::Graphics320x200) dac_ = default_vga_palette();
 }
 
 void VgaAdapter::clear_screen() {
   begin_access();
   sync();
-  video_memory_.fill(0);
+  clear_video_memory();
 }
+
+void VgaAdapter::clear_video_memory() { std::fill_n(video_memory_, kVideoWindowBytes, MemoryByte{0}); }
 
 void VgaAdapter::store_video_byte(std::uint16_t offset, std::uint8_t value) {
   if (costs_.video_store != 0) {
@@ -32,7 +45,7 @@ void VgaAdapter::store_video_byte(std::uint16_t offset, std::uint8_t value) {
   }
   last_access_was_status_read_ = false;
   // Video memory is a device: every store reaches it, even a repeated one.
-  *static_cast<volatile std::uint8_t*>(&video_memory_[offset]) = value;
+  *static_cast<volatile MemoryByte*>(&video_memory_[offset]) = MemoryByte{value};
 }
 
 std::uint8_t VgaAdapter::inPort(std::uint16_t port) {
@@ -73,6 +86,10 @@ void VgaAdapter::sync() {
     }
     next_retrace_start_ += kFrameTicks;
   }
+}
+
+void VgaAdapter::show_drawn() {
+  if (sink_ != nullptr) sink_->on_screen_drawn(FrameView{retraces_started_, clock_.now(), mode_, screen(), dac_});
 }
 
 }  // namespace relief

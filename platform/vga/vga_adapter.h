@@ -4,15 +4,17 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "platform/clock/emu_clock.h"
+#include "platform/interfaces/byte_access.h"
 #include "platform/interfaces/port_io.h"
 #include "platform/vga/screen_format.h"
 
 namespace relief {
 
-inline constexpr std::size_t kVideoWindowBytes = 0x10000;  // A0000h..AFFFFh
+inline constexpr std::size_t kVideoWindowBytes = kVideoWindowEnd - kVideoWindowStart;
 
 enum class VideoMode : std::uint8_t { Text40x25, Text80x25, Graphics320x200 };
 
@@ -32,6 +34,10 @@ class FrameSink {
  public:
   virtual ~FrameSink() = default;
   virtual void on_retrace_start(const FrameView& frame) = 0;
+  // The BIOS drew on the screen between retraces (the error report's text):
+  // a host that shows the screen may show it now. `frame` is numbered after
+  // the latest retrace start.
+  virtual void on_screen_drawn(const FrameView&) {}
 };
 
 // What each access costs the emulated machine; zero is an infinitely fast one.
@@ -45,10 +51,15 @@ class VgaAdapter final : public PortIo {
   // Time starts just after retrace 0 has ended.
   static constexpr EmuTime kPowerOnTime = kRetraceTicks;
 
-  explicit VgaAdapter(EmuClock& clock, bool has_graphics_mode = true);
+  // The machine's costs are fixed when it is built: the run-time's byte
+  // access decides once whether video stores may skip the adapter.
+  // An adapter on its own, with video memory of its own:
+  explicit VgaAdapter(EmuClock& clock, bool has_graphics_mode = true, AccessCosts costs = {});
+  // An adapter in a PC: its video memory is the 64 KiB window at `video_memory`.
+  VgaAdapter(EmuClock& clock, MemoryByte* video_memory, bool has_graphics_mode, AccessCosts costs);
 
   void set_frame_sink(FrameSink* sink) { sink_ = sink; }
-  void set_access_costs(AccessCosts costs) { costs_ = costs; }
+  const AccessCosts& access_costs() const { return costs_; }
 
   bool has_graphics_mode() const { return has_graphics_mode_; }
   VideoMode mode() const { return mode_; }
@@ -56,18 +67,25 @@ class VgaAdapter final : public PortIo {
   void set_mode(VideoMode mode);
   void clear_screen();
 
-  // The 64 KiB window at A0000h.
+  // The 64 KiB window at A0000h. Stores that the machine does not charge for
+  // may also reach video_memory() straight, bypassing the adapter: they take
+  // no time and change nothing but the bytes.
   void store_video_byte(std::uint16_t offset, std::uint8_t value);
-  std::uint8_t load_video_byte(std::uint16_t offset) const { return video_memory_[offset]; }
+  std::uint8_t load_video_byte(std::uint16_t offset) const {
+    return static_cast<std::uint8_t>(video_memory_[offset]);
+  }
 
   std::uint8_t inPort(std::uint16_t port) override;
   void outPort(std::uint16_t port, std::uint8_t value) override;
 
   // Reports to the sink every retrace start that the clock has passed.
   void sync();
+  // Shows the sink the screen as it stands, between retraces.
+  void show_drawn();
 
   std::span<const std::uint8_t, kScreenBytes> screen() const {
-    return std::span<const std::uint8_t, kScreenBytes>(video_memory_.data(), kScreenBytes);
+    return std::span<const std::uint8_t, kScreenBytes>(reinterpret_cast<const std::uint8_t*>(video_memory_),
+                                                       kScreenBytes);
   }
   const DacLevels& dac() const { return dac_; }
   std::uint64_t retraces_started() const { return retraces_started_; }
@@ -80,6 +98,7 @@ class VgaAdapter final : public PortIo {
   std::uint8_t read_p3c9();
   std::uint8_t read_p3da();
   void begin_access();
+  void clear_video_memory();
 
   EmuClock& clock_;
   bool has_graphics_mode_;
@@ -87,7 +106,8 @@ class VgaAdapter final : public PortIo {
   AccessCosts costs_;
   VideoMode mode_ = VideoMode::Text80x25;
 
-  std::array<std::uint8_t, kVideoWindowBytes> video_memory_{};
+  std::unique_ptr<MemoryByte[]> own_video_memory_;
+  MemoryByte* video_memory_;
   DacLevels dac_{};
   std::uint8_t dac_write_index_ = 0;
   std::uint8_t dac_write_component_ = 0;

@@ -2,6 +2,8 @@
 // reaches it, or counts what reaches it.
 #pragma once
 
+#include <vector>
+
 #include "platform/interfaces/forwarding_run_time.h"
 #include "platform/interfaces/port_io.h"
 #include "platform/interfaces/run_time_services.h"
@@ -9,8 +11,16 @@
 
 namespace relief::test {
 
-class NoRunTime final : public RunTimeServices {
+// Memory that keeps nothing but what the direct path stores.
+class NoMemory : public MemoryBus {
  public:
+  void write(LinearAddress, std::uint8_t) override {}
+  std::vector<MemoryByte> bytes = std::vector<MemoryByte>(kAddressSpaceBytes);
+};
+
+class NoRunTime final : private NoMemory, public RunTimeServices {
+ public:
+  NoRunTime() : RunTimeServices(ByteAccess(*this, bytes.data(), true)) {}
   Segment allocateArray(CodeAddress, std::int16_t, std::int16_t, std::int16_t) override { return 0; }
   void setScreenMode(CodeAddress, std::int16_t) override {}
   void clearScreen(CodeAddress) override {}
@@ -19,12 +29,10 @@ class NoRunTime final : public RunTimeServices {
   void getFromFile(CodeAddress, std::int16_t, std::string&) override {}
   std::int16_t firstCharCode(CodeAddress, const std::string&) override { return 0; }
   void closeFile(CodeAddress, std::int16_t) override {}
-  void setByteAccessBase(Segment) override {}
-  std::uint8_t peekByte(std::uint16_t) override { return 0; }
-  void pokeByte(std::uint16_t, std::uint8_t) override {}
   void loadMemoryImage(CodeAddress, std::string_view, std::uint16_t, bool) override {}
   float timerSeconds() override { return 0; }
   [[noreturn]] void endProgram() override { throw std::logic_error("endProgram"); }
+
 };
 
 // Passes every access on to the adapter, counting the status reads.
@@ -46,23 +54,26 @@ class CountingPorts final : public PortIo {
 
 namespace relief::test {
 
-// Passes every service on to the real run-time, counting the byte stores.
-class CountingRunTime final : public ForwardingRunTime {
- public:
-  using ForwardingRunTime::ForwardingRunTime;
-  void setByteAccessBase(Segment base) override {
-    base_ = base;
-    ForwardingRunTime::setByteAccessBase(base);
+// Counts the stores to video memory on their way to the memory behind.
+struct VideoStoreCounter : MemoryBus {
+  explicit VideoStoreCounter(MemoryBus& memory) : next(memory) {}
+  void write(LinearAddress address, std::uint8_t value) override {
+    if (address >= kVideoWindowStart && address < kVideoWindowEnd) ++video_stores;
+    next.write(address, value);
   }
-  void pokeByte(std::uint16_t offset, std::uint8_t value) override {
-    if (base_ >= kVideoSegment) ++video_stores;
-    ForwardingRunTime::pokeByte(offset, value);
-  }
-
+  MemoryBus& next;
   long video_stores = 0;
+};
 
- private:
-  Segment base_ = 0;
+// Passes every service on to the real run-time, and every video store to its
+// memory through a counter.
+class CountingRunTime final : private VideoStoreCounter, public ForwardingRunTime {
+ public:
+  explicit CountingRunTime(RunTimeServices& inner)
+      : VideoStoreCounter(inner.byteAccess().bus()),
+        ForwardingRunTime(inner, ByteAccess(*this, inner.byteAccess().memory(), false)) {}
+
+  long video_stores() const { return VideoStoreCounter::video_stores; }
 };
 
 }  // namespace relief::test

@@ -16,7 +16,7 @@ class CanvasFrames final : public FrameSink {
  public:
   // Without a clock only the lines go to the page (the virtual-time trace);
   // with one, pictures too, each with the real moment it was due.
-  explicit CanvasFrames(const PacedClock* pacing = nullptr) : pacing_(pacing) {}
+  explicit CanvasFrames(const PagePacedClock* pacing = nullptr) : pacing_(pacing) {}
 
   void on_retrace_start(const FrameView& frame) override;
   // Draws the display as it stands now, between retraces (text the BIOS drew).
@@ -26,7 +26,7 @@ class CanvasFrames final : public FrameSink {
   void fill(VideoMode mode, std::span<const std::uint8_t, kScreenBytes> screen,
             std::span<const std::uint8_t, kDacLevels> dac);
 
-  const PacedClock* pacing_;
+  const PagePacedClock* pacing_;
   // Red, green, blue, opaque: the canvas's own pixel layout.
   std::array<std::uint8_t, kScreenBytes * 4> rgba_{};
 };

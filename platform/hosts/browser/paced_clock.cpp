@@ -9,37 +9,37 @@ constexpr double kTicksPerMs = static_cast<double>(kTicksPerSecond) / 1000.0;
 
 }  // namespace
 
-PacedClock::PacedClock(RealClock& real, const RunControl& control, EmuTime start)
+PagePacedClock::PagePacedClock(PageRealClock& real, const RunControl& control, EmuTime start)
     : real_(real), control_(control), now_(start), anchor_time_(start) {}
 
-void PacedClock::throw_if_stopped() const {
+void PagePacedClock::throw_if_stopped() const {
   if (control_.stop_requested()) throw HostStopped{};
 }
 
-void PacedClock::charge(EmuTime duration) {
+void PagePacedClock::charge(EmuTime duration) {
   throw_if_stopped();
   now_ += duration;
 }
 
-void PacedClock::wait_until(EmuTime deadline) {
+void PagePacedClock::wait_until(EmuTime deadline) {
   throw_if_stopped();
   if (!anchored_) anchor(now_, real_.now_ms());
   if (deadline > now_) now_ = deadline;
   pace_to(now_);
 }
 
-double PacedClock::real_time_of(EmuTime time) const {
+double PagePacedClock::real_time_of(EmuTime time) const {
   if (!anchored_) return real_.now_ms() + static_cast<double>(time - now_) / kTicksPerMs;
   return anchor_real_ms_ + static_cast<double>(time - anchor_time_) / kTicksPerMs;
 }
 
-void PacedClock::anchor(EmuTime time, double real_ms) {
+void PagePacedClock::anchor(EmuTime time, double real_ms) {
   anchored_ = true;
   anchor_time_ = time;
   anchor_real_ms_ = real_ms;
 }
 
-void PacedClock::pace_to(EmuTime time) {
+void PagePacedClock::pace_to(EmuTime time) {
   for (;;) {
     if (control_.paused()) {
       real_.sleep_until(real_.now_ms() + kPausePollMs);

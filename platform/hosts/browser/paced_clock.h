@@ -11,15 +11,15 @@ namespace relief {
 
 // A real clock in milliseconds (the page's performance.now()), and a way to
 // sleep on it.
-class RealClock {
+class PageRealClock {
  public:
-  virtual ~RealClock() = default;
+  virtual ~PageRealClock() = default;
   virtual double now_ms() const = 0;
   // Returns at `deadline_ms` or a little later.
   virtual void sleep_until(double deadline_ms) = 0;
 };
 
-class PacedClock final : public EmuClock {
+class PagePacedClock final : public EmuClock {
  public:
   // A wait this late has met a stall (a hidden page, a debugger, a suspended
   // machine): the timeline starts again from it instead of racing through
@@ -31,7 +31,7 @@ class PacedClock final : public EmuClock {
   // Emulated time starts at `start`. The real clock is tied to it at the
   // first wait: what comes before (start-up, the probe) takes no emulated
   // time on an infinitely fast machine, however long the page takes for it.
-  PacedClock(RealClock& real, const RunControl& control, EmuTime start);
+  PagePacedClock(PageRealClock& real, const RunControl& control, EmuTime start);
 
   EmuTime now() const override { return now_; }
   // Throws HostStopped once a stop has been requested.
@@ -48,7 +48,7 @@ class PacedClock final : public EmuClock {
   void pace_to(EmuTime time);
   void anchor(EmuTime time, double real_ms);
 
-  RealClock& real_;
+  PageRealClock& real_;
   const RunControl& control_;
   EmuTime now_;
   bool anchored_ = false;

@@ -7,7 +7,7 @@
 
 namespace relief {
 
-class PageClock final : public RealClock {
+class PageClock final : public PageRealClock {
  public:
   double now_ms() const override;
   void sleep_until(double deadline_ms) override;

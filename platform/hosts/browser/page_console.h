@@ -27,7 +27,7 @@ class PageConsole final : public Console {
  public:
   // The virtual-time trace's console: text only, and no one to press a key.
   PageConsole() = default;
-  PageConsole(CanvasFrames& canvas, PageKeys& keys, RealClock& real, const RunControl& control)
+  PageConsole(CanvasFrames& canvas, PageKeys& keys, PageRealClock& real, const RunControl& control)
       : canvas_(&canvas), keys_(&keys), real_(&real), control_(&control) {}
 
   // The adapter whose screen the text is drawn on; set once the PC is built.
@@ -41,7 +41,7 @@ class PageConsole final : public Console {
  private:
   CanvasFrames* canvas_ = nullptr;
   PageKeys* keys_ = nullptr;
-  RealClock* real_ = nullptr;
+  PageRealClock* real_ = nullptr;
   const RunControl* control_ = nullptr;
   VgaAdapter* adapter_ = nullptr;
   Teletype teletype_;

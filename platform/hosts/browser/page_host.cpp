@@ -20,7 +20,7 @@ int play_in_page(const RunTime::Program& program, PcConfig config, PageState& pa
   config.memory_folder = &files;
   page.control.clear_stop();
   PageClock real;
-  PacedClock clock(real, page.control, VgaAdapter::kPowerOnTime);
+  PagePacedClock clock(real, page.control, VgaAdapter::kPowerOnTime);
   CanvasFrames canvas(&clock);
   PageConsole console(canvas, page.keys, real, page.control);
   EmulatedPc pc(clock, config, console);

@@ -1,11 +1,20 @@
 // The timing record and its text form.
 #include "platform/hosts/window/timing_log.h"
 
+#include <cinttypes>
+#include <cstdio>
+
 namespace relief {
 
 namespace {
 std::string nanoseconds(TimingLog::Clock::time_point when) {
   return std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count());
+}
+
+std::string hex_crc(std::uint32_t crc) {
+  char digits[9];
+  std::snprintf(digits, sizeof digits, "%08" PRIx32, crc);
+  return digits;
 }
 }  // namespace
 
@@ -19,9 +28,10 @@ void TimingLog::run_ended(Clock::time_point when) {
   events_.push_back({Kind::End, 0, when, {}});
 }
 
-void TimingLog::retrace_started(std::uint64_t retrace_number, Clock::time_point ideal, Clock::time_point actual) {
+void TimingLog::retrace_started(std::uint64_t retrace_number, Clock::time_point ideal, Clock::time_point actual,
+                                std::uint32_t screen_crc, std::uint32_t dac_crc) {
   const std::lock_guard lock(mutex_);
-  events_.push_back({Kind::Retrace, retrace_number, ideal, actual});
+  events_.push_back({Kind::Retrace, retrace_number, ideal, actual, screen_crc, dac_crc});
 }
 
 void TimingLog::presented(std::uint64_t retrace_number, Clock::time_point when) {
@@ -38,7 +48,7 @@ std::string TimingLog::text() const {
       case Kind::End: text += "end " + nanoseconds(event.first); break;
       case Kind::Retrace:
         text += "retrace " + std::to_string(event.number) + " " + nanoseconds(event.first) + " " +
-                nanoseconds(event.second);
+                nanoseconds(event.second) + " " + hex_crc(event.screen_crc) + " " + hex_crc(event.dac_crc);
         break;
       case Kind::Present: text += "present " + std::to_string(event.number) + " " + nanoseconds(event.first); break;
     }

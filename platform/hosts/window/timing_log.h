@@ -19,7 +19,10 @@ class TimingLog {
   void run_started(Clock::time_point origin);
   // The program ended (endProgram, its error report, or a stop).
   void run_ended(Clock::time_point when);
-  void retrace_started(std::uint64_t retrace_number, Clock::time_point ideal, Clock::time_point actual);
+  // Retrace `retrace_number` was due at `ideal` and reached the host at
+  // `actual`, showing the frame with those CRCs (as the trace prints them).
+  void retrace_started(std::uint64_t retrace_number, Clock::time_point ideal, Clock::time_point actual,
+                       std::uint32_t screen_crc, std::uint32_t dac_crc);
   // A picture from retrace `retrace_number` (0: before the first) reached the screen.
   void presented(std::uint64_t retrace_number, Clock::time_point when);
 
@@ -27,7 +30,7 @@ class TimingLog {
   // the steady clock (CLOCK_MONOTONIC):
   //   start <origin>
   //   end <when>
-  //   retrace <n> <ideal> <actual>
+  //   retrace <n> <ideal> <actual> <screen crc> <dac crc>
   //   present <n> <when>
   std::string text() const;
 
@@ -38,6 +41,8 @@ class TimingLog {
     std::uint64_t number;
     Clock::time_point first;
     Clock::time_point second;
+    std::uint32_t screen_crc = 0;
+    std::uint32_t dac_crc = 0;
   };
 
   mutable std::mutex mutex_;

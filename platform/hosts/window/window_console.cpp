@@ -1,5 +1,4 @@
-// The window's console: the report on standard output and on the screen, and
-// a key wait on the terminal and the window together.
+// The window's console: a key wait on the terminal and the window together.
 #include "platform/hosts/window/window_console.h"
 
 #include <poll.h>
@@ -21,15 +20,7 @@ bool terminal_key_came(const pollfd& terminal, int fd) {
 
 }  // namespace
 
-WindowConsole::WindowConsole(LatestFrame& latest, WindowKeys& keys, int terminal_fd)
-    : latest_(latest), keys_(keys), terminal_fd_(terminal_fd) {}
-
-void WindowConsole::write_text(std::string_view text) {
-  terminal_.write_text(text);
-  if (adapter_ == nullptr || adapter_->mode() != VideoMode::Graphics320x200) return;
-  teletype_.write(*adapter_, text);
-  latest_.show(adapter_->retraces_started(), adapter_->mode(), adapter_->screen(), adapter_->dac());
-}
+WindowConsole::WindowConsole(WindowKeys& keys, int terminal_fd) : keys_(keys), terminal_fd_(terminal_fd) {}
 
 void WindowConsole::wait_for_key() {
   const RawTerminal raw(terminal_fd_);

@@ -16,7 +16,9 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/clock/real_time_clock.h"
+#include "platform/clock/steady_real_clock.h"
+#include "platform/hosts/frame_crc.h"
+#include "platform/hosts/host.h"
 #include "platform/hosts/window/latest_frame.h"
 #include "platform/hosts/window/presenter.h"
 #include "platform/hosts/window/sdl_support.h"
@@ -287,36 +289,16 @@ Request handle_events(HostWindow& window, WindowKeys& keys) {
   return request;
 }
 
-// Reports every retrace start to the window, unless it shows nothing, and to
-// the timing log.
-class RetraceSink final : public FrameSink {
+// One run of the program on a thread of its own, paced to the steady clock.
+// Leaving the scope early (the window failed) stops the run and waits for
+// its thread.
+class ProgramThread final : public Host {
  public:
-  RetraceSink(LatestFrame* latest, const RealTimeClock& clock, TimingLog* log)
-      : latest_(latest), clock_(clock), log_(log) {}
-  void on_retrace_start(const FrameView& frame) override {
-    if (log_ != nullptr) log_->retrace_started(frame.retrace_number, clock_.real_time_of(frame.time), Clock::now());
-    if (latest_ != nullptr) latest_->on_retrace_start(frame);
-  }
-
- private:
-  LatestFrame* latest_;
-  const RealTimeClock& clock_;
-  TimingLog* log_;
-};
-
-// One run of the program on a thread of its own. Leaving the scope early
-// (the window failed) stops the run and waits for its thread.
-class ProgramThread {
- public:
-  ProgramThread(const RunTime::Program& program, const PcConfig& config, bool shows_pictures, TimingLog* log)
-      : clock_(VgaAdapter::kPowerOnTime),
-        console_(latest_, keys_),
-        sink_(shows_pictures ? &latest_ : nullptr, clock_, log),
-        log_(log) {
-    if (log_ != nullptr) log_->run_started(clock_.real_time_of(VgaAdapter::kPowerOnTime));
+  ProgramThread(const PcProgram& program, const PcConfig& config, bool shows_pictures, TimingLog* log)
+      : console_(keys_), shows_pictures_(shows_pictures), log_(log) {
     thread_ = std::thread([this, &program, config] { run(program, config); });
   }
-  ~ProgramThread() {
+  ~ProgramThread() override {
     if (!thread_.joinable()) return;
     stop();
     thread_.join();
@@ -328,7 +310,7 @@ class ProgramThread {
   WindowKeys& keys() { return keys_; }
 
   void stop() {
-    clock_.request_stop();
+    real_clock_.request_stop();
     keys_.close();
   }
 
@@ -339,15 +321,33 @@ class ProgramThread {
     return exit_code_;
   }
 
+  RealClock* real_clock() override { return &real_clock_; }
+  bool stop_requested() override { return real_clock_.stop_requested(); }
+  void write_console(std::string_view text) override { console_.write_text(text); }
+  bool has_keyboard() override { return console_.is_interactive(); }
+  void wait_for_key() override { console_.wait_for_key(); }
+  void show_retrace(const FrameView& frame, std::int64_t due_ns) override {
+    if (log_ != nullptr) {
+      const FrameCrcs crcs = frame_crcs(frame);
+      log_->retrace_started(frame.retrace_number, time_point_of(due_ns), Clock::now(), crcs.screen, crcs.dac);
+    }
+    if (shows_pictures_) latest_.on_retrace_start(frame);
+  }
+  void show_drawn(const FrameView& frame) override {
+    latest_.show(frame.retrace_number, frame.mode, frame.screen, frame.dac);
+  }
+
  private:
-  void run(const RunTime::Program& program, PcConfig config) {
+  static Clock::time_point time_point_of(std::int64_t ns) {
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns)));
+  }
+
+  void run(const PcProgram& program, PcConfig config) {
     try {
       config.has_graphics_mode = true;
       config.time_of_day_at_zero = time_of_day_at_power_on();
-      EmulatedPc pc(clock_, config, console_);
-      console_.draw_on(pc.adapter());
-      pc.adapter().set_frame_sink(&sink_);
-      exit_code_ = pc.run(program);
+      if (log_ != nullptr) log_->run_started(time_point_of(real_clock_.now_ns()));
+      exit_code_ = run_on_host(*this, config, program);
     } catch (...) {
       failure_ = std::current_exception();
     }
@@ -355,11 +355,11 @@ class ProgramThread {
     latest_.finish();
   }
 
-  RealTimeClock clock_;
+  SteadyRealClock real_clock_;
   LatestFrame latest_;
   WindowKeys keys_;
   WindowConsole console_;
-  RetraceSink sink_;
+  bool shows_pictures_;
   TimingLog* log_;
   int exit_code_ = 0;
   std::exception_ptr failure_;
@@ -374,7 +374,7 @@ struct RunOutcome {
 // Shows the run's latest picture at most once per display refresh (a vsync
 // that blocks keeps to that by itself), looking at the window's events at
 // least every event interval, until the run ends.
-RunOutcome play_once(const RunTime::Program& program, const PcConfig& config, HostWindow& window,
+RunOutcome play_once(const PcProgram& program, const PcConfig& config, HostWindow& window,
                      TerminationSignals& signals, TimingLog* log) {
   ProgramThread run(program, config, window.shows_pictures(), log);
   const Clock::duration period = window.refresh_period() - kPresentSlack;
@@ -403,7 +403,7 @@ RunOutcome play_once(const RunTime::Program& program, const PcConfig& config, Ho
   return {run.exit_code(), stopped};
 }
 
-int play_in_window(const RunTime::Program& program, const PcConfig& config, const WindowOptions& options,
+int play_in_window(const PcProgram& program, const PcConfig& config, const WindowOptions& options,
                    const SdlVideo& video, TerminationSignals& signals) {
   HostWindow window(options, video.shows_pictures());
   for (;;) {
@@ -420,17 +420,30 @@ std::string no_display_hint() {
 }
 
 // No display: a PC whose adapter has no mode 13, on the terminal alone.
-int run_without_display(const RunTime::Program& program, PcConfig config) {
+class TerminalHost final : public Host {
+ public:
+  RealClock* real_clock() override { return &real_clock_; }
+  bool stop_requested() override { return false; }
+  void write_console(std::string_view text) override { terminal_.write_text(text); }
+  bool has_keyboard() override { return terminal_.is_interactive(); }
+  void wait_for_key() override { terminal_.wait_for_key(); }
+  void show_retrace(const FrameView&, std::int64_t) override {}
+  void show_drawn(const FrameView&) override {}
+
+ private:
+  SteadyRealClock real_clock_;
+  TerminalConsole terminal_;
+};
+
+int run_without_display(const PcProgram& program, PcConfig config) {
   config.has_graphics_mode = false;
-  TerminalConsole console;
-  RealTimeClock clock(VgaAdapter::kPowerOnTime);
-  EmulatedPc pc(clock, config, console);
-  return pc.run(program);
+  TerminalHost host;
+  return run_on_host(host, config, program);
 }
 
 }  // namespace
 
-int run_in_window(const RunTime::Program& program, const PcConfig& config, const WindowOptions& options) {
+int run_in_window(const PcProgram& program, const PcConfig& config, const WindowOptions& options) {
   const InterruptGuard ignore_ctrl_c;
   {
     TerminationSignals signals;

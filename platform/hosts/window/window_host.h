@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/emulated_pc.h"
+#include "platform/hosts/host.h"
 #include "platform/hosts/window/layout.h"
 #include "platform/hosts/window/timing_log.h"
 #include "platform/hosts/window/window_error.h"
@@ -32,6 +33,6 @@ struct WindowOptions {
 // there is no display (SDL falls back to its invisible "offscreen" driver
 // without being asked to through SDL_VIDEODRIVER), the adapter has no mode 13.
 // Throws WindowError when the window cannot be made or drawn.
-int run_in_window(const RunTime::Program& program, const PcConfig& config, const WindowOptions& options);
+int run_in_window(const PcProgram& program, const PcConfig& config, const WindowOptions& options);
 
 }  // namespace relief

@@ -1,0 +1,51 @@
+// Pacing emulated time to a real clock: 1007 emulated ticks (thousandths of
+// a dot) to every 40 ns.
+#include "platform/clock/paced_clock.h"
+
+#include <utility>
+
+namespace relief {
+
+namespace {
+
+// kTicksPerSecond / 1e9 = 25.175 = 1007 / 40.
+constexpr std::int64_t kTicksPerStep = 1007;
+constexpr std::int64_t kNanosecondsPerStep = 40;
+static_assert(kTicksPerSecond * kNanosecondsPerStep == kTicksPerStep * 1'000'000'000);
+
+// Rounded up (towards later), so that the emulated moment has come by the
+// real moment returned. Split so that no product overflows within years.
+std::int64_t nanoseconds_for(EmuTime ticks) {
+  const std::int64_t remainder = ticks % kTicksPerStep * kNanosecondsPerStep;
+  return ticks / kTicksPerStep * kNanosecondsPerStep + remainder / kTicksPerStep +
+         (remainder % kTicksPerStep > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+PacedClock::PacedClock(RealClock& real, EmuTime start, std::function<bool()> stop_requested)
+    : real_(real),
+      stop_requested_(std::move(stop_requested)),
+      now_(start),
+      anchor_time_(start),
+      anchor_ns_(real.now_ns()) {}
+
+std::int64_t PacedClock::real_time_of(EmuTime time) const { return anchor_ns_ + nanoseconds_for(time - anchor_time_); }
+
+std::int64_t PacedClock::pace(EmuTime time) {
+  const std::int64_t due = real_time_of(time);
+  for (;;) {
+    if (stop_requested_()) throw HostStopped{};
+    const std::int64_t real_now = real_.now_ns();
+    if (real_now >= due) {
+      if (real_now - due > nanoseconds_for(kLongestCatchUp)) {
+        anchor_time_ = time;
+        anchor_ns_ = real_now;
+      }
+      return due;
+    }
+    real_.sleep_until(due);
+  }
+}
+
+}  // namespace relief

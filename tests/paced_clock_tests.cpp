@@ -1,0 +1,199 @@
+// The paced clock: emulated time that only waiting and charges move, each
+// retrace start held back until the real clock reaches it; the late host
+// that catches up, the stalled one that moves its anchor; the host's stop.
+#include "platform/clock/paced_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/clock/steady_real_clock.h"
+#include "platform/dos/error_report.h"
+#include "platform/hosts/host.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_pc.h"
+
+namespace relief {
+namespace {
+
+constexpr EmuTime kStart = VgaAdapter::kPowerOnTime;
+// Emulated ticks on the real clock, rounded up, in nanoseconds.
+constexpr std::int64_t ns_for(EmuTime ticks) { return (ticks * 40 + 1006) / 1007; }
+constexpr std::int64_t kFrameNs = ns_for(kFrameTicks);
+
+// A real clock that moves only when the test or a sleep moves it.
+class ManualClock final : public RealClock {
+ public:
+  std::int64_t now_ns() override { return now; }
+  void sleep_until(std::int64_t deadline_ns) override {
+    sleeps.push_back(deadline_ns);
+    if (deadline_ns > now) now = deadline_ns;
+  }
+  std::int64_t now = 1'000'000;
+  std::vector<std::int64_t> sleeps;
+};
+
+TEST(PacedClock, OnlyWaitingAndChargesMoveEmulatedTime) {
+  ManualClock real;
+  PacedClock clock(real, kStart, [] { return false; });
+  real.now += 3'000'000'000;
+  EXPECT_EQ(clock.now(), kStart) << "real time passing moves nothing";
+  clock.charge(25);
+  clock.wait_until(kStart + 10);
+  EXPECT_EQ(clock.now(), kStart + 25);
+  clock.wait_until(kStart + kFrameTicks);
+  EXPECT_EQ(clock.now(), kStart + kFrameTicks);
+  EXPECT_TRUE(real.sleeps.empty()) << "waits sleep only through pace()";
+}
+
+TEST(PacedClock, EachRetraceWaitsForItsMomentOnTheRealClock) {
+  ManualClock real;
+  const std::int64_t origin = real.now;
+  PacedClock clock(real, kStart, [] { return false; });
+  for (int n = 1; n <= 3; ++n) {
+    const std::int64_t due = clock.pace(kStart + n * kFrameTicks);
+    EXPECT_EQ(due, origin + ns_for(n * kFrameTicks)) << n;
+    EXPECT_EQ(real.now, due) << n;
+  }
+  EXPECT_EQ(real.sleeps.size(), 3u);
+}
+
+// 1007 ticks are 40 ns; a moment's real time is rounded up, never down.
+TEST(PacedClock, RealTimesAreRoundedUpToTheNanosecond) {
+  ManualClock real;
+  const std::int64_t origin = real.now;
+  PacedClock clock(real, kStart, [] { return false; });
+  const EmuTime ten_days = 10LL * 24 * 60 * 60 * kTicksPerSecond;
+  for (const EmuTime ticks : {EmuTime{1}, EmuTime{25}, EmuTime{26}, EmuTime{1006}, EmuTime{1007}, EmuTime{1008},
+                              kFrameTicks, 412 * kFrameTicks, ten_days}) {
+    const std::int64_t ns = clock.real_time_of(kStart + ticks) - origin;
+    EXPECT_GE(ns * 1007, ticks * 40) << ticks;
+    EXPECT_LT((ns - 1) * 1007, ticks * 40) << ticks;
+  }
+  EXPECT_EQ(clock.real_time_of(kStart + kTicksPerSecond) - origin, 1'000'000'000);
+}
+
+TEST(PacedClock, ALateHostShowsEveryRetraceLateAndCatchesUp) {
+  ManualClock real;
+  const std::int64_t origin = real.now;
+  PacedClock clock(real, kStart, [] { return false; });
+  // Held off the processor for three frames and a half: less than a stall.
+  real.now = origin + ns_for(3 * kFrameTicks + kFrameTicks / 2);
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_EQ(clock.pace(kStart + n * kFrameTicks), clock.real_time_of(kStart + n * kFrameTicks)) << n;
+  }
+  EXPECT_TRUE(real.sleeps.empty()) << "the late frames come at once";
+  clock.pace(kStart + 4 * kFrameTicks);
+  EXPECT_EQ(real.now, origin + ns_for(4 * kFrameTicks)) << "caught up: back on the first schedule";
+}
+
+TEST(PacedClock, AStallLongerThanTheCatchUpMovesTheAnchor) {
+  ManualClock real;
+  const std::int64_t origin = real.now;
+  PacedClock clock(real, kStart, [] { return false; });
+  const std::int64_t stall = 2'000'000'000;  // a suspended laptop
+  real.now = origin + stall;
+  EXPECT_EQ(clock.pace(kStart + kFrameTicks), origin + kFrameNs) << "due when it was due";
+  const std::int64_t woke = real.now;
+  clock.pace(kStart + 2 * kFrameTicks);
+  EXPECT_EQ(real.now, woke + kFrameNs) << "one frame after the late one, not at once";
+}
+
+TEST(PacedClock, AStopEndsPacingAlsoInTheMiddleOfASleep) {
+  ManualClock real;
+  bool stop = false;
+  PacedClock clock(real, kStart, [&stop] { return stop; });
+  clock.pace(kStart + kFrameTicks);
+  stop = true;
+  EXPECT_THROW(clock.pace(kStart + 2 * kFrameTicks), HostStopped);
+  EXPECT_THROW(clock.pace(kStart), HostStopped) << "also when nothing is left to wait for";
+}
+
+TEST(SteadyRealClock, SleepsUntilItsDeadlineOrAStop) {
+  SteadyRealClock real;
+  const std::int64_t before = real.now_ns();
+  real.sleep_until(before + 3'000'000);
+  EXPECT_GE(real.now_ns(), before + 3'000'000);
+  std::thread stopper([&real] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    real.request_stop();
+  });
+  // An hour's sleep: only the stop can end it.
+  real.sleep_until(real.now_ns() + 3'600'000'000'000);
+  EXPECT_TRUE(real.stop_requested());
+  stopper.join();
+}
+
+// Waits for the vertical retrace as the intro does, forever.
+[[noreturn]] void wait_for_retraces(PortIo& ports) {
+  for (;;) {
+    while ((ports.inPort(0x3DA) & 0x08) != 0) {
+    }
+    while ((ports.inPort(0x3DA) & 0x08) == 0) {
+    }
+  }
+}
+
+constexpr CodeAddress kHere{0x2000, 0x0010};
+
+// A paced host on the steady clock that records what reaches it; it stops
+// the run at the third retrace, or in the key wait.
+class RecordingHost final : public Host {
+ public:
+  RealClock* real_clock() override { return &real; }
+  bool stop_requested() override { return real.stop_requested(); }
+  void write_console(std::string_view text) override { output += text; }
+  bool has_keyboard() override { return true; }
+  void wait_for_key() override { real.request_stop(); }
+  void show_retrace(const FrameView& frame, std::int64_t due_ns) override {
+    EXPECT_GE(real.now_ns(), due_ns);
+    last = frame.retrace_number;
+    if (frame.retrace_number == 3) real.request_stop();
+  }
+  void show_drawn(const FrameView&) override { ++drawn; }
+
+  SteadyRealClock real;
+  std::string output;
+  std::uint64_t last = 0;
+  int drawn = 0;
+};
+
+TEST(HostStop, EndsAWaitingProgramWithExitZeroAndItsFilesClosed) {
+  test::TempDir folder;
+  const FileDescriptor directory(open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  PcConfig config;
+  config.directory_fd = directory.get();
+  RecordingHost host;
+  const int descriptors_before = test::open_descriptors();
+  int descriptors_during = 0;
+  const int exit_code = run_on_host(host, config, [&](RunTimeServices& run_time, PortIo& ports) {
+    run_time.setScreenMode(kHere, kGraphicsMode);
+    run_time.openBinaryFile(kHere, "data.bin", 1);
+    descriptors_during = test::open_descriptors();
+    wait_for_retraces(ports);
+  });
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_EQ(host.last, 3u);
+  EXPECT_EQ(descriptors_during, descriptors_before + 1);
+  EXPECT_EQ(test::open_descriptors(), descriptors_before);
+  EXPECT_EQ(host.output, "");
+}
+
+TEST(HostStop, DuringTheErrorReportsKeyWaitTheReportStillEndsWith255) {
+  test::TempDir folder;
+  const FileDescriptor directory(open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  PcConfig config;
+  config.directory_fd = directory.get();
+  RecordingHost host;
+  const int exit_code = run_on_host(host, config, [](RunTimeServices& run_time, PortIo&) {
+    run_time.setScreenMode(kHere, kGraphicsMode);
+    run_time.loadMemoryImage(kHere, "missing.bin", 0, true);
+  });
+  EXPECT_EQ(exit_code, kErrorExitCode);
+  EXPECT_EQ(host.output, format_error_report(53, kHere) + "\r\n" + std::string(kKeyPrompt) + "\r\n");
+  EXPECT_EQ(host.drawn, 4) << "the screen shows each piece of the report as it comes";
+}
+
+}  // namespace
+}  // namespace relief
