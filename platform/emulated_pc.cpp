@@ -6,7 +6,7 @@ namespace relief {
 EmulatedPc::EmulatedPc(EmuClock& clock, const PcConfig& config, Console& console)
     : adapter_(clock, config.has_graphics_mode),
       memory_(adapter_, config.far_heap_end),
-      files_(config.directory_fd),
+      files_(config.directory_fd, config.creates_missing_files),
       time_of_day_(clock, config.time_of_day_at_zero),
       run_time_(adapter_, memory_, files_, console, time_of_day_) {
   adapter_.set_access_costs(config.costs);

@@ -116,6 +116,7 @@ TEST(HostStop, EndsAWaitingProgramWithExitZeroAndItsFilesClosed) {
   const FileDescriptor directory(open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   PcConfig config;
   config.directory_fd = directory.get();
+  config.creates_missing_files = true;
   test::RecordingConsole console;
   RealTimeClock clock(kStart);
   EmulatedPc pc(clock, config, console);

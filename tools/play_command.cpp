@@ -40,6 +40,8 @@ int run_play(const PlayOptions& options) {
   const FileDescriptor directory = open_logo_directory(options.directory);
   PcConfig config;
   config.directory_fd = directory.get();
+  // The intro with options: it creates a missing "logo.pal" as the intro does.
+  config.creates_missing_files = true;
   TimingLog log;
   WindowOptions window;
   window.shape = {.four_by_three = !options.no_aspect, .integer_scale = options.integer_scale};

@@ -8,9 +8,11 @@
 
 int main() {
   try {
+    relief::PcConfig config;
+    config.creates_missing_files = true;
     return relief::run_in_window(
-        [](relief::RunTimeServices& run_time, relief::PortIo& ports) { relief::runIntro(run_time, ports); },
-        relief::PcConfig{}, relief::WindowOptions{});
+        [](relief::RunTimeServices& run_time, relief::PortIo& ports) { relief::runIntro(run_time, ports); }, config,
+        relief::WindowOptions{});
   } catch (const std::exception& error) {
     std::fprintf(stderr, "relief: %s\n", error.what());
     return 1;

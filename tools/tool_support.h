@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/dos/dos_files.h"
+#include "platform/posix/file_descriptor.h"
 
 namespace relief::tool {
 

@@ -15,7 +15,10 @@ bool in_video_window(LinearAddress address) {
 }  // namespace
 
 RealModeMemory::RealModeMemory(VgaAdapter& adapter, Segment far_heap_end)
-    : adapter_(adapter), far_heap_end_(far_heap_end), conventional_(kConventionalBytes, 0) {}
+    : adapter_(adapter),
+      // The heap never reaches into the video window nor ends before it starts.
+      far_heap_end_(std::clamp(far_heap_end, kFarHeapStart, kFarHeapEnd)),
+      conventional_(kConventionalBytes, 0) {}
 
 std::uint8_t RealModeMemory::read(LinearAddress address) const {
   if (address < kConventionalBytes) return conventional_[address];
