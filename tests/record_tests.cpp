@@ -20,7 +20,7 @@
 #include "tools/record/frame_png.h"
 #include "platform/text/font8x8.h"
 #include "tools/record/gif_writer.h"
-#include "tools/record/stop_requests.h"
+#include "platform/posix/signals.h"
 #include "tools/record/storyboard.h"
 #include "tools/record/video_encoder.h"
 #include "tools/tool_support.h"
@@ -405,12 +405,21 @@ TEST(Preview, IsTheLastFadeInStepAsTheIntroMakesIt) {
       std::all_of(image.rgb.begin(), image.rgb.end(), [](std::uint8_t c) { return c == dac_level_to_8bit(1); }));
 }
 
-TEST(StopRequests, ASignalDuringWritingBecomesAnErrorInsteadOfAKill) {
-  const StopRequests stop;
-  EXPECT_NO_THROW(stop.throw_if_requested());
+TEST(StopSignals, ASignalDuringWritingBecomesAnErrorInsteadOfAKill) {
+  StopSignals stop;
+  EXPECT_NO_THROW(throw_if_stopped(stop));
   ASSERT_EQ(raise(SIGTERM), 0);
-  EXPECT_THROW(stop.throw_if_requested(), ToolError);
-  EXPECT_NO_THROW(stop.throw_if_requested()) << "the signal was taken";
+  EXPECT_THROW(throw_if_stopped(stop), ToolError);
+  EXPECT_THROW(throw_if_stopped(stop), ToolError) << "a stop stays asked for";
+}
+
+TEST(StopSignals, OnlyTheOutermostTakesWhatIsLeftPending) {
+  StopSignals outer;
+  {
+    StopSignals inner;
+    ASSERT_EQ(raise(SIGINT), 0);
+  }
+  EXPECT_TRUE(outer.requested()) << "the inner scope left the signal for the outer one";
 }
 
 }  // namespace

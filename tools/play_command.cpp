@@ -11,7 +11,7 @@
 
 #include "intro/phases.h"
 #include "platform/hosts/window/window_host.h"
-#include "tools/logo_files.h"
+#include "tools/output/atomic_file.h"
 #include "tools/tool_support.h"
 
 namespace relief::tool {
@@ -26,18 +26,22 @@ struct PlayOptions {
   bool no_aspect = false;
   bool loop = false;
   std::string timing_log;
+  bool force = false;
 };
 
-void write_timing_log(const std::string& path, const TimingLog& log) {
+void write_timing_log(AtomicFile& file, const TimingLog& log) {
   const std::string text = log.text();
-  const std::filesystem::path target(path);
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  write_file_atomically(folder, target.filename().string(),
-                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), true);
+  file.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  file.commit();
 }
 
 int run_play(const PlayOptions& options) {
   const FileDescriptor directory = open_logo_directory(options.directory);
+  // Made before the run, so that a log that cannot be written is said at once.
+  std::optional<AtomicFile> log_file;
+  if (!options.timing_log.empty()) {
+    log_file.emplace(options.timing_log, options.force ? Overwrite::Replace : Overwrite::Refuse);
+  }
   PcConfig config;
   config.directory_fd = directory.get();
   // The intro with options: it creates a missing "logo.pal" as the intro does.
@@ -56,7 +60,7 @@ int run_play(const PlayOptions& options) {
   } catch (const WindowError& error) {
     throw ToolError(error.what());
   }
-  if (!options.timing_log.empty()) write_timing_log(options.timing_log, log);
+  if (log_file) write_timing_log(*log_file, log);
   return exit_code;
 }
 
@@ -76,6 +80,7 @@ void add_play_command(CLI::App& app, int& exit_code) {
   play->add_flag("--loop", options->loop, "Play again and again until the window is closed");
   play->add_option("--timing-log", options->timing_log,
                    "Write when each retrace started and each picture was shown to FILE (for measuring)");
+  play->add_flag("--force", options->force, "Replace the timing log if it exists");
   play->callback([options, &exit_code] { exit_code = run_play(*options); });
 }
 

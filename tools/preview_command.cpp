@@ -24,15 +24,18 @@ struct PreviewOptions {
   std::string out;
   IntroRun run;
   PictureOptions picture;
+  bool force = false;
 };
 
 void run_preview(const PreviewOptions& options) {
+  StopSignals stop;
   require_png_name(options.out);
+  if (!options.force) refuse_existing_output(options.out);
   const FrameLayout layout = options.picture.layout();
   const Recording recording = record_intro(options.run);
   if (recording.frames.size() < kFadeSteps) throw ToolError("the run ended before its fade");
   const std::size_t hold = recording.frames.size() - (kFadeSteps - kLastFadeInStep) - 1;
-  write_frame_png(options.out, *recording.frames[hold], layout);
+  write_frame_png(options.out, *recording.frames[hold], layout, options.force ? Overwrite::Replace : Overwrite::Refuse);
 }
 
 }  // namespace
@@ -44,6 +47,7 @@ void add_preview_command(CLI::App& app) {
   preview->add_option("--out", options->out, "PNG file to write")->required();
   add_run_options(*preview, options->run, false);
   add_picture_options(*preview, options->picture);
+  add_force_option(*preview, options->force);
   preview->callback([options] { run_preview(*options); });
 }
 

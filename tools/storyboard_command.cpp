@@ -7,10 +7,11 @@
 #include <string>
 
 #include "tools/image/png_writer.h"
+#include "tools/output/atomic_file.h"
 #include "tools/record/command_options.h"
 #include "tools/record/frame_png.h"
-#include "tools/record/pending_file.h"
 #include "tools/record/storyboard.h"
+#include "tools/tool_support.h"
 
 namespace relief::tool {
 
@@ -20,15 +21,18 @@ struct StoryboardOptions {
   std::string out;
   IntroRun run;
   bool no_aspect = false;
+  bool force = false;
 };
 
 void run_storyboard(const StoryboardOptions& options) {
+  StopSignals stop;
   require_png_name(options.out);
+  if (!options.force) refuse_existing_output(options.out);
   const FrameLayout layout(1, !options.no_aspect);
   const std::vector<std::uint8_t> sheet = compose_storyboard(record_intro(options.run), layout);
-  PendingFile file(options.out);
-  file.close_descriptor();
+  AtomicFile file(options.out, options.force ? Overwrite::Replace : Overwrite::Refuse);
   write_rgb_png(file.temporary_path(), storyboard_size(layout), sheet);
+  throw_if_stopped(stop);
   file.commit();
 }
 
@@ -41,6 +45,7 @@ void add_storyboard_command(CLI::App& app) {
   storyboard->add_option("--out", options->out, "PNG file to write")->required();
   add_run_options(*storyboard, options->run, false);
   storyboard->add_flag("--no-aspect", options->no_aspect, "Square pixels instead of the screen's 4:3 shape");
+  add_force_option(*storyboard, options->force);
   storyboard->callback([options] { run_storyboard(*options); });
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/posix/file_descriptor.h"
+#include "platform/posix/signals.h"
 
 namespace relief::tool {
 
@@ -14,7 +15,15 @@ class ToolError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The folder that plays the intro's current directory.
+// The folder that plays the intro's current directory. Like the intro's
+// current directory it needs only search permission.
 FileDescriptor open_logo_directory(const std::string& path);
+
+// Flushes and closes standard output; false (errno set) when anything
+// written to it was lost.
+bool standard_output_written();
+
+// Throws "interrupted; nothing was written" once a stop signal has come.
+void throw_if_stopped(StopSignals& stop);
 
 }  // namespace relief::tool

@@ -33,7 +33,8 @@ inline constexpr std::initializer_list<int> kStopSignalNumbers = {SIGINT, SIGTER
 // reads them from a signalfd while this lives. Where no signalfd can be made
 // the signals keep their dispositions, so a stop still stops. One that is
 // still pending at the end is taken rather than left to strike when the mask
-// is restored.
+// is restored, unless an enclosing StopSignals holds them too: it is left to
+// that one.
 class StopSignals {
  public:
   explicit StopSignals(std::initializer_list<int> signals = kStopSignalNumbers);
@@ -58,6 +59,7 @@ class StopSignals {
   sigset_t signals_{};
   sigset_t previous_{};
   FileDescriptor fd_;
+  bool outermost_ = false;
   bool requested_ = false;
 };
 

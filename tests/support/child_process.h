@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,6 +16,8 @@ struct ChildResult {
   int exit_code;  // -1 when it did not exit normally
   std::string out;
   std::string err;
+  int signal = 0;          // the signal that ended it, if one did
+  bool timed_out = false;  // killed at the deadline
 };
 
 // Standard input is /dev/null; standard output and error are captured.
@@ -28,6 +31,8 @@ struct ChildSetup {
   int stdin_fd = -1;   // /dev/null when negative
   int stdout_fd = -1;  // captured when negative
   std::function<void(pid_t)> while_running;
+  // A child still running this long after while_running returns is killed.
+  std::chrono::milliseconds deadline{60'000};
 };
 
 ChildResult run_child(const std::vector<std::string>& argv, const std::filesystem::path& working_dir,

@@ -13,6 +13,10 @@ void add_run_options(CLI::App& command, IntroRun& run, bool with_machine) {
       ->check(CLI::Range(-32768, 32767));
 }
 
+void add_force_option(CLI::App& command, bool& force) {
+  command.add_flag("--force", force, "Replace the output if it exists (without, an existing output is refused)");
+}
+
 void add_picture_options(CLI::App& command, PictureOptions& picture) {
   command.add_option("--scale", picture.scale, "Whole-number scale, 1 to 8")->check(CLI::Range(1, kLargestScale));
   command.add_flag("--no-aspect", picture.no_aspect,
