@@ -31,7 +31,8 @@ void run_storyboard(const StoryboardOptions& options) {
   const FrameLayout layout(1, !options.no_aspect);
   const std::vector<std::uint8_t> sheet = compose_storyboard(record_intro(options.run), layout);
   AtomicFile file(options.out, options.force ? Overwrite::Replace : Overwrite::Refuse);
-  write_rgb_png(file.temporary_path(), storyboard_size(layout), sheet);
+  file.write_by_name(
+      [&](const std::filesystem::path& temporary) { write_rgb_png(temporary, storyboard_size(layout), sheet); });
   throw_if_stopped(stop);
   file.commit();
 }

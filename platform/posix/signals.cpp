@@ -23,15 +23,21 @@ StopSignals::StopSignals(std::initializer_list<int> signals) {
   for (const int signal : signals) sigaddset(&signals_, signal);
   // Blocked first: one that comes between here and the signalfd waits for it.
   pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
-  for (const int signal : signals) outermost_ = outermost_ || sigismember(&previous_, signal) == 0;
+  sigemptyset(&newly_blocked_);
+  for (const int signal : signals) {
+    if (sigismember(&previous_, signal) == 0) sigaddset(&newly_blocked_, signal);
+  }
   fd_ = FileDescriptor(signalfd(-1, &signals_, SFD_NONBLOCK | SFD_CLOEXEC));
   if (!fd_.is_open()) pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 StopSignals::~StopSignals() {
-  if (!fd_.is_open() || !outermost_) return;
-  signalfd_siginfo info{};
-  while (read(fd_.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+  if (!fd_.is_open()) return;
+  // Only what this blocked is taken: the rest stays pending for whoever blocked it.
+  if (signalfd(fd_.get(), &newly_blocked_, 0) == fd_.get()) {
+    signalfd_siginfo info{};
+    while (read(fd_.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    }
   }
   pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }

@@ -33,8 +33,8 @@ inline constexpr std::initializer_list<int> kStopSignalNumbers = {SIGINT, SIGTER
 // reads them from a signalfd while this lives. Where no signalfd can be made
 // the signals keep their dispositions, so a stop still stops. One that is
 // still pending at the end is taken rather than left to strike when the mask
-// is restored, unless an enclosing StopSignals holds them too: it is left to
-// that one.
+// is restored; one that was blocked before (by an enclosing StopSignals, or
+// from the start) is left pending for its owner.
 class StopSignals {
  public:
   explicit StopSignals(std::initializer_list<int> signals = kStopSignalNumbers);
@@ -58,8 +58,8 @@ class StopSignals {
  private:
   sigset_t signals_{};
   sigset_t previous_{};
+  sigset_t newly_blocked_{};
   FileDescriptor fd_;
-  bool outermost_ = false;
   bool requested_ = false;
 };
 

@@ -30,6 +30,10 @@ struct ChildSetup {
   std::vector<std::string> unset_env;
   int stdin_fd = -1;   // /dev/null when negative
   int stdout_fd = -1;  // captured when negative
+  bool close_stdout = false;  // the child starts with standard output closed
+  // A signal that reaches the child before its main starts: blocked at the
+  // spawn, it waits pending, as one that comes just as the program begins.
+  int signal_at_start = 0;
   std::function<void(pid_t)> while_running;
   // A child still running this long after while_running returns is killed.
   std::chrono::milliseconds deadline{60'000};
@@ -40,5 +44,9 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::filesyste
 
 // How many file descriptors this process holds open now (to catch a leak).
 int open_descriptors();
+
+// Sends `signal` to `pid` once the child blocks SIGTERM (the tool's stop
+// signals are then being held), or after five seconds.
+void signal_when_held(pid_t pid, int signal);
 
 }  // namespace relief::test

@@ -123,6 +123,20 @@ std::filesystem::path folder_of(const std::filesystem::path& target) {
   return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
+// Runs `writer` on `temporary`; an error that names it names `target` instead.
+void write_naming_target(const std::function<void(const std::filesystem::path&)>& writer,
+                         const std::filesystem::path& temporary, const std::filesystem::path& target) {
+  try {
+    writer(temporary);
+  } catch (const ToolError& error) {
+    std::string message = error.what();
+    if (const std::size_t at = message.find(temporary.string()); at != std::string::npos) {
+      message.replace(at, temporary.string().size(), target.string());
+    }
+    throw ToolError(message);
+  }
+}
+
 }  // namespace
 
 void refuse_existing_output(const std::filesystem::path& target) {
@@ -179,6 +193,10 @@ void AtomicFile::write(std::span<const std::uint8_t> bytes) {
     if (wrote <= 0) fail("write", target_, wrote < 0 ? errno : ENOSPC);
     done += static_cast<std::size_t>(wrote);
   }
+}
+
+void AtomicFile::write_by_name(const std::function<void(const std::filesystem::path&)>& writer) {
+  write_naming_target(writer, temporary_path(), target_);
 }
 
 void AtomicFile::commit() {
@@ -280,6 +298,11 @@ std::filesystem::path AtomicFrameSequence::target_name(std::uint64_t number) con
   return std::filesystem::path(name_for_(number)).filename();
 }
 
+void AtomicFrameSequence::write_frame(std::uint64_t number,
+                                      const std::function<void(const std::filesystem::path&)>& writer) {
+  write_naming_target(writer, staged_path(number), name_for_(number));
+}
+
 std::filesystem::path AtomicFrameSequence::staged_path(std::uint64_t number) const {
   return folder_->path() / staging_name_ / target_name(number);
 }
@@ -298,6 +321,12 @@ void AtomicFrameSequence::commit(std::uint64_t count) {
     const std::string staged = staging_name_ + "/" + name;
     int error = 0;
     Move move = Move::New;
+    struct stat there {};
+    // Only a file is replaced: a folder swapped out would be removed with the staging folder.
+    if (fstatat(folder_->fd(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(there.st_mode)) {
+      undo_moves(moves);
+      throw ToolError(quoted(std::filesystem::path(name_for_(number))) + " is a folder in the way; nothing was written");
+    }
     if (overwrite_ == Overwrite::Replace &&
         renameat2(folder_->fd(), staged.c_str(), folder_->fd(), name.c_str(), RENAME_EXCHANGE) == 0) {
       move = Move::Exchanged;

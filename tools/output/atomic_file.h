@@ -55,6 +55,8 @@ class AtomicFile {
   const std::filesystem::path& target() const { return target_; }
   // For writers that open the file by name (libpng, giflib, ffmpeg).
   std::filesystem::path temporary_path() const { return folder_.path() / temporary_name_; }
+  // Runs a writer that opens the file by name; its errors name the target, not the temporary.
+  void write_by_name(const std::function<void(const std::filesystem::path&)>& writer);
   void write(std::span<const std::uint8_t> bytes);
   // Syncs the file, moves it into place and syncs the folder; throws ToolError.
   void commit();
@@ -91,8 +93,9 @@ class AtomicFrameSequence {
   AtomicFrameSequence(const AtomicFrameSequence&) = delete;
   AtomicFrameSequence& operator=(const AtomicFrameSequence&) = delete;
 
-  // Where frame `number` is written until the commit.
-  std::filesystem::path staged_path(std::uint64_t number) const;
+  // Runs a writer for frame `number`, which it writes where the frame waits
+  // for the commit; its errors name the frame, not the staging folder.
+  void write_frame(std::uint64_t number, const std::function<void(const std::filesystem::path&)>& writer);
   // Moves frames 1 to `count` into place. A failure part-way puts back what
   // was there before, so an earlier recording stays whole. Throws ToolError.
   void commit(std::uint64_t count);
@@ -103,6 +106,7 @@ class AtomicFrameSequence {
   enum class Move { New, Exchanged, Replaced };
 
   std::filesystem::path target_name(std::uint64_t number) const;
+  std::filesystem::path staged_path(std::uint64_t number) const;
   void undo_moves(const std::vector<Move>& moves);
 
   std::function<std::string(std::uint64_t)> name_for_;

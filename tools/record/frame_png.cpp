@@ -28,7 +28,7 @@ void write_frame_png(const std::filesystem::path& path, const Frame& frame, cons
                      Overwrite overwrite) {
   StopSignals stop;
   AtomicFile file(path, overwrite);
-  write_png_image(file.temporary_path(), frame, layout);
+  file.write_by_name([&](const std::filesystem::path& temporary) { write_png_image(temporary, frame, layout); });
   throw_if_stopped(stop);
   file.commit();
 }
@@ -40,7 +40,9 @@ void write_png_frames(const FramePattern& pattern, const Recording& recording, c
   ProgressBar progress("writing PNG frames", recording.frames.size());
   for (std::size_t i = 0; i < recording.frames.size(); ++i) {
     throw_if_stopped(stop);
-    write_png_image(frames.staged_path(i + 1), *recording.frames[i], layout);
+    frames.write_frame(i + 1, [&](const std::filesystem::path& staged) {
+      write_png_image(staged, *recording.frames[i], layout);
+    });
     progress.update(i + 1);
   }
   throw_if_stopped(stop);
