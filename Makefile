@@ -15,7 +15,7 @@ PACKAGES += ffmpeg hyperfine
 # bench/window_timing.sh: a virtual display to time the window on.
 PACKAGES += xvfb
 
-.PHONY: run test build deps clean record-sample
+.PHONY: run test build deps clean record-sample fuzz
 
 deps:
 	@sh scripts/install-deps.sh $(PACKAGES)
@@ -36,6 +36,13 @@ run: build
 record-sample: build
 	$(BUILD_DIR)/relief-tool record --dir $(SAMPLE_DIR) --scale 2 --out $(BUILD_DIR)/intro.gif
 	@echo "The sample intro is recorded in $(abspath $(BUILD_DIR))/intro.gif"
+
+# libFuzzer on the loaders, a whole headless run and the picture readers
+# (clang, ASan, UBSan): FUZZ_SECONDS each.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@sh scripts/install-deps.sh clang libclang-rt-14-dev
+	JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR)
