@@ -150,10 +150,39 @@ TEST(Faults, APaletteLinkedToAFileIsReadAndNeverChanged) {
 
 TEST(Faults, OnlyTheIntroCreatesAMissingPaletteAndOnlyAsANewFile) {
   LogoFolder folder(false);
-  const test::ChildResult result = test::run_child({RELIEF_PATH}, folder.path(), on_dummy_driver());
+  test::ChildSetup setup = on_dummy_driver();
+  // Once the palette is there the rest of the run is of no interest: SIGTERM ends it cleanly.
+  setup.while_running = [&folder](pid_t pid) {
+    for (int i = 0; i < 2000 && !std::filesystem::exists(folder / "logo.pal"); ++i) std::this_thread::sleep_for(5ms);
+    kill(pid, SIGTERM);
+  };
+  const test::ChildResult result = test::run_child({RELIEF_PATH}, folder.path(), setup);
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
   ASSERT_TRUE(std::filesystem::is_regular_file(folder / "logo.pal"));
   EXPECT_EQ(std::filesystem::file_size(folder / "logo.pal"), 0u);
+}
+
+TEST(Faults, InfoJudgesPermissionsAsTheIntroMeetsThem) {
+  if (geteuid() == 0) GTEST_SKIP() << "root passes every permission check";
+  // The intro needs only search permission on its folder, and write permission only to create "logo.pal".
+  LogoFolder searchable;
+  const test::ChildResult expected = tool({"trace"}, searchable.path());
+  std::filesystem::permissions(searchable.path(), std::filesystem::perms::owner_exec);
+  const test::ChildResult traced = tool({"trace", "--dir", searchable.path().string()}, "/");
+  const test::ChildResult told = tool({"info", "--dir", searchable.path().string()}, "/");
+  std::filesystem::permissions(searchable.path(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(traced.exit_code, 0) << traced.err;
+  EXPECT_EQ(traced.out, expected.out);
+  EXPECT_EQ(told.exit_code, 0) << told.err;
+
+  LogoFolder unwritable(false);
+  std::filesystem::permissions(unwritable.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const test::ChildResult verdict = tool({"info"}, unwritable.path());
+  const test::ChildResult intro = test::run_child({RELIEF_PATH}, unwritable.path(), on_dummy_driver());
+  std::filesystem::permissions(unwritable.path(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(verdict.exit_code, 1);
+  EXPECT_NE(verdict.out.find("stops with run-time error 70"), std::string::npos) << verdict.out;
+  EXPECT_EQ(intro.out, format_error_report(70, call_site::kOpenPalette));
 }
 
 TEST(Faults, ReadOnlyCommandsLeaveTheLogoFolderByteForByte) {
@@ -307,6 +336,15 @@ TEST(Faults, EveryOutputRefusesAnExistingFileUnlessForced) {
     EXPECT_NE(file_text(target), "keep me");
     EXPECT_EQ(out.entries().size(), 1u) << command[0] << ": no temporary left";
   }
+  // play refuses an existing timing log before it plays.
+  test::TempDir out;
+  std::ofstream(out / "timing.log") << "keep me";
+  const test::ChildResult refused =
+      tool({"play", "--dir", kSampleDir.string(), "--timing-log", (out / "timing.log").string()}, out.path(),
+           on_dummy_driver());
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("exists already (use --force to replace it)"), std::string::npos) << refused.err;
+  EXPECT_EQ(file_text(out / "timing.log"), "keep me");
 }
 
 // Standard error and whatever the child writes are limited to `bytes` a
