@@ -2,7 +2,6 @@
 // processes with a deadline: nothing blocks, nothing is opened that is not a
 // file, nothing is lost or left behind, and every failure says so.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -116,10 +115,16 @@ TEST(Faults, FifosDevicesAndLinksNeverBlockAndAreRefusedAsTheRunTimeRefusesThem)
       {"a FIFO logo.pal", fifo("logo.pal"), {RELIEF_TOOL_PATH, "info"}, 1, "stops with run-time error 75"},
       {"a FIFO logo.pal", fifo("logo.pal"), {RELIEF_TOOL_PATH, "trace"}, 255, palette_refused},
       {"logo.pal linked to /dev/zero", link_palette_to("/dev/zero"), {RELIEF_PATH}, 255, palette_refused},
-      {"logo.pal linked to /dev/zero", link_palette_to("/dev/zero"), {RELIEF_TOOL_PATH, "info"}, 1,
+      {"logo.pal linked to /dev/zero",
+       link_palette_to("/dev/zero"),
+       {RELIEF_TOOL_PATH, "info"},
+       1,
        "stops with run-time error 75"},
       {"a dangling logo.pal", link_palette_to("elsewhere/made-by-the-intro"), {RELIEF_PATH}, 255, palette_refused},
-      {"a dangling logo.pal", link_palette_to("elsewhere/made-by-the-intro"), {RELIEF_TOOL_PATH, "info"}, 1,
+      {"a dangling logo.pal",
+       link_palette_to("elsewhere/made-by-the-intro"),
+       {RELIEF_TOOL_PATH, "info"},
+       1,
        "stops with run-time error 75"},
   };
   for (const Case& c : cases) {
@@ -176,7 +181,8 @@ TEST(Faults, InfoJudgesPermissionsAsTheIntroMeetsThem) {
   EXPECT_EQ(told.exit_code, 0) << told.err;
 
   LogoFolder unwritable(false);
-  std::filesystem::permissions(unwritable.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(unwritable.path(),
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   const test::ChildResult verdict = tool({"info"}, unwritable.path());
   const test::ChildResult intro = test::run_child({RELIEF_PATH}, unwritable.path(), on_dummy_driver());
   std::filesystem::permissions(unwritable.path(), std::filesystem::perms::owner_all);
@@ -286,9 +292,8 @@ TEST(Faults, ARecordingThatFailsLeavesTheEarlierOneWhole) {
   // With --force and nothing in the way the new recording replaces the old one whole.
   test::TempDir out;
   write_earlier_recording(out / "frames");
-  const test::ChildResult replaced =
-      tool({"record", "--dir", kSampleDir.string(), "--out", (out / "frames" / "%04d.png").string(), "--force"},
-           out.path());
+  const test::ChildResult replaced = tool(
+      {"record", "--dir", kSampleDir.string(), "--out", (out / "frames" / "%04d.png").string(), "--force"}, out.path());
   EXPECT_EQ(replaced.exit_code, 0) << replaced.err;
   const auto after = snapshot(out / "frames");
   EXPECT_EQ(after.size(), 412u) << "no staging folder left";
@@ -369,7 +374,7 @@ TEST(Faults, AWriteThatFailsLeavesNoTemporaryBehind) {
     test::TempDir out;
     std::vector<std::string> argv;
     for (const std::string& argument : command) {
-      argv.push_back(argument == "OUT"                 ? out.path().string()
+      argv.push_back(argument == "OUT"              ? out.path().string()
                      : argument.starts_with("OUT/") ? (out / argument.substr(4)).string()
                                                     : argument);
     }
@@ -381,10 +386,8 @@ TEST(Faults, AWriteThatFailsLeavesNoTemporaryBehind) {
   }
 }
 
+// The pid of a child that has ended and been reaped.
 pid_t a_pid_that_is_gone() {
-  const test::ChildResult ended = test::run_child({"/bin/true"}, "/");
-  EXPECT_EQ(ended.exit_code, 0);
-  // The pid of a child that has been reaped, found again through a fresh one.
   const pid_t pid = fork();
   if (pid == 0) _exit(0);
   waitpid(pid, nullptr, 0);
@@ -408,12 +411,9 @@ TEST(Faults, TheTemporariesOfAKilledRunAreRemovedByTheNextOne) {
   // A run killed while it writes leaves at most its temporary, which the next run takes away.
   test::TempDir killed;
   test::ChildSetup setup = with_deadline();
-  setup.while_running = [](pid_t pid) {
-    test::signal_when_held(pid, SIGKILL);
-  };
+  setup.while_running = [](pid_t pid) { test::signal_when_held(pid, SIGKILL); };
   tool({"record", "--dir", kSampleDir.string(), "--out", "intro.gif", "--scale", "4"}, killed.path(), setup);
-  const test::ChildResult next =
-      tool({"record", "--dir", kSampleDir.string(), "--out", "again.gif"}, killed.path());
+  const test::ChildResult next = tool({"record", "--dir", kSampleDir.string(), "--out", "again.gif"}, killed.path());
   EXPECT_EQ(next.exit_code, 0);
   const std::vector<std::string> left = killed.entries();
   EXPECT_TRUE(left == std::vector<std::string>{"again.gif"} ||

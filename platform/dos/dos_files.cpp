@@ -80,8 +80,8 @@ void DosFiles::open_binary(std::string_view name, std::int16_t file_number) {
   bool missing = !fd.is_open();
   if (missing && creates_missing_files_) {
     // Only ever a new file: O_EXCL|O_NOFOLLOW never creates through a link.
-    fd = FileDescriptor(openat(directory_fd_, path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                               0666));
+    fd = FileDescriptor(
+        openat(directory_fd_, path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
     if (!fd.is_open()) {
       if (errno != EEXIST) throw FileError{open_error(errno, false)};
       // A file that appeared meanwhile is opened as any other; a dangling link stays unusable.

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PcConfig config;
   config.directory_fd = folder.fd();
   fuzz::KeptReport console;
-  const int exit_code = run_headless([](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports); },
-                                     config, console);
+  const int exit_code =
+      run_headless([](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports); }, config, console);
   fuzz::require(exit_code == 0 || exit_code == 255, "the run ends in 0 or the report");
   fuzz::require(exit_code == 0 ? console.text().empty()
                                : console.text().starts_with("\r\n") &&

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.imageBuffer = run_time.allocateArray(call_site::kAllocateImageBuffer, 0, 32200, 2);
         loadImage(state);
         run_time.setByteAccessBase(state.imageBuffer);
-        for (std::size_t i = 0; i < kBufferBytes; ++i) buffer.push_back(run_time.peekByte(static_cast<std::uint16_t>(i)));
+        for (std::size_t i = 0; i < kBufferBytes; ++i)
+          buffer.push_back(run_time.peekByte(static_cast<std::uint16_t>(i)));
       },
       config, console);
   const std::size_t length = size >= kHeaderBytes ? data[5] | (data[6] << 8) : 0;

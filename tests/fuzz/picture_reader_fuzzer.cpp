@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(static_cast<std::uint64_t>(picture.width) * static_cast<std::uint64_t>(picture.height) <=
                       tool::kMaxPicturePixels,
                   "a picture is within the limits");
-    fuzz::require(picture.pixels.size() == static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height),
-                  "the pixels match the size");
+    fuzz::require(
+        picture.pixels.size() == static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height),
+        "the pixels match the size");
   } catch (const tool::ToolError&) {
   }
   return 0;

@@ -107,7 +107,8 @@ Picture read_jpeg_picture(std::FILE* file, const std::filesystem::path& path) {
                        " scans, more than the converter takes; save it as a baseline JPEG or a PNG");
     }
     const std::string reason = reader.errors.text;
-    if (reader.errors.manager.msg_code == JERR_NO_BACKING_STORE || reader.errors.manager.msg_code == JERR_OUT_OF_MEMORY) {
+    const int code = reader.errors.manager.msg_code;
+    if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) {
       return ToolError("'" + path.string() + "' needs more than the " + std::to_string(kMostDecoderBytes >> 20) +
                        " MB the converter gives a JPEG decoder (" + reason + ")");
     }

@@ -42,7 +42,9 @@ std::string owner_and_chance() {
   return text;
 }
 
-std::string temporary_name(const std::string& stem) { return stem + kTemporaryMark + owner_and_chance() + kTemporaryEnd; }
+std::string temporary_name(const std::string& stem) {
+  return stem + kTemporaryMark + owner_and_chance() + kTemporaryEnd;
+}
 
 // The writer's process id, when `name` is one of our temporaries.
 std::optional<pid_t> temporary_owner(const std::string& name) {
@@ -141,7 +143,8 @@ void write_naming_target(const std::function<void(const std::filesystem::path&)>
 
 void refuse_existing_output(const std::filesystem::path& target) {
   std::error_code ignored;
-  if (std::filesystem::exists(std::filesystem::symlink_status(target, ignored))) throw ToolError(exists_message(target));
+  if (std::filesystem::exists(std::filesystem::symlink_status(target, ignored)))
+    throw ToolError(exists_message(target));
 }
 
 OutputFolder::OutputFolder(std::filesystem::path path) : path_(std::move(path)) {
@@ -205,7 +208,8 @@ void AtomicFile::commit() {
   const FileDescriptor written(openat(folder_.fd(), temporary_name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!written.is_open() || fsync(written.get()) != 0) fail("write", target_, errno);
   if (overwrite_ == Overwrite::Replace) {
-    if (renameat(folder_.fd(), temporary_name_.c_str(), folder_.fd(), name_.c_str()) != 0) fail("write", target_, errno);
+    if (renameat(folder_.fd(), temporary_name_.c_str(), folder_.fd(), name_.c_str()) != 0)
+      fail("write", target_, errno);
   } else if (const int error = move_without_replacing(folder_.fd(), temporary_name_, name_); error != 0) {
     if (error == EEXIST) throw ToolError(exists_message(target_));
     fail("write", target_, error);
@@ -226,7 +230,8 @@ void write_files_atomically(const std::filesystem::path& folder, std::span<const
     staged.back()->write(file.bytes);
   }
   std::vector<bool> existed;
-  for (const FileToWrite& file : files) existed.push_back(std::filesystem::exists(std::filesystem::symlink_status(folder / file.name)));
+  for (const FileToWrite& file : files)
+    existed.push_back(std::filesystem::exists(std::filesystem::symlink_status(folder / file.name)));
   std::size_t committed = 0;
   try {
     for (; committed < staged.size(); ++committed) staged[committed]->commit();
@@ -325,7 +330,8 @@ void AtomicFrameSequence::commit(std::uint64_t count) {
     // Only a file is replaced: a folder swapped out would be removed with the staging folder.
     if (fstatat(folder_->fd(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(there.st_mode)) {
       undo_moves(moves);
-      throw ToolError(quoted(std::filesystem::path(name_for_(number))) + " is a folder in the way; nothing was written");
+      throw ToolError(quoted(std::filesystem::path(name_for_(number))) +
+                      " is a folder in the way; nothing was written");
     }
     if (overwrite_ == Overwrite::Replace &&
         renameat2(folder_->fd(), staged.c_str(), folder_->fd(), name.c_str(), RENAME_EXCHANGE) == 0) {
@@ -354,7 +360,9 @@ void AtomicFrameSequence::undo_moves(const std::vector<Move>& moves) {
     const std::string staged = staging_name_ + "/" + name;
     switch (moves[number - 1]) {
       case Move::New: unlinkat(folder_->fd(), name.c_str(), 0); break;
-      case Move::Exchanged: renameat2(folder_->fd(), staged.c_str(), folder_->fd(), name.c_str(), RENAME_EXCHANGE); break;
+      case Move::Exchanged:
+        renameat2(folder_->fd(), staged.c_str(), folder_->fd(), name.c_str(), RENAME_EXCHANGE);
+        break;
       case Move::Replaced: break;
     }
   }
