@@ -20,7 +20,12 @@ ScopedSignalDisposition::~ScopedSignalDisposition() { sigaction(signal_, &previo
 
 StopSignals::StopSignals(std::initializer_list<int> signals) {
   sigemptyset(&signals_);
-  for (const int signal : signals) sigaddset(&signals_, signal);
+  for (const int signal : signals) {
+    // One that the process was told to ignore (nohup, a background job) stays ignored.
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaddset(&signals_, signal);
+  }
   // Blocked first: one that comes between here and the signalfd waits for it.
   pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
   sigemptyset(&newly_blocked_);

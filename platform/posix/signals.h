@@ -30,7 +30,8 @@ class ScopedSignalDisposition {
 inline constexpr std::initializer_list<int> kStopSignalNumbers = {SIGINT, SIGTERM, SIGHUP};
 
 // Blocks `signals` in the calling thread (and in threads it starts later) and
-// reads them from a signalfd while this lives. Where no signalfd can be made
+// reads them from a signalfd while this lives; one whose disposition is
+// SIG_IGN (nohup, a background job of a shell) is left ignored. Where no signalfd can be made
 // the signals keep their dispositions, so a stop still stops. One that is
 // still pending at the end is taken rather than left to strike when the mask
 // is restored; one that was blocked before (by an enclosing StopSignals, or
