@@ -230,8 +230,10 @@ void write_files_atomically(const std::filesystem::path& folder, std::span<const
     staged.back()->write(file.bytes);
   }
   std::vector<bool> existed;
-  for (const FileToWrite& file : files)
-    existed.push_back(std::filesystem::exists(std::filesystem::symlink_status(folder / file.name)));
+  for (const FileToWrite& file : files) {
+    std::error_code ignored;
+    existed.push_back(std::filesystem::exists(std::filesystem::symlink_status(folder / file.name, ignored)));
+  }
   std::size_t committed = 0;
   try {
     for (; committed < staged.size(); ++committed) staged[committed]->commit();
