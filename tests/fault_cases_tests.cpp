@@ -121,6 +121,8 @@ TEST(Faults, FifosDevicesAndLinksNeverBlockAndAreRefusedAsTheRunTimeRefusesThem)
        1,
        "stops with run-time error 75"},
       {"a dangling logo.pal", link_palette_to("elsewhere/made-by-the-intro"), {RELIEF_PATH}, 255, palette_refused},
+      {"a dangling logo.pal", link_palette_to("elsewhere/made-by-the-intro"), {RELIEF_TOOL_PATH, "trace"}, 255,
+       palette_refused},
       {"a dangling logo.pal",
        link_palette_to("elsewhere/made-by-the-intro"),
        {RELIEF_TOOL_PATH, "info"},
