@@ -1,12 +1,15 @@
 // The whole intro, headless, on a fuzzed pair: the first two bytes say how
 // many of the rest are "logo.pal" (none and an odd first byte: no palette
-// file at all), the remainder is "logo.bin". The run ends in 0 or in a
-// well-formed report, and leaves the folder as it found it.
+// file at all), the remainder is "logo.bin"; bit 1 of the first byte gives
+// the rating of a machine too slow for the sweep, which makes a run quick.
+// The run ends in 0 or in a well-formed report, and leaves the folder as it
+// found it.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "intro/phases.h"
@@ -29,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PcConfig config;
   config.directory_fd = folder.fd();
   fuzz::KeptReport console;
-  const int exit_code =
-      run_headless([](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports); }, config, console);
+  const IntroOptions options{(data[0] & 2) != 0 ? std::optional<std::int16_t>(14) : std::nullopt};
+  const int exit_code = run_headless(
+      [&options](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports, options); }, config, console);
   fuzz::require(exit_code == 0 || exit_code == 255, "the run ends in 0 or the report");
   fuzz::require(exit_code == 0 ? console.text().empty()
                                : console.text().starts_with("\r\n") &&
