@@ -1,10 +1,18 @@
 # Relief: everything a fresh Debian machine needs, in two commands.
 #   make run   installs what is missing, builds, plays the sample logo
 #   make test  installs what is missing, builds, runs all tests
+#   make       builds (after installing what is missing)
+#   make quick-test   the tests that take no window, no ffmpeg and no long run (a few seconds)
+#   make install PREFIX=~/.local   builds and installs relief, relief-tool, the sample and the man pages
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SAMPLE_DIR := assets
+PREFIX ?= $(HOME)/.local
+# More options for the configuration, e.g. CMAKE_FLAGS=-DRELIEF_WERROR=ON.
+CMAKE_FLAGS ?=
+
+.DEFAULT_GOAL := build
 
 # Debian packages the build, the tests and the tools need.
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev zlib1g-dev \
@@ -14,18 +22,23 @@ PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev zlib1g-dev \
 PACKAGES += ffmpeg hyperfine
 # bench/window_timing.sh: a virtual display to time the window on.
 PACKAGES += xvfb
+# tests/fullscreen_test.sh: where a window really is on a bare X server, and keys to send it.
+PACKAGES += x11-utils xdotool
 
-.PHONY: run test build deps clean record-sample fuzz
+.PHONY: run test quick-test install build deps clean record-sample readme-check fuzz
 
 deps:
 	@sh scripts/install-deps.sh $(PACKAGES)
 
 build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+quick-test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE 'slow|ffmpeg|window'
 
 # Without a display there is nothing to play on: record the sample instead.
 run: build
@@ -43,6 +56,14 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	@sh scripts/install-deps.sh clang libclang-rt-14-dev
 	JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS)
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@case ":$$PATH:" in *":$(abspath $(PREFIX))/bin:"*) ;; \
+	  *) echo "$(abspath $(PREFIX))/bin is not on PATH: add it with  export PATH=\"$(abspath $(PREFIX))/bin:\$$PATH\"";; esac
+
+# Every README block in order in a scratch copy of the tree, make run and make install included (slow: a whole build).
+readme-check: build
+	tests/readme_commands.sh . $(BUILD_DIR) --with-build
 
 clean:
 	rm -rf $(BUILD_DIR)

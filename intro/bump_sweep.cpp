@@ -3,11 +3,11 @@
 #include <cstdlib>
 
 #include "intro/phases.h"
+#include "intro/timeline.h"
 
 namespace relief {
 
 namespace {
-constexpr int kFrames = 93;
 constexpr std::int16_t kSlowestPacedRating = 34;
 
 std::int16_t fold(std::int16_t index) { return static_cast<std::int16_t>(125 - std::abs(125 - index)); }
@@ -46,7 +46,7 @@ void runBumpSweep(IntroState& state) {
   state.lightX = -130;
   state.lightY = 100;
   state.lightVelocity = 3;
-  for (state.outer = 1; state.outer <= kFrames; ++state.outer) {
+  for (state.outer = 1; state.outer <= kSweepFrames; ++state.outer) {
     if (state.lightX < 10) {
       ++state.lightVelocity;
     } else if (state.lightX > 220) {

@@ -3,13 +3,12 @@
 #include <memory>
 
 #include "intro/call_sites.h"
+#include "intro/image_buffer.h"
 #include "intro/phases.h"
 
 namespace relief {
 
 namespace {
-constexpr std::int16_t kImageBufferUpperBound = 32200;  // 32,201 words: 64,402 bytes
-constexpr std::int16_t kImageBufferElementSize = 2;
 constexpr std::int16_t kSlowestRatingWithSweep = 15;
 }  // namespace
 

@@ -2,13 +2,11 @@
 // while nothing shows, then 319 steps of one retrace each: towards
 // targetPalette, towards white, towards black.
 #include "intro/phases.h"
+#include "intro/timeline.h"
 
 namespace relief {
 
 namespace {
-constexpr std::int16_t kLastFadeInStep = 193;
-constexpr std::int16_t kLastWhiteningStep = 256;
-constexpr std::int16_t kLastStep = 319;
 constexpr std::int16_t kBrightest = 63;
 
 void stepChannel(std::int16_t step, std::int16_t target, std::int16_t& level) {
@@ -55,7 +53,7 @@ void fadeStep(IntroState& state) {
 
 void fadePalette(IntroState& state) {
   std::int16_t one_retrace = 1;
-  for (state.outer = 1; state.outer <= kLastStep; ++state.outer) {
+  for (state.outer = 1; state.outer <= kFadeSteps; ++state.outer) {
     fadeStep(state);
     waitRetrace(state, one_retrace);
   }

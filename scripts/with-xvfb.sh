@@ -1,10 +1,11 @@
 #!/bin/sh
 # Runs a command on a fresh virtual X display (Xvfb, 1920 x 1080), then stops it:
 #   scripts/with-xvfb.sh COMMAND [ARGUMENTS...]
+# XVFB_DISPLAY=N takes display :N instead of the first free one.
 set -eu
 command -v Xvfb >/dev/null || { echo "with-xvfb.sh needs Xvfb (on Debian: apt-get install xvfb)" >&2; exit 1; }
-display=""
-for number in $(seq 90 199); do
+display=${XVFB_DISPLAY:-}
+[ -n "$display" ] || for number in $(seq 90 199); do
   if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then display=$number; break; fi
 done
 [ -n "$display" ] || { echo "with-xvfb.sh: no free X display number" >&2; exit 1; }

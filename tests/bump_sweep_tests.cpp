@@ -99,7 +99,7 @@ TEST(BumpSweep, AFlatPictureShowsTheSpotOfLight) {
   const SweepRun run = sweep(std::vector<std::uint8_t>(64000, 90), 255);
   const auto& frame_13 = run.frames[12].screen;  // lightX = 0
   for (int x = 1; x < 320; ++x) {
-    EXPECT_EQ(frame_13[100 * 320 + x], x <= 125 ? 250 - 2 * x : 0) << "x " << x;
+    EXPECT_EQ(frame_13[static_cast<std::size_t>(100 * 320 + x)], x <= 125 ? 250 - 2 * x : 0) << "x " << x;
   }
   const auto& frame_1 = run.frames[0].screen;  // lightX = -126: everything dark
   EXPECT_TRUE(std::all_of(frame_1.begin(), frame_1.end(), [](std::uint8_t b) { return b == 0; }));

@@ -45,7 +45,7 @@ TEST_F(ColourRegisters, OnlyTheLowBitsOfEachArgumentReachTheAdapter) {
 }
 
 TEST_F(ColourRegisters, ACountOfZeroOrLessReadsNoPort) {
-  for (std::int16_t count : {0, -1, -32768}) {
+  for (std::int16_t count : {std::int16_t{0}, std::int16_t{-1}, std::int16_t{-32768}}) {
     wait(count);
     EXPECT_EQ(ports.status_reads, 0) << count;
     EXPECT_EQ(clock.now(), VgaAdapter::kPowerOnTime);

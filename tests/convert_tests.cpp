@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "intro/timeline.h"
 #include "platform/vga/dac_colour.h"
 #include "tests/support/child_process.h"
 #include "tests/support/picture_files.h"
@@ -18,6 +19,7 @@
 #include "tools/logo/ramp_palette.h"
 #include "tools/logo_files.h"
 #include "tools/output/atomic_file.h"
+#include "tools/sample_gallery.h"
 #include "tools/tool_support.h"
 
 namespace relief {
@@ -27,8 +29,8 @@ using tool::pack_rgb;
 using tool::Picture;
 using tool::RgbPixel;
 
-constexpr std::size_t kSweepFrames = 93;
-constexpr std::size_t kHoldFrame = kSweepFrames + 150;  // fade step 150: every target reached, still held
+// Fade step 150: every target reached, still held.
+constexpr std::size_t kHoldFrame = fade_step_retrace(150);
 
 // The intro run on a converted logo, and what it showed in the fade's hold.
 struct ShownLogo {
@@ -62,7 +64,7 @@ constexpr int kSixBitError = 2;
 
 void expect_shown_near(const ShownLogo& shown, int x, int y, std::array<int, 3> want, int tolerance) {
   const std::array<int, 3> got = shown.colour_at(x, y);
-  for (int k = 0; k < 3; ++k) {
+  for (std::size_t k = 0; k < got.size(); ++k) {
     ASSERT_NEAR(got[k], want[k], tolerance) << "channel " << k << " at " << x << ", " << y;
   }
 }
@@ -80,6 +82,7 @@ TEST(Convert, RampLogoPlaysAndTheHoldShowsTheRampColourOfEachBrightness) {
   const Picture source = grey_pattern();
   tool::ConvertOptions options;
   options.fit = tool::Fit::Stretch;
+  options.relief = tool::Relief::None;
   const ShownLogo shown(source, options);
   ASSERT_EQ(shown.exit_code, 0);
   ASSERT_EQ(shown.machine.recorder.frames.size(), 412u) << "93 sweep frames and 319 fade steps";
@@ -101,6 +104,7 @@ TEST(Convert, RampModeTakesTheBrightnessOfColours) {
   const Picture source = test::make_picture(320, 200, [&](int x, int) { return colours[x / 80]; });
   tool::ConvertOptions options;
   options.fit = tool::Fit::Stretch;
+  options.relief = tool::Relief::None;
   options.ramp = "black,white";
   const ShownLogo shown(source, options);
   for (int block = 0; block < 4; ++block) {
@@ -119,6 +123,7 @@ TEST(Convert, ColourLogoShowsThePicturesOwnColoursInBrightnessOrder) {
   const Picture source = test::make_picture(320, 200, [&](int x, int y) { return colours[(y / 100) * 3 + x / 107]; });
   tool::ConvertOptions options;
   options.fit = tool::Fit::Stretch;
+  options.relief = tool::Relief::None;
   options.mode = tool::PaletteMode::Colour;
   const ShownLogo shown(source, options);
   ASSERT_EQ(shown.exit_code, 0);
@@ -142,7 +147,7 @@ TEST(Convert, ColourLogoShowsThePicturesOwnColoursInBrightnessOrder) {
   }
   EXPECT_EQ(by_brightness.front().second, 0) << "spread over the whole range of heights";
   EXPECT_EQ(by_brightness.back().second, 255);
-  std::array<std::uint8_t, 768> levels{};
+  DacLevels levels{};
   std::copy(shown.levels.begin(), shown.levels.end(), levels.begin());
   EXPECT_TRUE(tool::measure_climb(levels).climbs);
 }
@@ -155,6 +160,7 @@ TEST(Convert, ColourModeNumbersAGradientInItsOrder) {
   });
   tool::ConvertOptions options;
   options.fit = tool::Fit::Stretch;
+  options.relief = tool::Relief::None;
   options.mode = tool::PaletteMode::Colour;
   const ShownLogo shown(source, options);
   for (int y = 0; y < 200; y += 37) {
@@ -164,6 +170,46 @@ TEST(Convert, ColourModeNumbersAGradientInItsOrder) {
     }
   }
   for (int x = 1; x < 320; x += 13) expect_shown_near(shown, x, 100, rgb(source.at(x, 100)), 6);
+}
+
+// Of the letter pixels that the light reaches in sweep frames 20 to 60, the
+// share whose colour differs by two DAC levels or more from the same frame
+// over a flat picture.
+double share_lit_as_relief(const ShownLogo& letters, const ShownLogo& flat, const std::vector<std::uint8_t>& unshaped) {
+  std::size_t lit = 0, differing = 0;
+  for (std::size_t frame = 20; frame <= 60; ++frame) {
+    const test::RecordedFrame& a = letters.machine.recorder.frames.at(frame - 1);
+    const test::RecordedFrame& b = flat.machine.recorder.frames.at(frame - 1);
+    for (std::size_t i = 321; i < 64000; ++i) {
+      if (unshaped[i] < 128 || b.screen[i] == 0) continue;
+      ++lit;
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (std::abs(a.dac[3u * a.screen[i] + k] - b.dac[3u * b.screen[i] + k]) >= 2) {
+          ++differing;
+          break;
+        }
+      }
+    }
+  }
+  return static_cast<double>(differing) / static_cast<double>(lit);
+}
+
+TEST(Convert, TheDefaultMakesMostOfWhiteLetteringCatchTheLight) {
+  const tool::GreyPicture text = tool::draw_pixel_font_text("HELLO", 16, 640, 480);
+  const Picture source = test::make_picture(640, 480, [&](int x, int y) {
+    const std::uint8_t g = text.grey[static_cast<std::size_t>(y * 640 + x)];
+    return pack_rgb(g, g, g);
+  });
+  tool::ConvertOptions unshaped;
+  unshaped.relief = tool::Relief::None;
+  const ShownLogo outlines(source, unshaped);
+  const ShownLogo bevelled(source, tool::ConvertOptions{});
+  tool::ConvertOptions flat_options;
+  flat_options.relief = tool::Relief::None;
+  const ShownLogo flat(test::make_picture(640, 480, [](int, int) { return pack_rgb(128, 128, 128); }), flat_options);
+
+  EXPECT_LT(share_lit_as_relief(outlines, flat, outlines.pixels), 0.3) << "flat letters: their outlines only";
+  EXPECT_GT(share_lit_as_relief(bevelled, flat, outlines.pixels), 0.7) << "bevelled letters: most of them";
 }
 
 TEST(Convert, ALetterboxedPictureShowsBlackBarsAndItsMiddle) {
@@ -210,6 +256,8 @@ TEST_F(ConvertCommand, WritesThePairAndSaysWhatItDid) {
   EXPECT_EQ(run.out,
             "read picture.png: 320 x 200 PNG\n"
             "placed (stretch) on columns 0 to 319, rows 0 to 199 of the 320 x 200 screen\n"
+            "relief: soft, a blur of 1 pixel standard deviation (chosen: 76% of the picture is fine detail, which "
+            "the sweep would show as grain)\n"
             "wrote out/logo.bin and out/logo.pal (ramp " +
                 std::string(tool::kDefaultRamp) + ")\n");
   EXPECT_EQ(out_entries(), (std::vector<std::string>{"logo.bin", "logo.pal"}));
@@ -221,6 +269,57 @@ TEST_F(ConvertCommand, WritesThePairAndSaysWhatItDid) {
   const test::ChildResult trace = run_tool(folder, {"trace", "--dir", "out"});
   EXPECT_EQ(trace.exit_code, 0) << trace.err;
   EXPECT_EQ(std::count(trace.out.begin(), trace.out.end(), '\n'), 412) << "the intro plays it through";
+}
+
+TEST_F(ConvertCommand, SaysWhichReliefItChoseAndWhy) {
+  const Picture block = test::make_picture(640, 480, [](int x, int y) {
+    return x > 200 && x < 440 && y > 160 && y < 320 ? pack_rgb(255, 255, 255) : pack_rgb(0, 0, 0);
+  });
+  test::write_rgb_png(folder / "block.png", block);
+  struct Case {
+    std::vector<std::string> options;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{}, "relief: bevel, slopes 6 pixels wide (chosen: 99% of the picture is flat, 0% fine detail, so it is "
+           "shapes with hard edges)\n"},
+      {{"--relief", "soft", "--relief-width", "2.5"},
+       "relief: soft, a blur of 2.5 pixels standard deviation (as asked)\n"},
+      {{"--relief", "bevel"}, "relief: bevel, slopes 6 pixels wide (as asked)\n"},
+      {{"--relief", "none"}, "relief: none (as asked: the picture's values are its heights)\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"convert", "block.png", "--out-dir", "out", "--force"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const test::ChildResult run = run_tool(folder, arguments);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("\n" + c.line), std::string::npos) << run.out;
+  }
+}
+
+TEST(Convert, TheDefaultBevelKeepsFlatColoursAndTheClimbInColourMode) {
+  const RgbPixel colours[] = {pack_rgb(250, 240, 10), pack_rgb(10, 20, 160), pack_rgb(200, 30, 30),
+                              pack_rgb(0, 0, 0),      pack_rgb(40, 200, 90), pack_rgb(255, 255, 255)};
+  const Picture source = test::make_picture(320, 200, [&](int x, int y) { return colours[(y / 100) * 3 + x / 107]; });
+  tool::ConvertOptions options;
+  options.fit = tool::Fit::Stretch;
+  options.mode = tool::PaletteMode::Colour;
+  const ShownLogo shown(source, options);
+  ASSERT_EQ(shown.exit_code, 0);
+  std::size_t sloped = 0;
+  for (int y = 1; y < 200; ++y) {
+    for (int x = 1; x < 320; ++x) {
+      const bool near_edge = std::abs(x - 107) < 8 || std::abs(x - 214) < 8 || std::abs(y - 100) < 8;
+      if (!near_edge) expect_shown_near(shown, x, y, rgb(source.at(x, y)), kSixBitError);
+      if (x > 1 && shown.pixels[static_cast<std::size_t>(y * 320 + x)] !=
+                       shown.pixels[static_cast<std::size_t>(y * 320 + x - 1)])
+        ++sloped;
+    }
+  }
+  EXPECT_GT(sloped, 199u * 2 * 3) << "each edge between blocks became a slope of several steps";
+  std::array<std::uint8_t, 768> levels{};
+  std::copy(shown.levels.begin(), shown.levels.end(), levels.begin());
+  EXPECT_TRUE(tool::measure_climb(levels).climbs);
 }
 
 TEST_F(ConvertCommand, ReplacesThePairOnlyWithForce) {
@@ -257,8 +356,11 @@ TEST_F(ConvertCommand, BadInputGivesAClearMessageAndLeavesNoFile) {
       {{"picture.png", "--out-dir", "picture.png"}, "'picture.png' is not a folder"},
       {{"picture.png", "--out-dir", "/proc"}, "cannot write in '/proc'"},
       {{"picture.png", "--out-dir", "out"}, "'out/logo.pal' exists already (use --force to replace it)"},
-      {{"picture.png", "--ramp", "black,#12"}, "ramp colour '#12' is not a colour"},
       {{"picture.png", "--mode", "colour", "--ramp", "black,white"}, "--ramp goes with --mode ramp only"},
+      {{"picture.png", "--relief-width", "0"}, "--relief-width must be 0.5 to 24 pixels, not 0"},
+      {{"picture.png", "--relief", "bevel", "--relief-width", "30"}, "--relief-width must be 0.5 to 24 pixels, not 30"},
+      {{"picture.png", "--relief", "none", "--relief-width", "2"},
+       "--relief-width goes with --relief auto, bevel or soft only"},
   };
   const std::vector<std::string> before = folder.entries();
   for (const Case& c : cases) {
@@ -276,12 +378,18 @@ TEST_F(ConvertCommand, BadInputGivesAClearMessageAndLeavesNoFile) {
 TEST_F(ConvertCommand, UnknownChoicesAreRefusedByTheCommandLine) {
   for (const auto& arguments :
        {std::vector<std::string>{"convert", "picture.png", "--mode", "sepia"},
-        std::vector<std::string>{"convert", "picture.png", "--fit", "fill"}, std::vector<std::string>{"convert"}}) {
+        std::vector<std::string>{"convert", "picture.png", "--fit", "fill"},
+        std::vector<std::string>{"convert", "picture.png", "--relief", "emboss"},
+        std::vector<std::string>{"convert", "picture.png", "--relief-width", "wide"},
+        std::vector<std::string>{"convert"},
+        std::vector<std::string>{"convert", "picture.png", "--ramp", "black,#12"}}) {
     const test::ChildResult run = run_tool(folder, arguments);
-    EXPECT_NE(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, 2);
     EXPECT_NE(run.err, "");
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"out", "picture.png"}));
   }
+  const test::ChildResult bad_ramp = run_tool(folder, {"convert", "picture.png", "--ramp", "black,#12"});
+  EXPECT_EQ(bad_ramp.err.rfind("relief-tool: --ramp: ramp colour '#12' is not a colour", 0), 0u) << bad_ramp.err;
 }
 
 TEST(LogoFiles, AFailureWhileWritingLeavesNoFileBehind) {

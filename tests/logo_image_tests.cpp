@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "intro/call_sites.h"
+#include "intro/image_buffer.h"
 #include "tests/support/fakes.h"
 #include "tests/support/test_pc.h"
 
 namespace relief {
 namespace {
 
-constexpr std::size_t kBufferBytes = 64402;
+constexpr std::size_t kBufferBytes = kImageBufferBytes;
 
 struct LoadedImage {
   int exit_code = -1;
@@ -22,13 +23,14 @@ LoadedImage load(test::TestPc& machine) {
   LoadedImage result;
   result.exit_code = machine.run([&](RunTimeServices& run_time, PortIo& ports) {
     IntroState state(run_time, ports);
-    state.imageBuffer = run_time.allocateArray(call_site::kAllocateImageBuffer, 0, 32200, 2);
+    state.imageBuffer =
+        run_time.allocateArray(call_site::kAllocateImageBuffer, 0, kImageBufferUpperBound, kImageBufferElementSize);
     loadImage(state);
     run_time.setByteAccessBase(state.imageBuffer);
     for (std::uint32_t i = 0; i < kBufferBytes + 64; ++i) {
       result.buffer.push_back(run_time.peekByte(static_cast<std::uint16_t>(i)));
     }
-    for (std::int16_t y : {99, 199}) {
+    for (std::int16_t y : {std::int16_t{99}, std::int16_t{199}}) {
       selectRow(state, y);
       run_time.setByteAccessBase(state.sourceHalf);
       auto& below = y == 99 ? result.below_row_99 : result.below_row_199;
@@ -139,7 +141,8 @@ TEST(LogoImage, ALengthBeyondTheBufferWritesNothing) {
   std::vector<std::uint8_t> after;
   machine.run([&](RunTimeServices& run_time, PortIo& ports) {
     IntroState state(run_time, ports);
-    state.imageBuffer = run_time.allocateArray(call_site::kAllocateImageBuffer, 0, 32200, 2);
+    state.imageBuffer =
+        run_time.allocateArray(call_site::kAllocateImageBuffer, 0, kImageBufferUpperBound, kImageBufferElementSize);
     // Watch the memory that follows the buffer: another block allocated right after it.
     const Segment next = run_time.allocateArray({0, 0}, 0, 99, 2);
     try {

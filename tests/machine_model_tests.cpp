@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "intro/phases.h"
+#include "intro/timeline.h"
 #include "platform/hosts/headless_host.h"
 #include "tests/support/test_pc.h"
 #include "tools/machine_models.h"
@@ -16,8 +17,8 @@ namespace relief::tool {
 namespace {
 
 const std::string kSampleDir = std::string(RELIEF_SOURCE_DIR) + "/assets";
-constexpr std::size_t kSweepFrames = 93;
-constexpr std::size_t kFadeSteps = 319;
+constexpr auto kSweepFrames = static_cast<std::size_t>(relief::kSweepFrames);
+constexpr auto kFadeSteps = static_cast<std::size_t>(relief::kFadeSteps);
 
 enum class Road { NoSweep, Unpaced, Paced };
 

@@ -15,7 +15,7 @@ namespace {
 using tool::parse_ramp;
 using tool::ramp_colours;
 
-std::array<std::uint8_t, 3> entry(const std::array<std::uint8_t, 768>& colours, int i) {
+std::array<std::uint8_t, 3> entry(const std::array<std::uint8_t, kPaletteBytes>& colours, int i) {
   const auto at = static_cast<std::size_t>(3 * i);
   return {colours[at], colours[at + 1], colours[at + 2]};
 }
@@ -104,7 +104,7 @@ TEST(RampPalette, RampsThatGetBrighterClimbAndOthersDoNot) {
 }
 
 TEST(PaletteClimb, MeasuresTheDeepestFallBelowAnEarlierEntry) {
-  std::array<std::uint8_t, 768> levels{};
+  DacLevels levels{};
   for (std::size_t i = 0; i < 256; ++i)
     levels[3 * i] = levels[3 * i + 1] = levels[3 * i + 2] = static_cast<std::uint8_t>(i / 4);
   EXPECT_TRUE(tool::measure_climb(levels).climbs);
@@ -127,7 +127,7 @@ TEST(PaletteClimb, MeasuresTheDeepestFallBelowAnEarlierEntry) {
 
 TEST(PaletteClimb, JudgesTheLevelsTheDacShows) {
   // 64 and up show as their low 6 bits: a palette of 60, 61, ... 67 falls to 0 at 64.
-  std::array<std::uint8_t, 768> levels{};
+  DacLevels levels{};
   for (std::size_t i = 0; i < 256; ++i)
     levels[3 * i] = levels[3 * i + 1] = levels[3 * i + 2] =
         static_cast<std::uint8_t>(std::min<std::size_t>(60 + i, 255));

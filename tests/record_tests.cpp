@@ -13,12 +13,13 @@
 #include <memory>
 #include <sstream>
 
+#include "intro/timeline.h"
+#include "platform/text/font8x8.h"
 #include "platform/vga/dac_colour.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
 #include "tools/record/frame_png.h"
-#include "platform/text/font8x8.h"
 #include "tools/record/gif_writer.h"
 #include "platform/posix/signals.h"
 #include "tools/record/storyboard.h"
@@ -34,6 +35,24 @@ constexpr double kFrameCs = 100.0 * kFrameRateDenominator / kFrameRateNumerator;
 const Recording& sample_recording() {
   static const Recording recording = record_intro(IntroRun{kSampleDir, "", std::nullopt});
   return recording;
+}
+
+// Twenty frames of the sample run: the sweep's first ten, then ten around the
+// end of the fade-in, where neighbours repeat. Names, shapes, rates and
+// contents show on them as on all 412, for a twentieth of the encoding.
+const Recording& sample_excerpt() {
+  static const Recording excerpt = [] {
+    const Recording& whole = sample_recording();
+    Recording part{{}, whole.speed_rating};
+    const auto take = [&](std::size_t first, std::size_t count) {
+      const auto from = whole.frames.begin() + static_cast<std::ptrdiff_t>(first);
+      part.frames.insert(part.frames.end(), from, from + static_cast<std::ptrdiff_t>(count));
+    };
+    take(0, 10);
+    take(fade_step_retrace(kLastFadeInStep) - 5, 10);
+    return part;
+  }();
+  return excerpt;
 }
 
 struct RgbImage {
@@ -92,7 +111,7 @@ TEST(Recording, ErrorReportOfTheIntroIsAToolError) {
 }
 
 TEST(PngFrames, EveryRetraceIsAFileHoldingItsFrame) {
-  const Recording& recording = sample_recording();
+  const Recording& recording = sample_excerpt();
   for (auto [scale, aspect] : {std::pair{1, true}, {2, false}}) {
     test::TempDir out;
     const FrameLayout layout(scale, aspect);
@@ -266,7 +285,7 @@ double ratio(const std::string& text) {
 
 TEST(Video, HoldsEveryFrameAtTheTrueRateAndShape) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
-  const Recording& recording = sample_recording();
+  const Recording& recording = sample_excerpt();
   struct Case {
     const char* name;
     VideoFormat format;
@@ -285,7 +304,7 @@ TEST(Video, HoldsEveryFrameAtTheTrueRateAndShape) {
     EXPECT_EQ(fields["width"], "640");
     EXPECT_EQ(fields["height"], "400");
     EXPECT_EQ(fields["pix_fmt"], "yuv420p");
-    EXPECT_EQ(fields["nb_read_frames"], "412") << c.name;
+    EXPECT_EQ(fields["nb_read_frames"], std::to_string(recording.frames.size())) << c.name;
     // Matroska keeps the display width in whole pixels: 533 for 640 pixels at 4:3.
     EXPECT_NEAR(ratio(fields["display_aspect_ratio"]), c.display_aspect, 0.002) << c.name;
     // MP4 keeps the exact rate; Matroska and WebM count time in milliseconds.
@@ -293,14 +312,15 @@ TEST(Video, HoldsEveryFrameAtTheTrueRateAndShape) {
       EXPECT_EQ(fields["r_frame_rate"], "125875/1796");
       EXPECT_EQ(fields["sample_aspect_ratio"], "5:6");
     }
-    EXPECT_NEAR(std::stod(fields["duration"]), 412.0 * kFrameRateDenominator / kFrameRateNumerator, 0.0015)
+    EXPECT_NEAR(std::stod(fields["duration"]),
+                static_cast<double>(recording.frames.size()) * kFrameRateDenominator / kFrameRateNumerator, 0.0015)
         << c.name;
   }
 }
 
 TEST(Video, FramesDecodeCloseToTheRunInOrder) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
-  const Recording& recording = sample_recording();
+  const Recording& recording = sample_excerpt();
   test::TempDir out;
   write_video(out / "intro.mp4", VideoFormat::Mp4, recording, 2, true);
   // Back to one RGB pixel per source pixel (each 2 x 2 block is one), with
@@ -361,9 +381,16 @@ TEST(Storyboard, ShowsEachMomentsFrameAboveItsLabel) {
       }
     }
   }
-  EXPECT_EQ(storyboard_moments()[2].label(), "sweep frame 26");
-  EXPECT_EQ(storyboard_moments()[9].label(), "fade step 193");
-  EXPECT_EQ(storyboard_moments()[9].retrace, 93u + 193u);
+  const std::pair<const char*, std::size_t> kExpected[] = {
+      {"sweep frame 1", 1},   {"sweep frame 13", 13}, {"sweep frame 26", 26}, {"sweep frame 43", 43},
+      {"sweep frame 60", 60}, {"sweep frame 72", 72}, {"sweep frame 93", 93}, {"fade step 32", 125},
+      {"fade step 63", 156},  {"fade step 193", 286}, {"fade step 225", 318}, {"fade step 256", 349},
+      {"fade step 288", 381}, {"fade step 319", 412},
+  };
+  for (std::size_t i = 0; i < std::size(kExpected); ++i) {
+    EXPECT_EQ(storyboard_moments()[i].label(), kExpected[i].first);
+    EXPECT_EQ(storyboard_moments()[i].retrace, kExpected[i].second) << kExpected[i].first;
+  }
 }
 
 TEST(Storyboard, RefusesARunOnAnotherRoad) {
@@ -386,7 +413,7 @@ TEST(Preview, IsTheLastFadeInStepAsTheIntroMakesIt) {
       test::run_child({RELIEF_TOOL_PATH, "preview", "--dir", kSampleDir, "--out", (out / "sample.png").string()},
                       out.path());
   ASSERT_EQ(sample.exit_code, 0) << sample.err;
-  const Frame& last_fade_in_step = *sample_recording().frames[93 + 193 - 1];
+  const Frame& last_fade_in_step = *sample_recording().frames[fade_step_retrace(kLastFadeInStep) - 1];
   EXPECT_EQ(read_png(out / "sample.png").rgb, FrameLayout(1, true).scale_rgb(last_fade_in_step));
 
   // Levels above 63 never settle: the register keeps the low 6 bits, so the

@@ -33,7 +33,7 @@ TEST_F(AdapterFixture, DacKeepsTheLowSixBitsOfEachWrite) {
 
 TEST_F(AdapterFixture, DacIndexMovesOnAfterBlueAndWrapsAt256) {
   adapter.outPort(0x3C8, 255);
-  for (std::uint8_t level : {1, 2, 3, 4, 5, 6}) adapter.outPort(0x3C9, level);
+  for (int level = 1; level <= 6; ++level) adapter.outPort(0x3C9, static_cast<std::uint8_t>(level));
   EXPECT_EQ(read_entry(255), (std::array<std::uint8_t, 3>{1, 2, 3}));
   EXPECT_EQ(read_entry(0), (std::array<std::uint8_t, 3>{4, 5, 6}));
   adapter.outPort(0x3C7, 255);

@@ -23,7 +23,7 @@ struct Display {
 TEST(LatestFrame, TheWindowGetsOnlyTheLatestPictureAndEachOnlyOnce) {
   LatestFrame latest;
   Display display;
-  for (std::uint8_t value : {1, 2, 3}) {
+  for (std::uint8_t value : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{3}}) {
     display.screen[0] = value;
     display.show_on(latest, value);
   }

@@ -3,6 +3,7 @@
 // window's close button on a program that would otherwise never end.
 #include "platform/hosts/window/window_host.h"
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <gtest/gtest.h>
@@ -105,7 +106,7 @@ TEST(WindowHost, ReliefIgnoresItsArgumentsAndAGoodRunPrintsNothing) {
   EXPECT_EQ(file_text(folder / "logo.pal"), file_text(kSampleDir / "logo.pal"));
 }
 
-TEST(WindowHost, WithoutADisplayTheAdapterHasNoModeThirteen) {
+TEST(WindowHost, WithoutADisplayTheAdapterHasNoModeThirteenAndAHintSaysWhatToDo) {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(name);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
     const std::string driver = SDL_GetCurrentVideoDriver();
@@ -113,13 +114,25 @@ TEST(WindowHost, WithoutADisplayTheAdapterHasNoModeThirteen) {
     if (driver != "offscreen") GTEST_SKIP() << "this machine has a display without X11 or Wayland: " << driver;
   }
   SampleFolder folder;
+  const std::string hint = ": no display found; set DISPLAY, or use 'relief-tool record'\n";
   for (const char* program : {RELIEF_PATH, RELIEF_TOOL_PATH}) {
     std::vector<std::string> argv = {program};
-    if (program == std::string(RELIEF_TOOL_PATH)) argv.push_back("play");
-    const test::ChildResult result = test::run_child(argv, folder.path());
+    const bool tool = program == std::string(RELIEF_TOOL_PATH);
+    if (tool) argv.push_back("play");
+    // Without XDG_RUNTIME_DIR libwayland would complain before the hint, were Wayland tried.
+    test::ChildSetup setup;
+    setup.unset_env = {"XDG_RUNTIME_DIR"};
+    const test::ChildResult result = test::run_child(argv, folder.path(), setup);
     EXPECT_EQ(result.exit_code, kErrorExitCode) << program;
     EXPECT_EQ(result.out, format_error_report(5, call_site::kSwitchToGraphics)) << program;
+    EXPECT_EQ(result.err, (tool ? "relief-tool" : "relief") + hint) << program;
   }
+  test::ChildSetup gone;
+  gone.set_env = {{"DISPLAY", ":250"}};
+  gone.unset_env = {"XDG_RUNTIME_DIR"};
+  const test::ChildResult result = test::run_child({RELIEF_PATH}, folder.path(), gone);
+  EXPECT_EQ(result.exit_code, kErrorExitCode);
+  EXPECT_EQ(result.err, "relief: cannot open display ':250'; check DISPLAY, or use 'relief-tool record'\n");
 }
 
 // A pseudo-terminal: the child's side and the test's (the keyboard and screen).

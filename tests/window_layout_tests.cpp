@@ -36,6 +36,14 @@ TEST(WindowLayout, AScaleMultipliesTheBaseSize) {
   EXPECT_EQ(window_size_for_scale(kSquarePixels, 2), (Size{640, 400}));
 }
 
+TEST(WindowLayout, AScaledWindowLargerThanTheDesktopShrinksToTheLargestScaleThatFits) {
+  EXPECT_EQ(window_size_within(kFourByThree, 16, {1920, 1080}), (Size{1280, 960}));
+  EXPECT_EQ(window_size_within(kSquarePixels, 16, {1920, 1080}), (Size{1600, 1000}));
+  EXPECT_EQ(window_size_within(kFourByThree, 3, {1920, 1080}), (Size{960, 720})) << "fits: as asked";
+  EXPECT_EQ(window_size_within(kFourByThree, 4, {1280, 960}), (Size{1280, 960})) << "exactly the desktop fits";
+  EXPECT_EQ(window_size_within(kFourByThree, 2, {300, 200}), (Size{320, 240})) << "never below the base size";
+}
+
 TEST(WindowLayout, ThePictureFillsAsMuchAsItsShapeAllowsCentredInBlack) {
   struct Case {
     PictureShape shape;

@@ -45,7 +45,9 @@ class AdapterFrame {
     picture.set(adapter.mode(), adapter.screen(), adapter.dac());
     return picture;
   }
-  std::uint32_t argb_at(int x, int y) const { return argb_of(adapter, adapter.screen()[y * kScreenWidth + x]); }
+  std::uint32_t argb_at(int x, int y) const {
+    return argb_of(adapter, adapter.screen()[static_cast<std::size_t>(y * kScreenWidth + x)]);
+  }
 
   VirtualClock clock{VgaAdapter::kPowerOnTime};
   VgaAdapter adapter{clock};

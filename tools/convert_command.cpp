@@ -1,5 +1,6 @@
 // relief-tool convert IMAGE [--out-dir DIR] [--mode ramp|colour] [--ramp COLOURS]
-// [--fit contain|cover|stretch] [--force]
+// [--fit contain|cover|stretch] [--relief auto|bevel|soft|none] [--relief-width PIXELS] [--force];
+// "color" is "colour" too.
 #include "tools/convert_command.h"
 
 #include <cstdio>
@@ -7,8 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "tools/command_line.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/logo/ramp_palette.h"
+#include "tools/tool_support.h"
 
 namespace relief::tool {
 
@@ -23,12 +26,30 @@ const char* fit_name(Fit fit) {
   return "";
 }
 
+std::string number_text(double number) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", number);
+  return text;
+}
+
+std::string relief_line(const ReliefChoice& relief) {
+  const std::string width = number_text(relief.width) + (relief.width == 1 ? " pixel" : " pixels");
+  switch (relief.relief) {
+    case Relief::Bevel: return "bevel, slopes " + width + " wide (" + relief.reason + ")";
+    case Relief::Soft: return "soft, a blur of " + width + " standard deviation (" + relief.reason + ")";
+    case Relief::Auto:
+    case Relief::None: break;
+  }
+  return "none (" + relief.reason + ")";
+}
+
 void print_report(const ConvertOptions& options, const ConvertReport& report) {
   const Placement& place = report.placement;
   std::printf("read %s: %d x %d %s\n", options.image.c_str(), report.picture_width, report.picture_height,
               report.picture_format.c_str());
   std::printf("placed (%s) on columns %d to %d, rows %d to %d of the 320 x 200 screen\n", fit_name(options.fit),
               place.left, place.left + place.columns - 1, place.top, place.top + place.rows - 1);
+  std::printf("relief: %s\n", relief_line(report.relief).c_str());
   const std::string palette = options.mode == PaletteMode::Colour
                                   ? std::string("colour palette")
                                   : "ramp " + options.ramp.value_or(std::string(kDefaultRamp));
@@ -43,6 +64,7 @@ struct ConvertArguments {
   ConvertOptions options;
   std::string mode = "ramp";
   std::string fit = "contain";
+  std::string relief = "auto";
 };
 
 }  // namespace
@@ -51,24 +73,56 @@ void add_convert_command(CLI::App& app) {
   auto arguments = std::make_shared<ConvertArguments>();
   ConvertOptions* options = &arguments->options;
   CLI::App* convert = app.add_subcommand("convert", "Make logo.bin and logo.pal from a PNG or JPEG picture");
-  convert->add_option("IMAGE", options->image, "The picture: PNG (any kind) or JPEG")->required();
-  convert->add_option("--out-dir", options->out_dir, "Folder to write logo.bin and logo.pal to")->capture_default_str();
+  convert->add_option("IMAGE", options->image, "The picture: PNG (any kind) or JPEG")->type_name("")->required();
+  convert->add_option("--out-dir", options->out_dir, "Folder to write logo.bin and logo.pal to")
+      ->type_name("DIR")
+      ->capture_default_str();
   convert
       ->add_option("--mode", arguments->mode,
                    "ramp: pixels are the picture's brightness, the palette a gradient; colour: the picture's own "
                    "colours (libimagequant, no dithering), ordered by brightness")
-      ->check(CLI::IsMember({"ramp", "colour"}))
+      ->type_name("MODE")
+      ->transform(one_of({"ramp", "colour"}, {{"color", "colour"}}))
       ->capture_default_str();
   convert->add_option("--ramp", options->ramp,
                       "Ramp colours from entry 0 to 255, e.g. black,#203060,#c08040,white; COLOUR@N puts one at "
                       "entry N (default " +
-                          std::string(kDefaultRamp) + ")");
+                          std::string(kDefaultRamp) + ")")
+      ->type_name("COLOURS")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            try {
+              parse_ramp(text);
+            } catch (const ToolError& error) {
+              return error.what();
+            }
+            return "";
+          },
+          ""));
   convert
       ->add_option("--fit", arguments->fit,
                    "Onto the 4:3 screen: contain (letterbox, black), cover (crop) or stretch (a 320 x 200 picture "
                    "stays pixel for pixel)")
-      ->check(CLI::IsMember({"contain", "cover", "stretch"}))
+      ->type_name("FIT")
+      ->check(one_of({"contain", "cover", "stretch"}))
       ->capture_default_str();
+  convert
+      ->add_option("--relief", arguments->relief,
+                   "How the picture becomes heights for the sweep's light. bevel: each edge between flat areas "
+                   "becomes a slope a few pixels wide, for lettering, icons and logos; soft: a slight blur, so that a "
+                   "photo's fine detail does not light up as grain; none: the values as they are, for pictures "
+                   "that are height maps already; auto: bevel when the picture is mostly flat areas with hard "
+                   "edges, soft otherwise. The choice is printed")
+      ->type_name("RELIEF")
+      ->check(one_of({"auto", "bevel", "soft", "none"}))
+      ->capture_default_str();
+  convert->add_option("--relief-width", options->relief_width,
+                      "In screen pixels, " + number_text(kSmallestReliefWidth) + " to " +
+                          number_text(kLargestReliefWidth) +
+                          ": for bevel how wide each slope is, centred on its edge (default " +
+                          number_text(kDefaultBevelWidth) + "), for soft the blur's standard deviation (default " +
+                          number_text(kDefaultSoftWidth) + ")")
+      ->type_name("PIXELS");
   convert->add_flag("--force", options->force, "Replace existing logo.bin and logo.pal");
   convert->callback([arguments] {
     ConvertOptions& chosen = arguments->options;
@@ -76,6 +130,9 @@ void add_convert_command(CLI::App& app) {
     const std::map<std::string, Fit> fits = {
         {"contain", Fit::Contain}, {"cover", Fit::Cover}, {"stretch", Fit::Stretch}};
     chosen.fit = fits.at(arguments->fit);
+    const std::map<std::string, Relief> reliefs = {
+        {"auto", Relief::Auto}, {"bevel", Relief::Bevel}, {"soft", Relief::Soft}, {"none", Relief::None}};
+    chosen.relief = reliefs.at(arguments->relief);
     print_report(chosen, convert_logo(chosen));
   });
 }

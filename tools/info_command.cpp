@@ -14,7 +14,9 @@ void add_info_command(CLI::App& app, int& exit_code) {
   auto directory = std::make_shared<std::string>(".");
   CLI::App* info = app.add_subcommand(
       "info", "Describe logo.bin and logo.pal: header, length, palette levels, and what the intro will do with them");
-  info->add_option("--dir", *directory, "Folder holding logo.pal and logo.bin")->capture_default_str();
+  info->add_option("--dir", *directory, "Folder holding logo.pal and logo.bin")
+      ->type_name("DIR")
+      ->capture_default_str();
   info->callback([directory, &exit_code] {
     const LogoInspection inspection = inspect_logo_files(*directory);
     std::fputs(inspection.report.c_str(), stdout);

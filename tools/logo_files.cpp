@@ -1,9 +1,9 @@
 // The logo file encodings and their safe writing.
 #include "tools/logo_files.h"
 
-
 #include <algorithm>
 
+#include "platform/dos/memory_image.h"
 #include "tools/output/atomic_file.h"
 #include "tools/tool_support.h"
 
@@ -15,19 +15,8 @@ std::string quoted(const std::filesystem::path& path) { return "'" + path.string
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_memory_image(std::span<const std::uint8_t> pixels) {
-  const auto length = static_cast<std::uint16_t>(pixels.size());
-  std::vector<std::uint8_t> image(7 + pixels.size());
-  image[0] = 0xFD;
-  image[2] = 0xA0;  // saved from A000:0000
-  image[5] = static_cast<std::uint8_t>(length & 0xFF);
-  image[6] = static_cast<std::uint8_t>(length >> 8);
-  std::copy(pixels.begin(), pixels.end(), image.begin() + 7);
-  return image;
-}
-
-std::array<std::uint8_t, 768> dac_levels_from_colours(std::span<const std::uint8_t, 768> colours) {
-  std::array<std::uint8_t, 768> levels{};
+DacLevels dac_levels_from_colours(std::span<const std::uint8_t, kPaletteBytes> colours) {
+  DacLevels levels{};
   for (std::size_t i = 0; i < levels.size(); ++i) {
     levels[i] = dac_level(colours[i]);
   }
@@ -51,8 +40,9 @@ void refuse_existing(const std::filesystem::path& folder, std::span<const std::s
 }
 
 void write_logo_files(const std::filesystem::path& folder, std::span<const std::uint8_t> pixels,
-                      std::span<const std::uint8_t, 768> levels, bool overwrite) {
-  const std::vector<std::uint8_t> image = encode_memory_image(pixels);
+                      std::span<const std::uint8_t, kDacLevels> levels, bool overwrite) {
+  // Saved from A000:0000, the screen, as a program that saved its picture would have it.
+  const std::vector<std::uint8_t> image = encode_memory_image(0xA000, 0, pixels);
   require_folder(folder);
   const FileToWrite files[] = {{"logo.bin", image}, {"logo.pal", levels}};
   write_files_atomically(folder, files, overwrite ? Overwrite::Replace : Overwrite::Refuse);

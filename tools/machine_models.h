@@ -33,7 +33,10 @@ inline constexpr std::int64_t kFastestStoresPerSecond = 1'000'000'000;
 // no access costs anything. Throws ToolError for anything else.
 AccessCosts machine_costs(std::string_view machine);
 
-// Adds "--machine MODEL" to a command.
+// Adds "--machine MODEL" to a command; an unknown or empty model is a usage error.
 void add_machine_option(CLI::App& command, std::string& machine);
+
+// relief-tool machines: the models, their costs, and the numeric form.
+void add_machines_command(CLI::App& app);
 
 }  // namespace relief::tool

@@ -1,8 +1,9 @@
-// relief-tool play [--dir DIR] [--fullscreen] [--scale N] [--integer-scale]
-// [--no-aspect] [--loop] [--timing-log FILE]: the intro in a window, paced by
-// the real clock.
+// relief-tool play [--dir DIR] [--machine MODEL] [--rating N] [--fullscreen]
+// [--scale N] [--integer-scale] [--no-aspect] [--loop] [--timing-log FILE]:
+// the intro in a window, paced by the real clock.
 #include "tools/play_command.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -11,6 +12,8 @@
 
 #include "intro/phases.h"
 #include "platform/hosts/window/window_host.h"
+#include "tools/command_line.h"
+#include "tools/machine_models.h"
 #include "tools/output/atomic_file.h"
 #include "tools/tool_support.h"
 
@@ -20,6 +23,8 @@ namespace {
 
 struct PlayOptions {
   std::string directory = ".";
+  std::string machine;
+  std::optional<std::int16_t> rating;
   bool fullscreen = false;
   int scale = 0;
   bool integer_scale = false;
@@ -44,8 +49,10 @@ int run_play(const PlayOptions& options) {
   }
   PcConfig config;
   config.directory_fd = directory.get();
+  config.costs = machine_costs(options.machine);
   // The intro with options: it creates a missing "logo.pal" as the intro does.
   config.creates_missing_files = true;
+  const IntroOptions intro_options{options.rating};
   TimingLog log;
   WindowOptions window;
   window.shape = {.four_by_three = !options.no_aspect, .integer_scale = options.integer_scale};
@@ -53,10 +60,12 @@ int run_play(const PlayOptions& options) {
   window.scale = options.scale;
   window.loop = options.loop;
   window.timing_log = options.timing_log.empty() ? nullptr : &log;
+  window.tell_user = [](const std::string& text) { std::fprintf(stderr, "relief-tool: %s\n", text.c_str()); };
   int exit_code = 0;
   try {
-    exit_code = run_in_window([](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports); }, config,
-                              window);
+    exit_code = run_in_window(
+        [&intro_options](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports, intro_options); },
+        config, window);
   } catch (const WindowError& error) {
     throw ToolError(error.what());
   }
@@ -70,16 +79,23 @@ void add_play_command(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<PlayOptions>();
   CLI::App* play = app.add_subcommand(
       "play", "Play the intro in a window, paced like the original (Alt+Enter or F11: fullscreen; close: stop)");
-  play->add_option("--dir", options->directory, "Folder holding logo.pal and logo.bin")->capture_default_str();
+  play->add_option("--dir", options->directory, "Folder holding logo.pal and logo.bin")
+      ->type_name("DIR")
+      ->capture_default_str();
+  add_machine_option(*play, options->machine);
+  add_rating_option(*play, options->rating);
   play->add_flag("--fullscreen", options->fullscreen, "Start fullscreen, at the desktop's size");
-  play->add_option("--scale", options->scale, "Open the window N times 320 x 240 (320 x 200 with --no-aspect)")
-      ->check(CLI::Range(1, 16));
+  play->add_option("--scale", options->scale,
+                   "Open the window N times 320 x 240 (320 x 200 with --no-aspect), at most as large as the desktop")
+      ->type_name("N")
+      ->check(whole_number(1, 16));
   play->add_flag("--integer-scale", options->integer_scale,
                  "Draw the picture only at whole multiples of its size, black around it");
   play->add_flag("--no-aspect", options->no_aspect, "Square pixels (320 x 200) instead of the 4:3 monitor's shape");
   play->add_flag("--loop", options->loop, "Play again and again until the window is closed");
   play->add_option("--timing-log", options->timing_log,
-                   "Write when each retrace started and each picture was shown to FILE (for measuring)");
+                   "Write when each retrace started and each picture was shown to FILE (for measuring)")
+      ->type_name("FILE");
   play->add_flag("--force", options->force, "Replace the timing log if it exists");
   play->callback([options, &exit_code] { exit_code = run_play(*options); });
 }

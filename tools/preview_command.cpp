@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "intro/timeline.h"
 #include "tools/record/command_options.h"
 #include "tools/record/frame_png.h"
 #include "tools/tool_support.h"
@@ -15,10 +16,6 @@
 namespace relief::tool {
 
 namespace {
-
-// The run ends on the fade's last step; the fade-in ends that many steps before.
-constexpr std::size_t kFadeSteps = 319;
-constexpr std::size_t kLastFadeInStep = 193;
 
 struct PreviewOptions {
   std::string out;
@@ -33,8 +30,9 @@ void run_preview(const PreviewOptions& options) {
   if (!options.force) refuse_existing_output(options.out);
   const FrameLayout layout = options.picture.layout();
   const Recording recording = record_intro(options.run);
-  if (recording.frames.size() < kFadeSteps) throw ToolError("the run ended before its fade");
-  const std::size_t hold = recording.frames.size() - (kFadeSteps - kLastFadeInStep) - 1;
+  // The run ends on the fade's last step, whatever came before the fade.
+  if (recording.frames.size() < static_cast<std::size_t>(kFadeSteps)) throw ToolError("the run ended before its fade");
+  const std::size_t hold = recording.frames.size() - static_cast<std::size_t>(kFadeSteps - kLastFadeInStep) - 1;
   write_frame_png(options.out, *recording.frames[hold], layout, options.force ? Overwrite::Replace : Overwrite::Refuse);
 }
 
@@ -44,7 +42,7 @@ void add_preview_command(CLI::App& app) {
   auto options = std::make_shared<PreviewOptions>();
   CLI::App* preview =
       app.add_subcommand("preview", "Save a PNG of the logo as the intro shows it at the end of the fade-in");
-  preview->add_option("--out", options->out, "PNG file to write")->required();
+  preview->add_option("--out", options->out, "PNG file to write")->type_name("FILE")->required();
   add_run_options(*preview, options->run, false);
   add_picture_options(*preview, options->picture);
   add_force_option(*preview, options->force);

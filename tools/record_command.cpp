@@ -39,7 +39,7 @@ void say_what_was_written(const std::string& out, const Recording& recording) {
 // Checks the output's name and options before anything runs, and says how to write it.
 std::function<void(const Recording&)> writer_for(const RecordOptions& options) {
   const std::filesystem::path out = options.out;
-  const std::string extension = out.extension().string();
+  const std::string extension = lowercase_extension(out);
   const PictureOptions& picture = options.picture;
   const Overwrite overwrite = options.force ? Overwrite::Replace : Overwrite::Refuse;
   if (extension == ".gif") {
@@ -51,7 +51,7 @@ std::function<void(const Recording&)> writer_for(const RecordOptions& options) {
   if (extension == ".png") {
     const std::optional<FramePattern> pattern = FramePattern::parse(options.out);
     if (!pattern) {
-      throw ToolError("'" + options.out +
+      throw UsageError("'" + options.out +
                       "' needs a frame number, as in frames/%04d.png (for one frame use 'relief-tool screenshot')");
     }
     if (!options.force) refuse_existing_output(pattern->name_for(1));
@@ -61,13 +61,13 @@ std::function<void(const Recording&)> writer_for(const RecordOptions& options) {
   }
   if (const std::optional<VideoFormat> format = video_format_for(out)) {
     const int scale = picture.scale.value_or(kDefaultVideoScale);
-    if (scale % 2 != 0) throw ToolError("video needs an even --scale (2, 4, 6 or 8)");
+    if (scale % 2 != 0) throw UsageError("video needs an even --scale (2, 4, 6 or 8)");
     if (!options.force) refuse_existing_output(out);
     return [out, format = *format, scale, keep_aspect = !picture.no_aspect, overwrite](const Recording& recording) {
       write_video(out, format, recording, scale, keep_aspect, overwrite);
     };
   }
-  throw ToolError("cannot tell the format of '" + options.out +
+  throw UsageError("cannot tell the format of '" + options.out +
                   "': use .gif, .png with a frame number (frames/%04d.png), .mp4, .webm or .mkv");
 }
 
@@ -87,7 +87,9 @@ void add_record_command(CLI::App& app) {
   auto options = std::make_shared<RecordOptions>();
   CLI::App* record = app.add_subcommand(
       "record", "Record the intro as a looping GIF, numbered PNG frames (%04d in the name) or a .mp4/.webm/.mkv video");
-  record->add_option("--out", options->out, "Output file: .gif, frames/%04d.png, .mp4, .webm or .mkv")->required();
+  record->add_option("--out", options->out, "Output file: .gif, frames/%04d.png, .mp4, .webm or .mkv")
+      ->type_name("FILE")
+      ->required();
   add_run_options(*record, options->run, true);
   add_picture_options(*record, options->picture);
   add_force_option(*record, options->force);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/vga/screen_format.h"
 #include "tools/image/png_writer.h"
 #include "tools/logo_files.h"
 #include "tools/output/atomic_file.h"
@@ -12,9 +13,6 @@
 namespace relief::tool {
 
 namespace {
-
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
 
 struct Point {
   double x, y;
@@ -53,8 +51,8 @@ double distance_to_stroke(Point p, const Stroke& s) {
 std::vector<Stroke> word_strokes() {
   constexpr double kUnit = 10.0;
   constexpr double kLetterAdvance = 4 * kUnit + 8;
-  constexpr double kLeft = (kWidth - (6 * kLetterAdvance - 8)) / 2.0;
-  constexpr double kTop = kHeight / 2.0 - 3 * kUnit;
+  constexpr double kLeft = (kScreenWidth - (6 * kLetterAdvance - 8)) / 2.0;
+  constexpr double kTop = kScreenHeight / 2.0 - 3 * kUnit;
   std::vector<Stroke> strokes;
   double left = kLeft;
   for (char letter : {'R', 'E', 'L', 'I', 'E', 'F'}) {
@@ -78,10 +76,10 @@ double bevel(double distance, double half_width, double bevel_width) {
 
 double frame_distance(Point p) {
   constexpr double kInset = 7.0;
-  const double to_vertical = std::min(std::abs(p.x - kInset), std::abs(p.x - (kWidth - 1 - kInset)));
-  const double to_horizontal = std::min(std::abs(p.y - kInset), std::abs(p.y - (kHeight - 1 - kInset)));
-  const bool within_x = p.x >= kInset && p.x <= kWidth - 1 - kInset;
-  const bool within_y = p.y >= kInset && p.y <= kHeight - 1 - kInset;
+  const double to_vertical = std::min(std::abs(p.x - kInset), std::abs(p.x - (kScreenWidth - 1 - kInset)));
+  const double to_horizontal = std::min(std::abs(p.y - kInset), std::abs(p.y - (kScreenHeight - 1 - kInset)));
+  const bool within_x = p.x >= kInset && p.x <= kScreenWidth - 1 - kInset;
+  const bool within_y = p.y >= kInset && p.y <= kScreenHeight - 1 - kInset;
   double distance = 1e9;
   if (within_y) distance = std::min(distance, to_vertical);
   if (within_x) distance = std::min(distance, to_horizontal);
@@ -95,16 +93,16 @@ std::vector<std::uint8_t> sample_logo_heights() {
   constexpr double kFrameTop = 132;
   constexpr double kLetterTop = 236;
   const std::vector<Stroke> strokes = word_strokes();
-  std::vector<std::uint8_t> heights(kWidth * kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
+  std::vector<std::uint8_t> heights(kScreenWidth * kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
       const Point p{static_cast<double>(x), static_cast<double>(y)};
       double nearest = 1e9;
       for (const Stroke& s : strokes) nearest = std::min(nearest, distance_to_stroke(p, s));
       double height = kGround;
       height += (kFrameTop - kGround) * bevel(frame_distance(p), 3.0, 2.5);
       height = std::max(height, kGround + (kLetterTop - kGround) * bevel(nearest, 6.0, 4.5));
-      heights[static_cast<std::size_t>(y * kWidth + x)] = static_cast<std::uint8_t>(std::lround(height));
+      heights[static_cast<std::size_t>(y * kScreenWidth + x)] = static_cast<std::uint8_t>(std::lround(height));
     }
   }
   return heights;
@@ -117,6 +115,7 @@ ConvertOptions sample_conversion(const std::filesystem::path& source, const std:
   options.out_dir = out_dir;
   options.ramp = std::string(kSampleLogoRamp);
   options.fit = Fit::Stretch;
+  options.relief = Relief::None;
   options.force = force;
   return options;
 }
@@ -127,7 +126,7 @@ void write_sample_logo(const std::filesystem::path& folder, bool force) {
   if (!force) refuse_existing(folder, names);
   // The source picture stays only when the pair made from it is written too.
   AtomicFile source(folder / names[0], force ? Overwrite::Replace : Overwrite::Refuse);
-  source.write(encode_grey_png({320, 200}, sample_logo_heights()));
+  source.write(encode_grey_png({kScreenWidth, kScreenHeight}, sample_logo_heights()));
   source.commit();
   try {
     convert_logo(sample_conversion(folder / names[0], folder, force));

@@ -22,7 +22,8 @@ inline constexpr std::string_view kSampleLogoRamp = "black,#121a46@64,#a05c2c@15
 inline constexpr std::string_view kSampleSourceName = "sample-source.png";
 
 // The conversion that makes the sample's pair from its source picture: the
-// ramp above, and --fit stretch, which keeps a 320 x 200 picture pixel for pixel.
+// ramp above, --fit stretch, which keeps a 320 x 200 picture pixel for pixel,
+// and --relief none, since its grey values are heights already.
 ConvertOptions sample_conversion(const std::filesystem::path& source, const std::filesystem::path& out_dir,
                                  bool force);
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/command_line.h"
 #include "tools/record/command_options.h"
 #include "tools/record/frame_png.h"
 #include "tools/tool_support.h"
@@ -42,9 +43,10 @@ void add_screenshot_command(CLI::App& app) {
   auto options = std::make_shared<ScreenshotOptions>();
   CLI::App* screenshot = app.add_subcommand("screenshot", "Save the frame that one retrace showed as a PNG");
   screenshot->add_option("--at", options->at, "Retrace number, as in the trace (1 is the first)")
+      ->type_name("N")
       ->required()
-      ->check(CLI::PositiveNumber);
-  screenshot->add_option("--out", options->out, "PNG file to write")->required();
+      ->check(whole_number_from(1));
+  screenshot->add_option("--out", options->out, "PNG file to write")->type_name("FILE")->required();
   add_run_options(*screenshot, options->run, true);
   add_picture_options(*screenshot, options->picture);
   add_force_option(*screenshot, options->force);

@@ -1,4 +1,4 @@
-// relief-tool storyboard --out FILE.png [--dir DIR] [--no-aspect]: fourteen
+// relief-tool storyboard --out FILE.png [--dir DIR] [--scale N] [--no-aspect]: fourteen
 // labelled moments of the intro on one sheet, as the infinitely fast machine
 // shows them.
 #include "tools/storyboard_command.h"
@@ -20,7 +20,7 @@ namespace {
 struct StoryboardOptions {
   std::string out;
   IntroRun run;
-  bool no_aspect = false;
+  PictureOptions picture;
   bool force = false;
 };
 
@@ -28,7 +28,7 @@ void run_storyboard(const StoryboardOptions& options) {
   StopSignals stop;
   require_png_name(options.out);
   if (!options.force) refuse_existing_output(options.out);
-  const FrameLayout layout(1, !options.no_aspect);
+  const FrameLayout layout = options.picture.layout();
   const std::vector<std::uint8_t> sheet = compose_storyboard(record_intro(options.run), layout);
   AtomicFile file(options.out, options.force ? Overwrite::Replace : Overwrite::Refuse);
   file.write_by_name(
@@ -43,9 +43,9 @@ void add_storyboard_command(CLI::App& app) {
   auto options = std::make_shared<StoryboardOptions>();
   CLI::App* storyboard =
       app.add_subcommand("storyboard", "Save a contact sheet of 7 sweep frames and 7 fade steps, labelled, as a PNG");
-  storyboard->add_option("--out", options->out, "PNG file to write")->required();
+  storyboard->add_option("--out", options->out, "PNG file to write")->type_name("FILE")->required();
   add_run_options(*storyboard, options->run, false);
-  storyboard->add_flag("--no-aspect", options->no_aspect, "Square pixels instead of the screen's 4:3 shape");
+  add_picture_options(*storyboard, options->picture);
   add_force_option(*storyboard, options->force);
   storyboard->callback([options] { run_storyboard(*options); });
 }

@@ -1,6 +1,7 @@
 // Pieces that every relief-tool command shares.
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -14,6 +15,16 @@ class ToolError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// A request that makes no sense whatever the files hold (an output name with
+// no known format, an odd scale for video): reported as a usage error, exit 2.
+class UsageError : public ToolError {
+ public:
+  using ToolError::ToolError;
+};
+
+// A file name's extension with its dot, in lower case: "x.MP4" is a ".mp4".
+std::string lowercase_extension(const std::filesystem::path& path);
 
 // The folder that plays the intro's current directory. Like the intro's
 // current directory it needs only search permission.

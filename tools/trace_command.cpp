@@ -12,6 +12,7 @@
 
 #include "intro/phases.h"
 #include "platform/hosts/headless_host.h"
+#include "tools/command_line.h"
 #include "tools/machine_models.h"
 #include "tools/tool_support.h"
 
@@ -55,9 +56,10 @@ void add_trace_command(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<TraceOptions>();
   CLI::App* trace = app.add_subcommand(
       "trace", "Run the intro headless in virtual time; print '<n> <screen crc> <dac crc>' per retrace start");
-  trace->add_option("--dir", options->directory, "Folder holding logo.pal and logo.bin")->capture_default_str();
-  trace->add_option("--rating", options->rating, "Use this speed rating instead of the probe's")
-      ->check(CLI::Range(-32768, 32767));
+  trace->add_option("--dir", options->directory, "Folder holding logo.pal and logo.bin")
+      ->type_name("DIR")
+      ->capture_default_str();
+  add_rating_option(*trace, options->rating);
   add_machine_option(*trace, options->machine);
   trace->callback([options, &exit_code] { exit_code = run_trace(*options); });
 }

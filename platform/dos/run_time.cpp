@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dos/error_report.h"
+#include "platform/dos/memory_image.h"
 
 namespace relief {
 
@@ -12,8 +13,6 @@ namespace {
 
 constexpr EmuTime kTicksPerHundredth = kTicksPerSecond / 100;
 constexpr std::int64_t kHundredthsPerDay = 24LL * 60 * 60 * 100;
-constexpr std::size_t kMemoryImageHeaderBytes = 7;
-constexpr std::uint8_t kMemoryImageMarker = 0xFD;
 
 // How a raised error leaves the program's code for the report.
 struct RaisedError {
@@ -26,10 +25,6 @@ struct ProgramEnded {};
 
 [[noreturn]] void raise(RunTimeErrorCode code, CodeAddress where) {
   throw RaisedError{static_cast<int>(code), where};
-}
-
-std::uint16_t little_endian_word(const std::uint8_t* bytes) {
-  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
 }
 
 }  // namespace
@@ -185,12 +180,12 @@ void RunTime::loadMemoryImage(CodeAddress from, std::string_view name, std::uint
     }
   };
   std::array<std::uint8_t, kMemoryImageHeaderBytes> header{};
-  if (read_or_short(header) != header.size() || header[0] != kMemoryImageMarker) {
-    raise(RunTimeErrorCode::BadFileMode, from);
-  }
-  const Segment segment = offset_given ? byte_access_base_ : little_endian_word(&header[1]);
-  const std::uint16_t start = offset_given ? offset : little_endian_word(&header[3]);
-  const std::uint16_t length = little_endian_word(&header[5]);
+  const std::optional<MemoryImageHeader> saved =
+      decode_memory_image_header(std::span(header).first(read_or_short(header)));
+  if (!saved) raise(RunTimeErrorCode::BadFileMode, from);
+  const Segment segment = offset_given ? byte_access_base_ : saved->segment;
+  const std::uint16_t start = offset_given ? offset : saved->offset;
+  const std::uint16_t length = saved->length;
   const LinearAddress destination = linear_address(segment, start);
   if (length > memory_.writable_extent(destination)) raise(RunTimeErrorCode::BadFileMode, from);
 

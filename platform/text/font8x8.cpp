@@ -22,6 +22,8 @@ struct CharacterArt {
 
 // '#' is a set pixel. Letters keep to columns 1..5; capitals and digits stand on rows 0..6,
 // small letters on rows 2..6, and only descenders (g j p q y , ; _) reach row 7.
+// Each glyph drawn one row a line, as it shows.
+// clang-format off
 constexpr std::array<CharacterArt, kPrintableCount> kPrintableArt = {{
     {' ', {"........",
            "........",
@@ -793,12 +795,13 @@ constexpr GlyphArt kReplacementArt = {".#####..",
                                       ".#...#..",
                                       ".#####..",
                                       "........"};
+// clang-format on
 
 // Rejects (by failing to compile) art that is not 8x8 of '.' and '#' or that uses column 7.
 consteval GlyphBits encode(const GlyphArt& art) {
   GlyphBits bits{};
-  for (int row = 0; row < kGlyphHeight; ++row) {
-    if (art[row].size() != kGlyphWidth || art[row].back() != '.') {
+  for (std::size_t row = 0; row < bits.size(); ++row) {
+    if (art[row].size() != std::size_t{kGlyphWidth} || art[row].back() != '.') {
       throw "a glyph row is 8 pixels wide with its last column blank";
     }
     for (char pixel : art[row]) {
@@ -835,7 +838,7 @@ void draw_glyph(const Canvas& canvas, std::int64_t left, std::int64_t top, char 
     if (y < 0 || y >= canvas.height) continue;
     for (int column = 0; column < kGlyphWidth; ++column) {
       const std::int64_t x = left + column;
-      const bool set = (rows[row] >> (kGlyphWidth - 1 - column)) & 1;
+      const bool set = (rows[static_cast<std::size_t>(row)] >> (kGlyphWidth - 1 - column)) & 1;
       if (set && x >= 0 && x < canvas.width) {
         canvas.pixels[static_cast<std::size_t>(y * canvas.width + x)] = colour;
       }

@@ -8,19 +8,13 @@
 
 #include "platform/clock/emu_clock.h"
 #include "platform/interfaces/port_io.h"
+#include "platform/vga/screen_format.h"
 
 namespace relief {
 
-inline constexpr int kScreenWidth = 320;
-inline constexpr int kScreenHeight = 200;
-inline constexpr std::size_t kScreenBytes = kScreenWidth * kScreenHeight;
 inline constexpr std::size_t kVideoWindowBytes = 0x10000;  // A0000h..AFFFFh
-inline constexpr std::size_t kDacEntries = 256;
-inline constexpr std::size_t kDacLevels = kDacEntries * 3;
 
 enum class VideoMode : std::uint8_t { Text40x25, Text80x25, Graphics320x200 };
-
-using DacLevels = std::array<std::uint8_t, kDacLevels>;  // 6-bit levels, entry 0 red first
 
 // The 256-colour palette that the BIOS loads with mode 13.
 const DacLevels& default_vga_palette();

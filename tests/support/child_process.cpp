@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -12,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -43,17 +43,26 @@ std::vector<std::string> child_environment(const ChildSetup& setup) {
   for (const auto& [name, value] : setup.set_env) variables.push_back(name + "=" + value);
   return variables;
 }
-// True when the child ended (and can be reaped) within `deadline`.
-bool wait_until(pid_t pid, std::chrono::milliseconds deadline) {
-  // glibc 2.36 declares pidfd_open without C linkage: the system call itself.
-  const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-  if (fd < 0) return true;  // the wait that follows blocks as it always did
-  pollfd ended{fd, POLLIN, 0};
-  int ready = 0;
-  while ((ready = poll(&ended, 1, static_cast<int>(deadline.count()))) < 0 && errno == EINTR) {
+
+// Waits for the child to end; kills it at the deadline. True when it had to be killed.
+bool wait_or_kill(pid_t pid, std::chrono::milliseconds deadline, int& status) {
+  // Debian 12's <sys/pidfd.h> declares pidfd_open without C linkage: the system call itself.
+  const auto ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  bool killed = false;
+  if (ended >= 0) {
+    pollfd watch{ended, POLLIN, 0};
+    int ready = 0;
+    do {
+      ready = poll(&watch, 1, static_cast<int>(deadline.count()));
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    close(ended);
   }
-  close(fd);
-  return ready != 0;
+  waitpid(pid, &status, 0);
+  return killed;
 }
 }  // namespace
 
@@ -107,15 +116,14 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::filesyste
   close(out_fd);
   close(err_fd);
   int status = 0;
-  bool timed_out = false;
+  bool killed = false;
   if (spawned == 0) {
     if (setup.while_running) setup.while_running(pid);
-    timed_out = !wait_until(pid, setup.deadline);
-    if (timed_out) kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
+    killed = wait_or_kill(pid, setup.deadline, status);
   }
   ChildResult result{spawned == 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out_name), slurp(err_name),
-                     spawned == 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0, timed_out};
+                     spawned == 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0, killed};
+  if (killed) result.err += "\n[" + argv[0] + " killed: still running at its deadline]";
   unlink(out_name);
   unlink(err_name);
   return result;

@@ -13,14 +13,16 @@
 namespace relief::test {
 
 struct ChildResult {
-  int exit_code;  // -1 when it did not exit normally
+  int exit_code;  // -1 when it did not exit normally (or was killed at its deadline)
   std::string out;
   std::string err;
-  int signal = 0;          // the signal that ended it, if one did
-  bool timed_out = false;  // killed at the deadline
+  int signal = 0;          // the signal that ended it, if one did (SIGKILL at the deadline too)
+  bool timed_out = false;  // killed at its deadline
 };
 
-// Standard input is /dev/null; standard output and error are captured.
+// Standard input is /dev/null; standard output and error are captured. A
+// child still running at its deadline is killed and reported on its standard
+// error, so that a hanging program fails its test instead of outliving it.
 ChildResult run_child(const std::vector<std::string>& argv, const std::filesystem::path& working_dir);
 
 // What else a child gets: environment variables set or removed, another
@@ -35,8 +37,8 @@ struct ChildSetup {
   // spawn, it waits pending, as one that comes just as the program begins.
   int signal_at_start = 0;
   std::function<void(pid_t)> while_running;
-  // A child still running this long after while_running returns is killed.
-  std::chrono::milliseconds deadline{60'000};
+  // From the end of while_running; below each test's own ctest deadline.
+  std::chrono::milliseconds deadline = std::chrono::seconds(45);
 };
 
 ChildResult run_child(const std::vector<std::string>& argv, const std::filesystem::path& working_dir,

@@ -1,16 +1,16 @@
 // The tests' emulated PC.
 #include "tests/support/test_pc.h"
 
+#include "platform/dos/memory_image.h"
+
 namespace relief::test {
 
 std::vector<std::uint8_t> memory_image(const std::vector<std::uint8_t>& data, std::uint16_t length,
                                        std::uint8_t marker) {
   // Saved from 1234:5678, which the intro's load must ignore.
-  std::vector<std::uint8_t> file(7 + data.size());
-  const std::uint8_t header[7] = {marker, 0x34, 0x12, 0x78, 0x56, static_cast<std::uint8_t>(length & 0xFF),
-                                  static_cast<std::uint8_t>(length >> 8)};
-  std::copy(std::begin(header), std::end(header), file.begin());
-  std::copy(data.begin(), data.end(), file.begin() + 7);
+  const auto header = encode_memory_image_header({0x1234, 0x5678, length}, marker);
+  std::vector<std::uint8_t> file(header.begin(), header.end());
+  file.insert(file.end(), data.begin(), data.end());
   return file;
 }
 

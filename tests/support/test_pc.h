@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "intro/phases.h"
+#include "platform/dos/memory_image.h"
 #include "platform/emulated_pc.h"
 #include "tests/support/temp_dir.h"
 
@@ -43,7 +44,7 @@ class FrameRecorder final : public FrameSink {
 
 // 320 x 200 pixels as "logo.bin" wants them, with a header for `length` bytes.
 std::vector<std::uint8_t> memory_image(const std::vector<std::uint8_t>& data, std::uint16_t length,
-                                       std::uint8_t marker = 0xFD);
+                                       std::uint8_t marker = kMemoryImageMarker);
 std::vector<std::uint8_t> memory_image(const std::vector<std::uint8_t>& data);
 
 class TestPc {

@@ -45,16 +45,12 @@ void write_png(const std::filesystem::path& path, ImageSize size, png_uint_32 fo
 }  // namespace
 
 void write_indexed_png(const std::filesystem::path& path, ImageSize size, std::span<const std::uint8_t> pixels,
-                       std::span<const std::uint8_t, 768> colours) {
+                       std::span<const std::uint8_t, kPaletteBytes> colours) {
   write_png(path, size, PNG_FORMAT_RGB_COLORMAP, 1, pixels, colours.data(), 256);
 }
 
 void write_rgb_png(const std::filesystem::path& path, ImageSize size, std::span<const std::uint8_t> rgb) {
   write_png(path, size, PNG_FORMAT_RGB, 3, rgb, nullptr, 0);
-}
-
-void write_grey_png(const std::filesystem::path& path, ImageSize size, std::span<const std::uint8_t> grey) {
-  write_png(path, size, PNG_FORMAT_GRAY, 1, grey, nullptr, 0);
 }
 
 std::vector<std::uint8_t> encode_grey_png(ImageSize size, std::span<const std::uint8_t> grey) {

@@ -85,7 +85,7 @@ Logo colour_logo(const Picture& screen) {
     new_index[order[k]] = static_cast<std::uint8_t>(placed_at[k]);
   }
 
-  std::array<std::uint8_t, 768> colours{};
+  std::array<std::uint8_t, kPaletteBytes> colours{};
   for (std::size_t entry = 0; entry < 256; ++entry) {
     const auto next = std::lower_bound(placed_at.begin(), placed_at.end(), entry);
     const std::size_t hi = next == placed_at.end() ? count - 1 : static_cast<std::size_t>(next - placed_at.begin());

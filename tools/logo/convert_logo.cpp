@@ -26,16 +26,19 @@ std::vector<std::string> ramp_warnings(const std::vector<RampStop>& stops) {
 ConvertReport convert_logo(const ConvertOptions& options) {
   if (options.mode == PaletteMode::Colour && options.ramp) throw ToolError("--ramp goes with --mode ramp only");
   const std::vector<RampStop> stops = parse_ramp(options.ramp.value_or(std::string(kDefaultRamp)));
+  check_relief_options(options.relief, options.relief_width);
   require_folder(options.out_dir);
   if (!options.force) refuse_existing(options.out_dir, kLogoNames);
 
   const Picture picture = read_picture(options.image);
   const Picture screen = fit_to_screen(picture, options.fit);
-  const Logo logo = options.mode == PaletteMode::Ramp ? ramp_logo(screen, stops) : colour_logo(screen);
+  Logo logo = options.mode == PaletteMode::Ramp ? ramp_logo(screen, stops) : colour_logo(screen);
+  const Placement placement = place_on_screen(picture.width, picture.height, options.fit);
+  const ReliefChoice relief = choose_relief(options.relief, options.relief_width, logo.pixels, placement);
+  shape_heights(logo.pixels, relief);
   write_logo_files(options.out_dir, logo.pixels, logo.levels, options.force);
 
-  ConvertReport report{
-      picture.width, picture.height, picture.format, place_on_screen(picture.width, picture.height, options.fit), {}};
+  ConvertReport report{picture.width, picture.height, picture.format, placement, relief, {}};
   if (options.mode == PaletteMode::Ramp) report.warnings = ramp_warnings(stops);
   return report;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/logo/relief_shaping.h"
 #include "tools/logo/screen_fit.h"
 
 namespace relief::tool {
@@ -19,6 +20,8 @@ struct ConvertOptions {
   PaletteMode mode = PaletteMode::Ramp;
   std::optional<std::string> ramp;  // ramp mode only; kDefaultRamp when absent
   Fit fit = Fit::Contain;
+  Relief relief = Relief::Auto;
+  std::optional<double> relief_width;  // pixels; the relief's default when absent
   bool force = false;
 };
 
@@ -27,6 +30,7 @@ struct ConvertReport {
   int picture_height = 0;
   std::string picture_format;
   Placement placement;
+  ReliefChoice relief;
   std::vector<std::string> warnings;
 };
 

@@ -12,8 +12,11 @@
 #include <optional>
 #include <vector>
 
+#include "intro/image_buffer.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/error_report.h"
+#include "platform/dos/memory_image.h"
+#include "platform/vga/screen_format.h"
 #include "tools/logo/palette_climb.h"
 #include "tools/tool_support.h"
 
@@ -21,12 +24,8 @@ namespace relief::tool {
 
 namespace {
 
-constexpr std::size_t kHeaderBytes = 7;
-constexpr std::uint8_t kMarker = 0xFD;
-constexpr std::size_t kPictureBytes = 64'000;
-constexpr std::size_t kPictureBufferBytes = 64'402;  // the intro's picture buffer: 32,201 words
-constexpr std::size_t kSweepReadsUpTo = 64'320;      // the row below row 199 ends at byte 64,319
-constexpr std::size_t kPaletteBytes = 768;
+// The sweep reads the row below row 199 too: up to byte 64,319.
+constexpr std::size_t kSweepReadsUpTo = kScreenBytes + kScreenWidth;
 
 struct FileStart {
   std::vector<std::uint8_t> bytes;  // at most the bytes the intro can read
@@ -126,21 +125,21 @@ std::optional<std::string> describe_image(const LogoFile& opened, Report& report
   }
   const std::vector<std::uint8_t>& bytes = file->bytes;
   report.line("logo.bin: " + thousands(file->size) + " bytes");
-  if (bytes.size() < kHeaderBytes) {
+  if (bytes.size() < kMemoryImageHeaderBytes) {
     report.item("header", "too short: a memory image starts with 7 header bytes");
     return run_time_error(RunTimeErrorCode::BadFileMode);
   }
-  const auto word = [&](std::size_t at) { return static_cast<unsigned>(bytes[at] | (bytes[at + 1] << 8)); };
-  if (bytes[0] != kMarker) {
+  const std::optional<MemoryImageHeader> header = decode_memory_image_header(bytes);
+  if (!header) {
     report.item("marker", std::to_string(bytes[0]) + ", not 253 (FDh): not a memory image");
     return run_time_error(RunTimeErrorCode::BadFileMode);
   }
   report.item("marker", "253 (FDh), a memory image");
-  report.item("segment", hex4(word(1)) + " (ignored: the intro loads the data into its picture buffer)");
-  report.item("offset", hex4(word(3)) + " (ignored too)");
-  const std::size_t length = word(5);
-  const std::size_t present = bytes.size() - kHeaderBytes;
-  if (length > kPictureBufferBytes) {
+  report.item("segment", hex4(header->segment) + " (ignored: the intro loads the data into its picture buffer)");
+  report.item("offset", hex4(header->offset) + " (ignored too)");
+  const std::size_t length = header->length;
+  const std::size_t present = bytes.size() - kMemoryImageHeaderBytes;
+  if (length > kImageBufferBytes) {
     report.item("length", thousands(length) + " bytes: more than the intro's 64,402-byte picture buffer holds");
     report.line("  The loader refuses it before reading any data.");
     return run_time_error(RunTimeErrorCode::BadFileMode);
@@ -150,27 +149,28 @@ std::optional<std::string> describe_image(const LogoFile& opened, Report& report
     report.line("  The loader reads those " + thousands(present) + " and then stops.");
     return run_time_error(RunTimeErrorCode::BadFileMode);
   }
-  if (length == kPictureBytes) {
+  if (length == kScreenBytes) {
     report.item("length", "64,000 bytes: the whole 320 x 200 picture");
-  } else if (length < kPictureBytes) {
+  } else if (length < kScreenBytes) {
     report.item("length", thousands(length) + " bytes: less than the 64,000 of the picture");
     report.line("  Bytes " + thousands(length) + " to 63,999 keep their 0: from row " + std::to_string(length / 320) +
                 ", column " + std::to_string(length % 320) + " on, the picture is colour 0 and height 0.");
   } else {
-    const std::size_t past = length - kPictureBytes;
-    const std::size_t swept = std::min(length, kSweepReadsUpTo) - kPictureBytes;
+    const std::size_t past = length - kScreenBytes;
+    const std::size_t swept = std::min(length, kSweepReadsUpTo) - kScreenBytes;
     report.item("length", thousands(length) + " bytes: the picture and " + thousands(past) + " bytes after it");
     report.line("  They load into the picture buffer after the picture. The sweep reads bytes 64,000 to 64,319 as");
     report.line("  the row below row 199 (and the last pixel's right neighbour): " + thousands(swept) +
                 " of them come from the file, the rest are 0.");
   }
   if (present > length) {
-    report.line("  The " +
-                counted(file->size - kHeaderBytes - length, "byte", " after the data is", " after the data are") +
-                " never read.");
+    report.line(
+        "  The " +
+        counted(file->size - kMemoryImageHeaderBytes - length, "byte", " after the data is", " after the data are") +
+        " never read.");
   }
-  std::vector<std::uint8_t> picture(kPictureBytes, 0);
-  std::copy_n(bytes.begin() + kHeaderBytes, std::min(length, kPictureBytes), picture.begin());
+  std::vector<std::uint8_t> picture(kScreenBytes, 0);
+  std::copy_n(bytes.begin() + kMemoryImageHeaderBytes, std::min(length, kScreenBytes), picture.begin());
   report.item("pixels", pixel_summary(picture));
   report.line("  Row 0 and column 0 are never shown: the screen keeps colour 0 there.");
   return std::nullopt;
@@ -184,10 +184,10 @@ void describe_short_palette(std::size_t size, Report& report) {
   const std::size_t whole = size / 3;
   const std::size_t partial = size % 3;
   std::string text;
-  if (whole == 1) text = "entry 0 comes from the file";
-  if (whole > 1) text = "entries 0 to " + std::to_string(whole - 1) + " come from the file";
+  if (whole == 1) text = "0 comes from the file";
+  if (whole > 1) text = "0 to " + std::to_string(whole - 1) + " come from the file";
   if (partial != 0) {
-    text += (whole > 0 ? "; entry " : "entry ") + std::to_string(whole) +
+    text += (whole > 0 ? "; " : "") + std::to_string(whole) +
             (partial == 1 ? " has its red from it (green and blue are 0)" : " has red and green from it (blue is 0)");
   }
   report.item("entries", text);
@@ -197,7 +197,7 @@ void describe_short_palette(std::size_t size, Report& report) {
   if (black_from < 256) report.line("  The file is short of 768 bytes: " + black + " black (0, 0, 0).");
 }
 
-void describe_high_values(const std::array<std::uint8_t, kPaletteBytes>& values, Report& report) {
+void describe_high_values(const std::array<std::uint8_t, kDacLevels>& values, Report& report) {
   const auto high = std::count_if(values.begin(), values.end(), [](std::uint8_t v) { return v > 63; });
   const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
   if (high == 0) {
@@ -222,7 +222,13 @@ std::string level_text(double levels) {
   return text;
 }
 
-void describe_climb(const std::array<std::uint8_t, kPaletteBytes>& values, Report& report) {
+void describe_climb(const std::array<std::uint8_t, kDacLevels>& values, Report& report) {
+  // The DAC shows the low 6 bits: 64 is as black as 0.
+  if (std::all_of(values.begin(), values.end(), [](std::uint8_t v) { return v % 64 == 0; })) {
+    report.item("brightness", "none: every entry shows black (0, 0, 0), so the logo never shows");
+    report.line("  The screen stays black until the fade washes it to white; convert a picture to get a palette.");
+    return;
+  }
   const PaletteClimb climb = measure_climb(values);
   if (climb.climbs) {
     std::string text = "climbs from level " + level_text(climb.first_levels) + " at entry 0 to " +
@@ -255,15 +261,15 @@ std::optional<std::string> describe_palette(const LogoFile& opened, int folder_f
     return std::nullopt;
   }
   report.line("logo.pal: " + thousands(file->size) + " bytes");
-  std::array<std::uint8_t, kPaletteBytes> values{};
+  std::array<std::uint8_t, kDacLevels> values{};
   std::copy(file->bytes.begin(), file->bytes.end(), values.begin());
-  if (file->size < kPaletteBytes) {
+  if (file->size < kDacLevels) {
     describe_short_palette(file->bytes.size(), report);
     if (file->size == 0) return std::nullopt;
   } else {
     report.item("entries", "256, red, green, blue each");
-    if (file->size > kPaletteBytes) {
-      report.line("  The " + counted(file->size - kPaletteBytes, "byte", " after byte 768 is", " after byte 768 are") +
+    if (file->size > kDacLevels) {
+      report.line("  The " + counted(file->size - kDacLevels, "byte", " after byte 768 is", " after byte 768 are") +
                   " never read.");
     }
   }
@@ -276,8 +282,8 @@ std::optional<std::string> describe_palette(const LogoFile& opened, int folder_f
 
 LogoInspection inspect_logo_files(const std::filesystem::path& folder) {
   const FileDescriptor directory = open_logo_directory(folder);
-  const LogoFile image = read_start(directory, folder / "logo.bin", kHeaderBytes + 0xFFFF + 1);
-  const LogoFile palette = read_start(directory, folder / "logo.pal", kPaletteBytes);
+  const LogoFile image = read_start(directory, folder / "logo.bin", kMemoryImageHeaderBytes + 0xFFFF + 1);
+  const LogoFile palette = read_start(directory, folder / "logo.pal", kDacLevels);
   Report report;
   report.line("folder: " + folder.string());
   report.line("");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/vga/screen_format.h"
 #include "tools/image/picture.h"
 #include "tools/logo/ramp_palette.h"
 
@@ -14,7 +15,7 @@ namespace relief::tool {
 
 struct Logo {
   std::vector<std::uint8_t> pixels;      // 320 x 200, row by row
-  std::array<std::uint8_t, 768> levels;  // 6-bit DAC levels, entry 0 red first
+  DacLevels levels;
 };
 
 // Pixel = brightness 0 to 255; palette = the ramp through `stops`.

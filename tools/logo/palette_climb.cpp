@@ -9,13 +9,13 @@ namespace {
 
 constexpr int kOneLevel = 1000;  // weighted_brightness of one level of grey
 
-int shown_brightness(std::span<const std::uint8_t, 768> levels, std::size_t entry) {
+int shown_brightness(std::span<const std::uint8_t, kDacLevels> levels, std::size_t entry) {
   return weighted_brightness(levels[3 * entry] & 0x3F, levels[3 * entry + 1] & 0x3F, levels[3 * entry + 2] & 0x3F);
 }
 
 }  // namespace
 
-PaletteClimb measure_climb(std::span<const std::uint8_t, 768> levels) {
+PaletteClimb measure_climb(std::span<const std::uint8_t, kDacLevels> levels) {
   PaletteClimb climb;
   int brightest = shown_brightness(levels, 0);
   std::size_t brightest_entry = 0;

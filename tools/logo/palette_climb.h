@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/vga/screen_format.h"
+
 namespace relief::tool {
 
 struct PaletteClimb {
@@ -23,6 +25,6 @@ struct PaletteClimb {
 };
 
 // `levels` as the DAC shows them: the low 6 bits of each value.
-PaletteClimb measure_climb(std::span<const std::uint8_t, 768> levels);
+PaletteClimb measure_climb(std::span<const std::uint8_t, kDacLevels> levels);
 
 }  // namespace relief::tool

@@ -119,8 +119,8 @@ std::vector<RampStop> parse_ramp(std::string_view text) {
   return stops;
 }
 
-std::array<std::uint8_t, 768> ramp_colours(const std::vector<RampStop>& stops) {
-  std::array<std::uint8_t, 768> colours{};
+std::array<std::uint8_t, kPaletteBytes> ramp_colours(const std::vector<RampStop>& stops) {
+  std::array<std::uint8_t, kPaletteBytes> colours{};
   for (int i = 0; i < 256; ++i) {
     const auto after = std::find_if(stops.begin(), stops.end(), [i](const RampStop& s) { return s.entry >= i; });
     const RampStop& b = after == stops.end() ? stops.back() : *after;

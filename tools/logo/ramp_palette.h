@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/vga/screen_format.h"
+
 namespace relief::tool {
 
 // Night blue, copper, sand, white: every channel rises along it, so the
@@ -28,7 +30,7 @@ struct RampStop {
 std::vector<RampStop> parse_ramp(std::string_view text);
 
 // 256 entries of 8-bit red, green, blue, interpolated linearly between stops.
-std::array<std::uint8_t, 768> ramp_colours(const std::vector<RampStop>& stops);
+std::array<std::uint8_t, kPaletteBytes> ramp_colours(const std::vector<RampStop>& stops);
 
 // The index of the first stop that is darker than the one before it, if any.
 std::optional<std::size_t> first_darker_stop(const std::vector<RampStop>& stops);

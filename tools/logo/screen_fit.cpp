@@ -14,7 +14,7 @@ namespace relief::tool {
 
 namespace {
 
-constexpr double kSquareRows = kScreenRows * kScreenPixelAspect;  // the screen's height in column widths: 240
+constexpr double kSquareRows = kScreenHeight * kScreenPixelAspect;  // the screen's height in column widths: 240
 constexpr int kSubsampleBits = 5;                                 // 32 filter phases per pixel
 
 struct ImageDeleter {
@@ -86,26 +86,26 @@ Placement place_on_screen(int picture_width, int picture_height, Fit fit) {
   Placement place;
   switch (fit) {
     case Fit::Contain: {
-      const double scale = std::min(kScreenColumns / width, kSquareRows / height);
-      place.columns = std::clamp(static_cast<int>(std::lround(width * scale)), 1, kScreenColumns);
-      place.rows = std::clamp(static_cast<int>(std::lround(height * scale / kScreenPixelAspect)), 1, kScreenRows);
-      place.left = (kScreenColumns - place.columns) / 2;
-      place.top = (kScreenRows - place.rows) / 2;
+      const double scale = std::min(kScreenWidth / width, kSquareRows / height);
+      place.columns = std::clamp(static_cast<int>(std::lround(width * scale)), 1, kScreenWidth);
+      place.rows = std::clamp(static_cast<int>(std::lround(height * scale / kScreenPixelAspect)), 1, kScreenHeight);
+      place.left = (kScreenWidth - place.columns) / 2;
+      place.top = (kScreenHeight - place.rows) / 2;
       place.source_per_column = width / place.columns;
       place.source_per_row = height / place.rows;
       break;
     }
     case Fit::Cover: {
-      const double scale = std::max(kScreenColumns / width, kSquareRows / height);
+      const double scale = std::max(kScreenWidth / width, kSquareRows / height);
       place.source_per_column = 1 / scale;
       place.source_per_row = kScreenPixelAspect / scale;
-      place.source_left = (width - kScreenColumns / scale) / 2;
+      place.source_left = (width - kScreenWidth / scale) / 2;
       place.source_top = (height - kSquareRows / scale) / 2;
       break;
     }
     case Fit::Stretch:
-      place.source_per_column = width / kScreenColumns;
-      place.source_per_row = height / kScreenRows;
+      place.source_per_column = width / kScreenWidth;
+      place.source_per_row = height / kScreenHeight;
       break;
   }
   return place;
@@ -123,8 +123,8 @@ Picture fit_to_screen(const Picture& picture, Fit fit) {
   PixmanImage narrow = make_image(place.columns, picture.height, narrowed.data());
   resample(source.get(), narrow.get(), across, AxisMap{}, {0, 0, place.columns, picture.height});
 
-  Picture screen{kScreenColumns, kScreenRows, std::vector<RgbPixel>(kScreenColumns * kScreenRows, 0), "screen"};
-  PixmanImage target = make_image(kScreenColumns, kScreenRows, screen.pixels.data());
+  Picture screen{kScreenWidth, kScreenHeight, std::vector<RgbPixel>(kScreenWidth * kScreenHeight, 0), "screen"};
+  PixmanImage target = make_image(kScreenWidth, kScreenHeight, screen.pixels.data());
   resample(narrow.get(), target.get(), AxisMap{}, down, {place.left, place.top, place.columns, place.rows});
   target.reset();
   // x8r8g8b8 leaves the top byte undefined; keep it 0.

@@ -3,12 +3,11 @@
 // picture's own pixels are taken as square (a 640 x 480 picture fills the screen).
 #pragma once
 
+#include "platform/vga/screen_format.h"
 #include "tools/image/picture.h"
 
 namespace relief::tool {
 
-inline constexpr int kScreenColumns = 320;
-inline constexpr int kScreenRows = 200;
 inline constexpr double kScreenPixelAspect = 1.2;  // height over width
 
 enum class Fit {
@@ -22,8 +21,8 @@ enum class Fit {
 struct Placement {
   int left = 0;
   int top = 0;
-  int columns = kScreenColumns;
-  int rows = kScreenRows;
+  int columns = kScreenWidth;
+  int rows = kScreenHeight;
   double source_left = 0;        // picture x at the rectangle's left edge
   double source_top = 0;         // picture y at its top edge
   double source_per_column = 1;  // picture pixels per screen column

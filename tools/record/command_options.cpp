@@ -1,16 +1,18 @@
 // Registering the shared options.
 #include "tools/record/command_options.h"
 
+#include "tools/command_line.h"
 #include "tools/machine_models.h"
 
 namespace relief::tool {
 
 void add_run_options(CLI::App& command, IntroRun& run, bool with_machine) {
-  command.add_option("--dir", run.directory, "Folder holding logo.pal and logo.bin")->capture_default_str();
+  command.add_option("--dir", run.directory, "Folder holding logo.pal and logo.bin")
+      ->type_name("DIR")
+      ->capture_default_str();
   if (!with_machine) return;
   add_machine_option(command, run.machine);
-  command.add_option("--rating", run.rating, "Use this speed rating instead of the probe's")
-      ->check(CLI::Range(-32768, 32767));
+  add_rating_option(command, run.rating);
 }
 
 void add_force_option(CLI::App& command, bool& force) {
@@ -18,7 +20,9 @@ void add_force_option(CLI::App& command, bool& force) {
 }
 
 void add_picture_options(CLI::App& command, PictureOptions& picture) {
-  command.add_option("--scale", picture.scale, "Whole-number scale, 1 to 8")->check(CLI::Range(1, kLargestScale));
+  command.add_option("--scale", picture.scale, "Whole-number scale, 1 to 8")
+      ->type_name("N")
+      ->check(whole_number(1, kLargestScale));
   command.add_flag("--no-aspect", picture.no_aspect,
                    "Square pixels (320 x 200 per scale step) instead of the screen's 4:3 shape");
 }

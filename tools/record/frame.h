@@ -10,8 +10,6 @@
 
 namespace relief::tool {
 
-inline constexpr std::size_t kPaletteBytes = kDacLevels;
-
 struct Frame {
   std::array<std::uint8_t, kScreenBytes> pixels{};
   std::array<std::uint8_t, kPaletteBytes> colours{};

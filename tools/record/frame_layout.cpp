@@ -7,14 +7,9 @@
 
 namespace relief::tool {
 
-namespace {
-constexpr int kAspectHeight = 240;  // 320 x 240 has the screen's 4:3 shape
-}
-
 FrameLayout::FrameLayout(int scale, bool keep_aspect)
     : scale_(scale),
-      keeps_aspect_(keep_aspect),
-      size_{kScreenWidth * scale, (keep_aspect ? kAspectHeight : kScreenHeight) * scale},
+      size_{kScreenWidth * scale, (keep_aspect ? kFourByThreeHeight : kScreenHeight) * scale},
       first_rows_(kScreenHeight + 1, size_.height) {
   assert(scale >= 1 && scale <= kLargestScale);
   source_rows_.resize(static_cast<std::size_t>(size_.height));

@@ -42,7 +42,6 @@ class FrameLayout {
   FrameLayout(int scale, bool keep_aspect);
 
   int scale() const { return scale_; }
-  bool keeps_aspect() const { return keeps_aspect_; }
   ImageSize size() const { return size_; }
   // The source row that output row `row` shows.
   int source_row(int row) const { return source_rows_[static_cast<std::size_t>(row)]; }
@@ -58,7 +57,6 @@ class FrameLayout {
 
  private:
   int scale_;
-  bool keeps_aspect_;
   ImageSize size_;
   std::vector<int> source_rows_;
   std::vector<int> first_rows_;  // the first output row of each source row, and the height at the end

@@ -16,7 +16,7 @@ std::optional<FramePattern> FramePattern::parse(std::string_view pattern) {
   bool zero_padded = false;
   bool found = false;
   const auto malformed = [&pattern](const std::string& why) {
-    return ToolError("bad frame pattern '" + std::string(pattern) + "': " + why);
+    return UsageError("bad frame pattern '" + std::string(pattern) + "': " + why);
   };
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     std::string& text = found ? after : before;

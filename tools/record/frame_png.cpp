@@ -19,8 +19,8 @@ void write_png_image(const std::filesystem::path& path, const Frame& frame, cons
 }  // namespace
 
 void require_png_name(const std::string& name) {
-  if (std::filesystem::path(name).extension() != ".png") {
-    throw ToolError("'" + name + "' is not a .png file name");
+  if (lowercase_extension(name) != ".png") {
+    throw UsageError("'" + name + "' is not a .png file name");
   }
 }
 

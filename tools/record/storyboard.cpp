@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "intro/timeline.h"
 #include "platform/text/font8x8.h"
 #include "tools/tool_support.h"
 
@@ -10,13 +11,11 @@ namespace relief::tool {
 
 namespace {
 
-constexpr std::size_t kSweepFrames = 93;
-constexpr std::size_t kFadeSteps = 319;
-constexpr std::size_t kFastMachineFrames = kSweepFrames + kFadeSteps;
-
-// With one retrace per sweep frame and per fade step.
-constexpr StoryboardMoment sweep_frame(int k) { return {"sweep frame", k, static_cast<std::size_t>(k)}; }
-constexpr StoryboardMoment fade_step(int s) { return {"fade step", s, kSweepFrames + static_cast<std::size_t>(s)}; }
+constexpr StoryboardMoment sweep_frame(int k) { return {"sweep frame", k, sweep_frame_retrace(k)}; }
+constexpr StoryboardMoment fade_step(int s) { return {"fade step", s, fade_step_retrace(s)}; }
+// Halfway between two turns of the fade (the levels move by one a step, over 63 levels).
+constexpr int kLevelSteps = 63;
+constexpr int halfway_after(int step) { return step + (kLevelSteps + 1) / 2; }
 constexpr std::array<std::uint8_t, 3> kBackground{32, 32, 32};
 constexpr std::array<std::uint8_t, 3> kLabelColour{224, 224, 224};
 constexpr std::uint8_t kTextIndex = 1;
@@ -25,9 +24,20 @@ constexpr std::uint8_t kTextIndex = 1;
 
 const std::array<StoryboardMoment, 2 * kStoryboardColumns>& storyboard_moments() {
   static constexpr std::array<StoryboardMoment, 2 * kStoryboardColumns> kMoments{
-      sweep_frame(1),  sweep_frame(13), sweep_frame(26),  sweep_frame(43),  sweep_frame(60),
-      sweep_frame(72), sweep_frame(93), fade_step(32),    fade_step(63),    fade_step(193),
-      fade_step(225),  fade_step(256),  fade_step(288),   fade_step(319),
+      sweep_frame(1),
+      sweep_frame(13),
+      sweep_frame(26),
+      sweep_frame(43),
+      sweep_frame(60),
+      sweep_frame(72),
+      sweep_frame(kSweepFrames),
+      fade_step(halfway_after(0)),
+      fade_step(kLevelSteps),
+      fade_step(kLastFadeInStep),
+      fade_step(halfway_after(kLastFadeInStep)),
+      fade_step(kLastWhiteningStep),
+      fade_step(halfway_after(kLastWhiteningStep)),
+      fade_step(kFadeSteps),
   };
   return kMoments;
 }
@@ -45,9 +55,9 @@ ImageSize storyboard_size(const FrameLayout& layout) {
 }
 
 std::vector<std::uint8_t> compose_storyboard(const Recording& recording, const FrameLayout& layout) {
-  if (recording.frames.size() != kFastMachineFrames) {
+  if (recording.frames.size() != kPacedRunRetraces) {
     throw ToolError("the storyboard needs the intro's full road: a paced sweep and the fade (" +
-                    std::to_string(kFastMachineFrames) + " retraces), but this run showed " +
+                    std::to_string(kPacedRunRetraces) + " retraces), but this run showed " +
                     std::to_string(recording.frames.size()));
   }
   const ImageSize size = storyboard_size(layout);

@@ -173,7 +173,7 @@ class EncoderProcess {
 }  // namespace
 
 std::optional<VideoFormat> video_format_for(const std::filesystem::path& path) {
-  const std::string extension = path.extension().string();
+  const std::string extension = lowercase_extension(path);
   if (extension == ".mp4") return VideoFormat::Mp4;
   if (extension == ".webm") return VideoFormat::WebM;
   if (extension == ".mkv") return VideoFormat::Matroska;

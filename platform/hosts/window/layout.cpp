@@ -9,8 +9,6 @@ namespace relief {
 
 namespace {
 
-constexpr int kFourByThreeHeight = 240;
-
 int whole_multiples_within(int available, int unit) { return std::max(1, available / unit); }
 
 int ceiling_multiple(int length, int unit) { return std::max(1, (length + unit - 1) / unit); }
@@ -24,6 +22,13 @@ Size base_size(PictureShape shape) {
 Size window_size_for_scale(PictureShape shape, int scale) {
   const Size base = base_size(shape);
   return {base.width * scale, base.height * scale};
+}
+
+Size window_size_within(PictureShape shape, int scale, Size desktop) {
+  const Size base = base_size(shape);
+  const int fits = std::min(whole_multiples_within(desktop.width, base.width),
+                            whole_multiples_within(desktop.height, base.height));
+  return window_size_for_scale(shape, std::min(scale, fits));
 }
 
 Size default_window_size(PictureShape shape, Size desktop) {

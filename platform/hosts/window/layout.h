@@ -31,6 +31,10 @@ Size base_size(PictureShape shape);
 // A window `scale` times the base size.
 Size window_size_for_scale(PictureShape shape, int scale);
 
+// The largest whole multiple of the base size that fits `desktop`, at most
+// `scale` times the base size; at least the base size.
+Size window_size_within(PictureShape shape, int scale, Size desktop);
+
 // The largest whole multiple of the base size that takes at most three
 // quarters of the desktop each way, leaving room for the desktop around it
 // (960 x 720 on 1920 x 1080); at least the base size.

@@ -4,16 +4,11 @@
 #include <SDL.h>
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-namespace relief {
+#include "platform/hosts/window/window_error.h"
 
-// The window could not be made or drawn: a clear message, a non-zero exit.
-class WindowError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+namespace relief {
 
 // "<what>: <SDL's last error>", thrown.
 [[noreturn]] inline void throw_sdl_error(const std::string& what) {

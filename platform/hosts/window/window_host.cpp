@@ -10,6 +10,7 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "platform/clock/real_time_clock.h"
 #include "platform/hosts/window/latest_frame.h"
 #include "platform/hosts/window/presenter.h"
+#include "platform/hosts/window/sdl_support.h"
 #include "platform/hosts/window/window_console.h"
 #include "platform/hosts/window/window_keys.h"
 #include "platform/posix/signals.h"
@@ -43,6 +45,7 @@ class SdlVideo {
   SdlVideo() {
     // SIGINT must stay ignored and SIGTERM is ours: SDL installs no handlers.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    skip_unreachable_wayland();
     initialised_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!initialised_ && driver_chosen()) throw_sdl_error("cannot start the video driver");
   }
@@ -63,6 +66,13 @@ class SdlVideo {
   static bool driver_chosen() {
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     return chosen != nullptr && *chosen != '\0';
+  }
+  // Without its socket's folder Wayland cannot be reached, and libwayland
+  // says so on standard error before SDL moves on: leave it out of the search.
+  static void skip_unreachable_wayland() {
+    const bool reachable = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
+    if (driver_chosen() || reachable) return;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
   }
   static std::string_view driver() {
     const char* name = SDL_GetCurrentVideoDriver();
@@ -107,22 +117,22 @@ double time_of_day_at_power_on() {
 class HostWindow {
  public:
   HostWindow(const WindowOptions& options, bool shows_pictures)
-      : log_(options.timing_log), fullscreen_(options.fullscreen) {
-    const Size size = options.scale > 0 ? window_size_for_scale(options.shape, options.scale)
-                                        : default_window_size(options.shape, desktop_size());
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      : log_(options.timing_log) {
+    const Size size = window_size(options);
     window_.reset(SDL_CreateWindow("Relief", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                                   size.height, flags));
+                                   size.height, SDL_WINDOW_RESIZABLE));
     if (!window_) throw_sdl_error("cannot open the window");
     SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
-    if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
-    if (!shows_pictures) return;
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
-    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-    if (!renderer_) throw_sdl_error("cannot draw in the window");
-    presenter_ = std::make_unique<Presenter>(*renderer_, options.shape);
+    if (shows_pictures) {
+      renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_PRESENTVSYNC));
+      if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+      if (!renderer_) throw_sdl_error("cannot draw in the window");
+      presenter_ = std::make_unique<Presenter>(*renderer_, options.shape);
+    }
+    // After the renderer, which may make the window anew in its old place.
+    if (options.fullscreen) set_fullscreen(true);
     // The program starts on an empty text screen.
-    draw_and_present(0);
+    if (presenter_) draw_and_present(0);
   }
 
   // Shows `picture` unless the window shows it already; true when it presented.
@@ -150,13 +160,58 @@ class HostWindow {
     presenter_->present();
   }
 
-  void toggle_fullscreen() {
-    fullscreen_ = !fullscreen_;
-    SDL_SetWindowFullscreen(window_.get(), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
-  }
+  void toggle_fullscreen() { set_fullscreen(!fullscreen_); }
 
  private:
+  // A window larger than the desktop would show only part of the picture.
+  static Size window_size(const WindowOptions& options) {
+    const Size desktop = desktop_size();
+    if (options.scale <= 0) return default_window_size(options.shape, desktop);
+    const Size asked = window_size_for_scale(options.shape, options.scale);
+    const Size size = window_size_within(options.shape, options.scale, desktop);
+    if (size != asked) {
+      options.tell_user("a " + describe(asked) + " window does not fit the " + describe(desktop) +
+                        " desktop: opening " + describe(size) + " instead");
+    }
+    return size;
+  }
+  static std::string describe(Size size) { return std::to_string(size.width) + " x " + std::to_string(size.height); }
+
+  // Where no window manager answers a fullscreen request (a bare X server, a
+  // kiosk), the window keeps its size while SDL reports the desktop's, and the
+  // picture would be laid out for a window it is not drawn in. So the window
+  // covers the desktop by itself first, and takes its old place back itself.
+  void set_fullscreen(bool on) {
+    SDL_Window* window = window_.get();
+    if (on) {
+      SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window, &windowed_.w, &windowed_.h);
+      SDL_Rect desktop{};
+      if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &desktop) == 0) {
+        SDL_SetWindowPosition(window, desktop.x, desktop.y);
+        SDL_SetWindowSize(window, desktop.w, desktop.h);
+      }
+      SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      SDL_SetWindowFullscreen(window, 0);
+      SDL_SetWindowSize(window, windowed_.w, windowed_.h);
+      move_to(windowed_.x, windowed_.y);
+    }
+    fullscreen_ = on;
+    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+  }
+
+  // Some window managers put the frame, not the window, where it is asked to
+  // go: a second move takes that offset back.
+  void move_to(int x, int y) {
+    SDL_Window* window = window_.get();
+    SDL_SetWindowPosition(window, x, y);
+    int got_x = x;
+    int got_y = y;
+    SDL_GetWindowPosition(window, &got_x, &got_y);
+    if (got_x != x || got_y != y) SDL_SetWindowPosition(window, 2 * x - got_x, 2 * y - got_y);
+  }
+
   void draw_and_present(std::uint64_t retrace_number) {
     presenter_->draw(shown_);
     presenter_->present();
@@ -165,6 +220,7 @@ class HostWindow {
 
   TimingLog* log_;
   bool fullscreen_ = false;
+  SDL_Rect windowed_{};  // the window's place before it went fullscreen
   WindowHandle window_;
   RendererHandle renderer_;
   std::unique_ptr<Presenter> presenter_;
@@ -322,6 +378,13 @@ int play_in_window(const RunTime::Program& program, const PcConfig& config, cons
   }
 }
 
+// What to do about it, for the user: DISPLAY may be missing or name a display that is not there.
+std::string no_display_hint() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return "no display found; set DISPLAY, or use 'relief-tool record'";
+  return "cannot open display '" + std::string(display) + "'; check DISPLAY, or use 'relief-tool record'";
+}
+
 // No display: a PC whose adapter has no mode 13, on the terminal alone.
 int run_without_display(const RunTime::Program& program, PcConfig config) {
   config.has_graphics_mode = false;
@@ -343,6 +406,7 @@ int run_in_window(const RunTime::Program& program, const PcConfig& config, const
     const SdlVideo video;
     if (video.has_display()) return play_in_window(program, config, options, video, signals);
   }
+  options.tell_user(no_display_hint());
   return run_without_display(program, config);
 }
 

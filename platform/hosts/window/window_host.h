@@ -4,10 +4,13 @@
 // vsync ever slows the program's timeline.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "platform/emulated_pc.h"
 #include "platform/hosts/window/layout.h"
-#include "platform/hosts/window/sdl_support.h"
 #include "platform/hosts/window/timing_log.h"
+#include "platform/hosts/window/window_error.h"
 
 namespace relief {
 
@@ -19,6 +22,9 @@ struct WindowOptions {
   // Play the program again and again, until the window is closed or a run fails.
   bool loop = false;
   TimingLog* timing_log = nullptr;
+  // Says a line to the user (on standard error): why the window is smaller
+  // than asked, or that there is no display.
+  std::function<void(const std::string&)> tell_user = [](const std::string&) {};
 };
 
 // Runs `program` until it ends, its window is closed, or SIGTERM or SIGHUP

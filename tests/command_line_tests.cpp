@@ -1,0 +1,144 @@
+// relief-tool's command line as a user meets it: usage errors say what was
+// wrong and where to look, exit 2 and write nothing; the names a user is
+// likely to type are accepted; the closest command or option is suggested.
+#include "tools/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace relief {
+namespace {
+
+const std::string kSampleDir = std::string(RELIEF_SOURCE_DIR) + "/assets";
+
+test::ChildResult tool(const std::vector<std::string>& arguments, const std::filesystem::path& working_dir) {
+  std::vector<std::string> argv = {RELIEF_TOOL_PATH};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return test::run_child(argv, working_dir);
+}
+
+TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;  // the whole of standard error
+  };
+  const std::vector<Case> cases = {
+      {{}, "relief-tool: name a command: trace, play, record, screenshot, storyboard, convert, preview, info, "
+           "machines\nsee relief-tool --help\n"},
+      {{"tarce"}, "relief-tool: unknown command 'tarce'; did you mean 'trace'?\nsee relief-tool --help\n"},
+      {{"recrod", "--out", "x.gif"}, "relief-tool: unknown command 'recrod'; did you mean 'record'?\n"
+                                     "see relief-tool --help\n"},
+      {{"paint"}, "relief-tool: unknown command 'paint'\nsee relief-tool --help\n"},
+      {{"screenshot", "--at", "0", "--out", "x.png"},
+       "relief-tool: --at: must be a whole number, 1 or more, not '0'\nsee relief-tool screenshot --help\n"},
+      {{"screenshot", "--at", std::string(300, '9'), "--out", "x.png"},
+       "relief-tool: --at: must be a whole number, 1 or more, not '999999999999999999999999...'\n"
+       "see relief-tool screenshot --help\n"},
+      {{"record", "--scale", "9", "--out", "x.gif"},
+       "relief-tool: --scale: must be a whole number from 1 to 8, not '9'\nsee relief-tool record --help\n"},
+      {{"record", "--scale", "two", "--out", "x.gif"},
+       "relief-tool: --scale: must be a whole number from 1 to 8, not 'two'\nsee relief-tool record --help\n"},
+      {{"play", "--scale", "17"},
+       "relief-tool: --scale: must be a whole number from 1 to 16, not '17'\nsee relief-tool play --help\n"},
+      {{"trace", "--rating", "40000"},
+       "relief-tool: --rating: must be a whole number from -32,768 to 32,767, not '40000'\n"
+       "see relief-tool trace --help\n"},
+      {{"play", "--rating", "-40000"},
+       "relief-tool: --rating: must be a whole number from -32,768 to 32,767, not '-40000'\n"
+       "see relief-tool play --help\n"},
+      {{"record", "--machine", "", "--out", "x.gif"},
+       "relief-tool: --machine: must name a machine: one of 386sx16, 386dx40, 486sx25, 486dx33, 486dx2-66, "
+       "pentium100, or a number of stores per second\nsee relief-tool record --help\n"},
+      {{"play", "--machine", "amiga500"},
+       "relief-tool: --machine: unknown machine 'amiga500': use one of 386sx16, 386dx40, 486sx25, 486dx33, "
+       "486dx2-66, pentium100, or a number of video-memory stores per second\nsee relief-tool play --help\n"},
+      {{"record", "--outt", "x.gif"},
+       "relief-tool: unknown option '--outt' for 'record'; did you mean '--out'?\nsee relief-tool record --help\n"},
+      {{"info", "--dri", "."}, "relief-tool: unknown option '--dri' for 'info'; did you mean '--dir'?\n"
+                               "see relief-tool info --help\n"},
+      {{"info", "stray"}, "relief-tool: unexpected argument 'stray'\nsee relief-tool info --help\n"},
+      {{"record"}, "relief-tool: --out is required\nsee relief-tool record --help\n"},
+      {{"convert", "x.png", "--mode", "colr"},
+       "relief-tool: --mode: must be ramp or colour, not 'colr'; did you mean 'colour'?\n"
+       "see relief-tool convert --help\n"},
+      {{"record", "--out", "x.MP4", "--scale", "3"},
+       "relief-tool: video needs an even --scale (2, 4, 6 or 8)\nsee relief-tool record --help\n"},
+      {{"record", "--out", "intro.bmp"},
+       "relief-tool: cannot tell the format of 'intro.bmp': use .gif, .png with a frame number (frames/%04d.png), "
+       ".mp4, .webm or .mkv\nsee relief-tool record --help\n"},
+      {{"preview", "--out", "preview.jpg"},
+       "relief-tool: 'preview.jpg' is not a .png file name\nsee relief-tool preview --help\n"},
+      {{"convert", "x.png", "--fit", "fill"},
+       "relief-tool: --fit: must be contain, cover or stretch, not 'fill'\nsee relief-tool convert --help\n"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir folder;
+    const test::ChildResult result = tool(c.arguments, folder.path());
+    EXPECT_EQ(result.exit_code, tool::kUsageErrorExit) << c.message;
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(folder.entries().empty()) << c.message;
+  }
+}
+
+TEST(CommandLine, HelpAndVersionGoToStandardOutputAndExitZero) {
+  const test::ChildResult version = tool({"--version"}, kSampleDir);
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_TRUE(version.out.starts_with("relief-tool ")) << version.out;
+  const test::ChildResult help = tool({"--help"}, kSampleDir);
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("Exit codes: 0 success, 1 failure (with a message), 2 usage error, 255"), std::string::npos);
+  const test::ChildResult record_help = tool({"record", "--help"}, kSampleDir);
+  EXPECT_NE(record_help.out.find("486dx2-66"), std::string::npos) << "--help names the machines";
+}
+
+TEST(CommandLine, MachinesListsEveryModelThatMachineAccepts) {
+  const test::ChildResult result = tool({"machines"}, kSampleDir);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  for (const char* model : {"386sx16", "386dx40", "486sx25", "486dx33", "486dx2-66", "pentium100"}) {
+    EXPECT_NE(result.out.find(std::string("\n") + model + " "), std::string::npos) << model;
+    const test::ChildResult trace = tool({"trace", "--dir", kSampleDir, "--machine", model}, kSampleDir);
+    EXPECT_EQ(trace.exit_code, 0) << model << trace.err;
+  }
+}
+
+TEST(CommandLine, NamesAreTakenAsUsersWriteThem) {
+  test::TempDir out;
+  const test::ChildResult upper_case =
+      tool({"record", "--dir", kSampleDir, "--out", (out / "INTRO.GIF").string()}, out.path());
+  EXPECT_EQ(upper_case.exit_code, 0) << upper_case.err;
+  const test::ChildResult shot =
+      tool({"screenshot", "--dir", kSampleDir, "--at", "9", "--out", (out / "Shot.Png").string()}, out.path());
+  EXPECT_EQ(shot.exit_code, 0) << shot.err;
+  EXPECT_EQ(out.entries(), (std::vector<std::string>{"INTRO.GIF", "Shot.Png"}));
+
+  test::TempDir logo;
+  const test::ChildResult color =
+      tool({"convert", std::string(RELIEF_SOURCE_DIR) + "/assets/sample-source.png", "--mode", "color", "--out-dir",
+            logo.path().string()},
+           logo.path());
+  EXPECT_EQ(color.exit_code, 0) << color.err;
+  EXPECT_NE(color.out.find("(colour palette)"), std::string::npos) << color.out;
+}
+
+TEST(CommandLine, TheClosestNameIsASlipOfTheKeyboardNotAGuess) {
+  const std::vector<std::string> names = {"trace", "play", "record", "screenshot", "info", "machines"};
+  struct Case {
+    const char* typed;
+    std::optional<std::string> suggested;
+  };
+  const Case cases[] = {
+      {"tarce", "trace"},   {"trac", "trace"},   {"plya", "play"},   {"recod", "record"},
+      {"screnshot", "screenshot"}, {"machine", "machines"}, {"inof", "info"},
+      {"x", std::nullopt}, {"paint", std::nullopt}, {"", std::nullopt}, {"rec", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tool::closest_name(c.typed, names), c.suggested) << c.typed;
+}
+
+}  // namespace
+}  // namespace relief

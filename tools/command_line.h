@@ -1,0 +1,44 @@
+// The conventions every relief-tool command keeps: one way to report a usage
+// error, numbers and names checked as they are read, and the exit codes.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace relief::tool {
+
+// 0 success, 1 a failure with its message, 2 a usage error; the intro's own
+// error report ends with 255.
+inline constexpr int kUsageErrorExit = 2;
+
+// Checks that an option's text is a whole number from `lowest` to `highest`,
+// and says so in words when it is not.
+CLI::Validator whole_number(std::int64_t lowest, std::int64_t highest);
+// The same with no upper bound worth naming.
+CLI::Validator whole_number_from(std::int64_t lowest);
+
+// Checks that an option's text is one of `names` (or an alias of one, which
+// it then becomes), and lists them when it is not.
+CLI::Validator one_of(std::vector<std::string> names, std::map<std::string, std::string> aliases = {});
+
+// --rating N: a 16-bit speed rating that replaces the probe's result.
+void add_rating_option(CLI::App& command, std::optional<std::int16_t>& rating);
+
+// The known name closest to `typed`, when it is near enough to be a slip of
+// the keyboard (a few edits, fewer than half its letters).
+std::optional<std::string> closest_name(std::string_view typed, std::span<const std::string> names);
+
+// Parses the command line and runs the chosen command. A usage error prints
+// "relief-tool: <what>" and "see relief-tool CMD --help" on standard error and
+// returns kUsageErrorExit; a failure of the command prints its message and
+// returns 1; otherwise the command's own `exit_code`.
+int run_command_line(CLI::App& app, int argc, char** argv, const int& exit_code);
+
+}  // namespace relief::tool
