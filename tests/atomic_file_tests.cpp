@@ -64,9 +64,10 @@ TEST(AtomicFile, WhatIsNeverCommittedLeavesNothing) {
 
 TEST(AtomicFrameSequence, RefusesAFrameNumberInAFolderName) {
   test::TempDir folder;
-  EXPECT_THROW(AtomicFrameSequence([&folder](std::uint64_t n) { return (folder / std::to_string(n) / "f.png").string(); },
-                                   Overwrite::Refuse),
-               ToolError);
+  EXPECT_THROW(
+      AtomicFrameSequence([&folder](std::uint64_t n) { return (folder / std::to_string(n) / "f.png").string(); },
+                          Overwrite::Refuse),
+      ToolError);
   EXPECT_EQ(folder.entries(), std::vector<std::string>{});
 }
 

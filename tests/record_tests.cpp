@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "intro/timeline.h"
+#include "platform/posix/signals.h"
 #include "platform/text/font8x8.h"
 #include "platform/vga/dac_colour.h"
 #include "tests/support/child_process.h"
@@ -21,7 +22,6 @@
 #include "tests/support/test_pc.h"
 #include "tools/record/frame_png.h"
 #include "tools/record/gif_writer.h"
-#include "platform/posix/signals.h"
 #include "tools/record/storyboard.h"
 #include "tools/record/video_encoder.h"
 #include "tools/tool_support.h"

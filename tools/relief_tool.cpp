@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
     relief::tool::add_info_command(app, exit_code);
     relief::tool::add_machines_command(app);
     // After the commands, which would otherwise inherit it.
-    app.footer("Run 'relief-tool COMMAND --help' for a command's options.\n"
-               "Exit codes: 0 success, 1 failure (with a message), 2 usage error, 255 the intro's own error report.");
+    app.footer(
+        "Run 'relief-tool COMMAND --help' for a command's options.\n"
+        "Exit codes: 0 success, 1 failure (with a message), 2 usage error, 255 the intro's own error report.");
   } catch (const std::exception& error) {
     std::fprintf(stderr, "relief-tool: %s\n", error.what());
     return 1;

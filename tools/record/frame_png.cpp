@@ -40,9 +40,8 @@ void write_png_frames(const FramePattern& pattern, const Recording& recording, c
   ProgressBar progress("writing PNG frames", recording.frames.size());
   for (std::size_t i = 0; i < recording.frames.size(); ++i) {
     throw_if_stopped(stop);
-    frames.write_frame(i + 1, [&](const std::filesystem::path& staged) {
-      write_png_image(staged, *recording.frames[i], layout);
-    });
+    frames.write_frame(
+        i + 1, [&](const std::filesystem::path& staged) { write_png_image(staged, *recording.frames[i], layout); });
     progress.update(i + 1);
   }
   throw_if_stopped(stop);

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/output/atomic_file.h"
 #include "tools/record/frame_layout.h"
 #include "tools/record/frame_pattern.h"
-#include "tools/output/atomic_file.h"
 #include "tools/record/intro_capture.h"
 
 namespace relief::tool {

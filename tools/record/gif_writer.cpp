@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/output/atomic_file.h"
 #include "tools/record/gif_timing.h"
 #include "tools/record/progress_bar.h"
-#include "tools/output/atomic_file.h"
 #include "tools/tool_support.h"
 
 namespace relief::tool {

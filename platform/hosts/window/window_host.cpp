@@ -340,8 +340,8 @@ struct RunOutcome {
 // Shows the run's latest picture at most once per display refresh (a vsync
 // that blocks keeps to that by itself), looking at the window's events at
 // least every event interval, until the run ends.
-RunOutcome play_once(const RunTime::Program& program, const PcConfig& config, HostWindow& window,
-                     StopSignals& signals, TimingLog* log) {
+RunOutcome play_once(const RunTime::Program& program, const PcConfig& config, HostWindow& window, StopSignals& signals,
+                     TimingLog* log) {
   ProgramThread run(program, config, window.shows_pictures(), log);
   const Clock::duration period = window.refresh_period() - kPresentSlack;
   const Clock::duration event_interval = window.shows_pictures() ? kEventInterval : kUnseenEventInterval;
