@@ -25,7 +25,7 @@ PACKAGES += xvfb
 # tests/fullscreen_test.sh: where a window really is on a bare X server, and keys to send it.
 PACKAGES += x11-utils xdotool
 
-.PHONY: run test quick-test install build deps clean record-sample readme-check fuzz
+.PHONY: run test quick-test install build deps clean record-sample readme-check web test-web fuzz
 
 deps:
 	@sh scripts/install-deps.sh $(PACKAGES)
@@ -36,6 +36,7 @@ build: deps
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-web
 
 quick-test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE 'slow|ffmpeg|window'
@@ -65,5 +66,26 @@ install: build
 readme-check: build
 	tests/readme_commands.sh . $(BUILD_DIR) --with-build
 
+# The intro in a page: build-web/ holds index.html, its scripts, the .wasm and
+# the sample pair, ready for any static server.
+WEB_DIR ?= build-web
+# Optimised emscripten links run binaryen's and the loader's node scripts.
+export NODE_PATH := /usr/share/nodejs
+
+web:
+	emcmake cmake -S web -B $(WEB_DIR)/.build -DCMAKE_BUILD_TYPE=Release -DRELIEF_PAGE_DIR=$(abspath $(WEB_DIR))
+	cmake --build $(WEB_DIR)/.build -j $(JOBS)
+
+# The page's end-to-end tests in Debian's Chromium (playwright-core from the
+# lockfile), where emscripten, Chromium and npm are installed.
+test-web: build
+	@if command -v em++ >/dev/null && command -v chromium >/dev/null && command -v npm >/dev/null; then \
+	  $(MAKE) --no-print-directory web && \
+	  { [ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
+	    (cd tests/web && npm ci --no-audit --no-fund); } && \
+	  cd tests/web && RELIEF_TOOL=$(abspath $(BUILD_DIR))/relief-tool RELIEF_WEB_DIR=$(abspath $(WEB_DIR)) \
+	    CHROMIUM=$$(command -v chromium) node --test; \
+	else echo "Skipping the page tests: they need em++ (emscripten), chromium and npm (sudo apt-get install emscripten chromium npm)."; fi
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WEB_DIR)

@@ -16,6 +16,8 @@ namespace relief {
 struct PcConfig {
   // The program's current directory: where its files are opened.
   int directory_fd = AT_FDCWD;
+  // When set, the current directory is this folder in memory instead.
+  MemoryFolder* memory_folder = nullptr;
   bool has_graphics_mode = true;
   AccessCosts costs{};
   // The time of day at emulated time 0, in seconds since midnight.

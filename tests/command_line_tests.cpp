@@ -29,7 +29,7 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
   };
   const std::vector<Case> cases = {
       {{}, "relief-tool: name a command: trace, play, record, screenshot, storyboard, convert, preview, info, "
-           "machines\nsee relief-tool --help\n"},
+           "web, machines\nsee relief-tool --help\n"},
       {{"tarce"}, "relief-tool: unknown command 'tarce'; did you mean 'trace'?\nsee relief-tool --help\n"},
       {{"recrod", "--out", "x.gif"}, "relief-tool: unknown command 'recrod'; did you mean 'record'?\n"
                                      "see relief-tool --help\n"},

@@ -1,9 +1,8 @@
-// The machine models and the --machine option.
+// The machine models.
 #include "tools/machine_models.h"
 
 #include <array>
 #include <charconv>
-#include <cstdio>
 
 #include "tools/tool_support.h"
 
@@ -30,13 +29,13 @@ constexpr std::array kModels{
     MachineModel{"pentium100", "100 MHz Pentium, PCI VGA", 50, 300},
 };
 
-std::string model_names() {
+}  // namespace
+
+std::string machine_model_names() {
   std::string names;
   for (const MachineModel& model : kModels) names += (names.empty() ? "" : ", ") + std::string(model.name);
   return names;
 }
-
-}  // namespace
 
 std::span<const MachineModel> machine_models() { return kModels; }
 
@@ -50,51 +49,16 @@ AccessCosts machine_costs(std::string_view machine) {
   std::int64_t stores_per_second = 0;
   const auto [end, error] = std::from_chars(machine.data(), machine.data() + machine.size(), stores_per_second);
   if (error != std::errc{} || end != machine.data() + machine.size()) {
-    throw ToolError("unknown machine '" + std::string(machine) + "': use one of " + model_names() +
+    throw ToolError("unknown machine '" + std::string(machine) + "': use one of " + machine_model_names() +
                     ", or a number of video-memory stores per second");
   }
   if (stores_per_second < kSlowestStoresPerSecond || stores_per_second > kFastestStoresPerSecond) {
     throw ToolError("a machine of " + std::string(machine) + " stores per second is out of range: use " +
                     std::to_string(kSlowestStoresPerSecond) + " to " + std::to_string(kFastestStoresPerSecond) +
-                    ", or one of " + model_names());
+                    ", or one of " + machine_model_names());
   }
   const EmuTime cost = (kTicksPerSecond + stores_per_second / 2) / stores_per_second;
   return AccessCosts{cost, cost};
-}
-
-void add_machine_option(CLI::App& command, std::string& machine) {
-  const CLI::Validator known_machine(
-      [](std::string& text) -> std::string {
-        if (text.empty()) return "must name a machine: one of " + model_names() + ", or a number of stores per second";
-        try {
-          machine_costs(text);
-        } catch (const ToolError& error) {
-          return error.what();
-        }
-        return "";
-      },
-      "");
-  command
-      .add_option("--machine", machine,
-                  "Emulate a slower PC: " + model_names() +
-                      " (see 'relief-tool machines'), or N video-memory stores per second, 10000 to 1000000000 "
-                      "(default: infinitely fast)")
-      ->type_name("MODEL")
-      ->check(known_machine);
-}
-
-void add_machines_command(CLI::App& app) {
-  CLI::App* machines = app.add_subcommand("machines", "List the PCs that --machine can emulate");
-  machines->callback([] {
-    std::printf("%-11s %-34s %9s %12s\n", "MODEL", "PC", "store", "port access");
-    for (const MachineModel& model : kModels) {
-      std::printf("%-11s %-34s %6lld ns %9lld ns\n", std::string(model.name).c_str(),
-                  std::string(model.description).c_str(), static_cast<long long>(model.store_ns),
-                  static_cast<long long>(model.port_access_ns));
-    }
-    std::printf("or a number N, %lld to %lld: N video-memory stores per second, each port access as long as a store\n",
-                static_cast<long long>(kSlowestStoresPerSecond), static_cast<long long>(kFastestStoresPerSecond));
-  });
 }
 
 }  // namespace relief::tool

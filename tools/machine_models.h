@@ -2,8 +2,6 @@
 // cost on a period PC, so the speed probe measures a rating as it did there.
 #pragma once
 
-#include <CLI/CLI.hpp>
-
 #include <cstdint>
 #include <span>
 #include <string>
@@ -33,10 +31,7 @@ inline constexpr std::int64_t kFastestStoresPerSecond = 1'000'000'000;
 // no access costs anything. Throws ToolError for anything else.
 AccessCosts machine_costs(std::string_view machine);
 
-// Adds "--machine MODEL" to a command; an unknown or empty model is a usage error.
-void add_machine_option(CLI::App& command, std::string& machine);
-
-// relief-tool machines: the models, their costs, and the numeric form.
-void add_machines_command(CLI::App& app);
+// "386sx16, 386dx40, ...": the model names, slowest first.
+std::string machine_model_names();
 
 }  // namespace relief::tool

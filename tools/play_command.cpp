@@ -14,6 +14,7 @@
 #include "platform/hosts/window/window_host.h"
 #include "tools/command_line.h"
 #include "tools/machine_models.h"
+#include "tools/machine_option.h"
 #include "tools/output/atomic_file.h"
 #include "tools/tool_support.h"
 

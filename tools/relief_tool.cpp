@@ -1,4 +1,4 @@
-// relief-tool: everything around the intro (trace, play, record, convert, preview).
+// relief-tool: everything around the intro (trace, play, record, convert, preview, web).
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -7,13 +7,14 @@
 #include "tools/command_line.h"
 #include "tools/convert_command.h"
 #include "tools/info_command.h"
-#include "tools/machine_models.h"
+#include "tools/machine_option.h"
 #include "tools/play_command.h"
 #include "tools/preview_command.h"
 #include "tools/record_command.h"
 #include "tools/screenshot_command.h"
 #include "tools/storyboard_command.h"
 #include "tools/trace_command.h"
+#include "tools/web_command.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Relief: the bump-lit logo intro for VGA mode 13, and the tools around it", "relief-tool"};
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     relief::tool::add_convert_command(app);
     relief::tool::add_preview_command(app);
     relief::tool::add_info_command(app, exit_code);
+    relief::tool::add_web_command(app);
     relief::tool::add_machines_command(app);
     // After the commands, which would otherwise inherit it.
     app.footer(

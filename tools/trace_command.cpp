@@ -14,6 +14,7 @@
 #include "platform/hosts/headless_host.h"
 #include "tools/command_line.h"
 #include "tools/machine_models.h"
+#include "tools/machine_option.h"
 #include "tools/tool_support.h"
 
 namespace relief::tool {

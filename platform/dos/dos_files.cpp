@@ -61,6 +61,19 @@ std::size_t read_fully(int fd, std::span<std::uint8_t> bytes) {
   return done;
 }
 
+std::size_t ReadableFile::read(std::span<std::uint8_t> bytes) {
+  if (!in_memory_) return read_fully(fd_.get(), bytes);
+  const std::size_t count = std::min(bytes.size(), bytes_.size());
+  std::copy_n(bytes_.begin(), count, bytes.begin());
+  bytes_ = bytes_.subspan(count);
+  return count;
+}
+
+bool ReadableFile::close() {
+  bytes_ = {};
+  return fd_.close();
+}
+
 DosFiles::OpenFile& DosFiles::open_file(std::int16_t file_number) {
   if (file_number < 1 || file_number > kHighestFileNumber) throw FileError{RunTimeErrorCode::BadFileNameOrNumber};
   OpenFile& file = files_[static_cast<std::size_t>(file_number)];
@@ -76,6 +89,11 @@ void DosFiles::open_binary(std::string_view name, std::int16_t file_number) {
   if (static_cast<std::size_t>(open_count) >= kMaxOpenFiles) throw FileError{RunTimeErrorCode::TooManyFiles};
 
   const std::string path = checked_name(name);
+  if (memory_folder_ != nullptr) {
+    file.bytes = &memory_folder_->try_emplace(path).first->second;
+    file.position = 0;
+    return;
+  }
   FileDescriptor fd = open_regular_file(directory_fd_, path, false);
   bool missing = !fd.is_open();
   if (missing && creates_missing_files_) {
@@ -102,9 +120,22 @@ void DosFiles::open_binary(std::string_view name, std::int16_t file_number) {
   file.position = 0;
 }
 
+void DosFiles::read_from_memory(OpenFile& file, std::span<std::uint8_t> bytes) {
+  const std::vector<std::uint8_t>& data = *file.bytes;
+  const auto start = static_cast<std::size_t>(std::min<std::int64_t>(file.position, std::ssize(data)));
+  const std::size_t count = std::min(bytes.size(), data.size() - start);
+  std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(start), count, bytes.begin());
+  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(count), bytes.end(), std::uint8_t{0});
+  file.position += static_cast<std::int64_t>(count);
+}
+
 void DosFiles::read(std::int16_t file_number, std::span<std::uint8_t> whole) {
   std::span<std::uint8_t> bytes = whole;
   OpenFile& file = open_file(file_number);
+  if (file.bytes != nullptr) {
+    read_from_memory(file, whole);
+    return;
+  }
   std::size_t done = 0;
   if (file.missing_read_as_empty) bytes = bytes.first(0);
   while (done < bytes.size()) {
@@ -123,6 +154,7 @@ void DosFiles::read(std::int16_t file_number, std::span<std::uint8_t> whole) {
 void DosFiles::close(std::int16_t file_number) {
   if (file_number < 1 || file_number > kHighestFileNumber) throw FileError{RunTimeErrorCode::BadFileNameOrNumber};
   OpenFile& file = files_[static_cast<std::size_t>(file_number)];
+  file.bytes = nullptr;
   file.missing_read_as_empty = false;
   if (!file.fd.close()) throw FileError{RunTimeErrorCode::PathFileAccessError};
 }
@@ -130,12 +162,19 @@ void DosFiles::close(std::int16_t file_number) {
 void DosFiles::close_all() {
   for (OpenFile& file : files_) {
     file.fd.close();
+    file.bytes = nullptr;
     file.missing_read_as_empty = false;
   }
 }
 
-FileDescriptor DosFiles::open_for_reading(std::string_view name) const {
-  return open_regular_file(directory_fd_, checked_name(name), true);
+ReadableFile DosFiles::open_for_reading(std::string_view name) const {
+  const std::string path = checked_name(name);
+  if (memory_folder_ != nullptr) {
+    const auto found = memory_folder_->find(path);
+    if (found == memory_folder_->end()) throw FileError{open_error(ENOENT, true)};
+    return ReadableFile(std::span<const std::uint8_t>(found->second));
+  }
+  return ReadableFile(open_regular_file(directory_fd_, path, true));
 }
 
 FileDescriptor open_regular_file(int directory_fd, std::string_view name, bool missing_is_an_error) {

@@ -165,16 +165,16 @@ void RunTime::pokeByte(std::uint16_t offset, std::uint8_t value) {
 // into is refused as a bad file, before any data is read: nothing is ever
 // written beyond what was allocated.
 void RunTime::loadMemoryImage(CodeAddress from, std::string_view name, std::uint16_t offset, bool offset_given) {
-  FileDescriptor fd;
+  ReadableFile file;
   try {
-    fd = files_.open_for_reading(name);
+    file = files_.open_for_reading(name);
   } catch (const FileError& error) {
     raise(error.code, from);
   }
   // A read that fails at the device level leaves a short file, which is a bad one.
-  const auto read_or_short = [&fd](std::span<std::uint8_t> bytes) -> std::size_t {
+  const auto read_or_short = [&file](std::span<std::uint8_t> bytes) -> std::size_t {
     try {
-      return read_fully(fd.get(), bytes);
+      return file.read(bytes);
     } catch (const FileError&) {
       return 0;
     }
@@ -193,7 +193,7 @@ void RunTime::loadMemoryImage(CodeAddress from, std::string_view name, std::uint
   const std::size_t got = read_or_short(data);
   for (std::size_t i = 0; i < got; ++i) memory_.write(destination + static_cast<LinearAddress>(i), data[i]);
   if (got != length) raise(RunTimeErrorCode::BadFileMode, from);
-  if (!fd.close()) raise(RunTimeErrorCode::PathFileAccessError, from);
+  if (!file.close()) raise(RunTimeErrorCode::PathFileAccessError, from);
 }
 
 float RunTime::timerSeconds() {

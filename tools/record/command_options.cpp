@@ -2,7 +2,7 @@
 #include "tools/record/command_options.h"
 
 #include "tools/command_line.h"
-#include "tools/machine_models.h"
+#include "tools/machine_option.h"
 
 namespace relief::tool {
 

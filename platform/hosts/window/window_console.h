@@ -8,15 +8,14 @@
 #include "platform/dos/console.h"
 #include "platform/hosts/window/latest_frame.h"
 #include "platform/hosts/window/window_keys.h"
+#include "platform/text/teletype.h"
 #include "platform/vga/vga_adapter.h"
 
 namespace relief {
 
 class WindowConsole final : public Console {
  public:
-  // The teletype's colour: bright white in the default palette; shown
-  // through whatever the colour registers hold.
-  static constexpr std::uint8_t kTextColour = 15;
+  static constexpr std::uint8_t kTextColour = Teletype::kTextColour;
 
   WindowConsole(LatestFrame& latest, WindowKeys& keys, int terminal_fd = STDIN_FILENO);
 
@@ -28,19 +27,12 @@ class WindowConsole final : public Console {
   void wait_for_key() override;
 
  private:
-  void put_character(char c);
-  void draw_glyph(char c);
-  void next_line();
-
   TerminalConsole terminal_;
   LatestFrame& latest_;
   WindowKeys& keys_;
   int terminal_fd_;
   VgaAdapter* adapter_ = nullptr;
-  // The teletype's cursor, in character cells. Every road to a report in
-  // mode 13 passes the screen clear, which puts it at the top left.
-  int column_ = 0;
-  int row_ = 0;
+  Teletype teletype_;
 };
 
 }  // namespace relief

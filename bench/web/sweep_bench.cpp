@@ -1,0 +1,38 @@
+// The sweep frame's cost in a browser: the page's own build (same flags, the
+// same Asyncify list) with one more export, timed on performance.now().
+#include <emscripten.h>
+
+#include "intro/call_sites.h"
+#include "intro/phases.h"
+#include "platform/hosts/browser/page_console.h"
+#include "platform/hosts/browser/page_host.h"
+#include "platform/hosts/headless_host.h"
+
+// Milliseconds per sweep frame over `frames` frames, the intro set up as far
+// as the sweep needs from the page's files.
+extern "C" EMSCRIPTEN_KEEPALIVE double relief_bench_sweep(relief::PageState* page, int frames) {
+  using namespace relief;
+  MemoryFolder files = page->files;
+  PcConfig config;
+  config.memory_folder = &files;
+  PageConsole console;
+  double per_frame = 0;
+  run_headless(
+      [&](RunTimeServices& run_time, PortIo& ports) {
+        IntroState state(run_time, ports);
+        state.imageBuffer = run_time.allocateArray(call_site::kAllocateImageBuffer, 0, 32200, 2);
+        run_time.setScreenMode(call_site::kSwitchToGraphics, kGraphicsMode);
+        loadPalette(state);
+        loadImage(state);
+        buildLightTable(state);
+        const double start = emscripten_get_now();
+        for (int i = 0; i < frames; ++i) {
+          state.lightX = 100;
+          state.lightY = 100;
+          drawSweepFrame(state);
+        }
+        per_frame = (emscripten_get_now() - start) / frames;
+      },
+      config, console);
+  return per_frame;
+}

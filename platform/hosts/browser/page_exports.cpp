@@ -1,0 +1,77 @@
+// The functions the page's script calls. The script holds one PageState
+// from relief_page_new and hands it back with every call.
+#include <emscripten.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "intro/phases.h"
+#include "platform/hosts/browser/page_host.h"
+#include "tools/machine_models.h"
+
+namespace {
+
+using relief::PageState;
+
+// -1 (or anything outside the list) is the infinitely fast machine.
+relief::PcConfig config_for(int machine) {
+  relief::PcConfig config;
+  const auto models = relief::tool::machine_models();
+  if (machine >= 0 && static_cast<std::size_t>(machine) < models.size()) {
+    config.costs = relief::tool::machine_costs(models[static_cast<std::size_t>(machine)].name);
+  }
+  return config;
+}
+
+void intro(relief::RunTimeServices& run_time, relief::PortIo& ports) { relief::runIntro(run_time, ports); }
+
+const relief::tool::MachineModel* model(int machine) {
+  const auto models = relief::tool::machine_models();
+  if (machine < 0 || static_cast<std::size_t>(machine) >= models.size()) return nullptr;
+  return &models[static_cast<std::size_t>(machine)];
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE PageState* relief_page_new() { return new PageState(); }
+
+// Makes `name` a file of `size` bytes and returns where the script writes them.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* relief_page_file(PageState* page, const char* name, int size) {
+  auto& bytes = page->files[name];
+  bytes.assign(static_cast<std::size_t>(size), 0);
+  return bytes.data();
+}
+
+EMSCRIPTEN_KEEPALIVE void relief_page_remove_file(PageState* page, const char* name) {
+  page->files.erase(std::string(name));
+}
+
+EMSCRIPTEN_KEEPALIVE int relief_page_trace(PageState* page, int machine) {
+  return relief::trace_in_page(intro, config_for(machine), *page);
+}
+
+EMSCRIPTEN_KEEPALIVE int relief_page_play(PageState* page, int machine) {
+  return relief::play_in_page(intro, config_for(machine), *page);
+}
+
+EMSCRIPTEN_KEEPALIVE void relief_page_stop(PageState* page) { page->control.request_stop(); }
+EMSCRIPTEN_KEEPALIVE void relief_page_pause(PageState* page, int paused) { page->control.set_paused(paused != 0); }
+EMSCRIPTEN_KEEPALIVE void relief_page_key(PageState* page) { page->keys.press(); }
+
+EMSCRIPTEN_KEEPALIVE int relief_machine_count() { return static_cast<int>(relief::tool::machine_models().size()); }
+
+// Names and descriptions are static text, ended by a zero byte.
+EMSCRIPTEN_KEEPALIVE const char* relief_machine_name(int machine) {
+  const auto* found = model(machine);
+  return found != nullptr ? found->name.data() : "";
+}
+
+EMSCRIPTEN_KEEPALIVE const char* relief_machine_description(int machine) {
+  const auto* found = model(machine);
+  return found != nullptr ? found->description.data() : "";
+}
+
+}  // extern "C"
