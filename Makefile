@@ -25,7 +25,7 @@ PACKAGES += xvfb
 # tests/fullscreen_test.sh: where a window really is on a bare X server, and keys to send it.
 PACKAGES += x11-utils xdotool
 
-.PHONY: run test quick-test install build deps clean record-sample readme-check web test-web
+.PHONY: run test quick-test install build deps clean record-sample readme-check web test-web fuzz
 
 deps:
 	@sh scripts/install-deps.sh $(PACKAGES)
@@ -51,6 +51,12 @@ record-sample: build
 	$(BUILD_DIR)/relief-tool record --dir $(SAMPLE_DIR) --scale 2 --out $(BUILD_DIR)/intro.gif
 	@echo "The sample intro is recorded in $(abspath $(BUILD_DIR))/intro.gif"
 
+# libFuzzer on the loaders, a whole headless run and the picture readers
+# (clang, ASan, UBSan): FUZZ_SECONDS each.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@sh scripts/install-deps.sh clang libclang-rt-14-dev
+	JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS)
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 	@case ":$$PATH:" in *":$(abspath $(PREFIX))/bin:"*) ;; \

@@ -21,7 +21,7 @@
 
 #include "tools/image/picture_reader.h"
 #include "tools/image/png_writer.h"
-#include "tools/logo_files.h"
+#include "tools/output/atomic_file.h"
 #include "tools/logo/brightness.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/record/intro_capture.h"
@@ -55,10 +55,16 @@ Recording converted_run(const std::filesystem::path& picture, Relief relief, con
   return record_intro({folder.string(), "", std::nullopt});
 }
 
+void write_grey_picture(const std::filesystem::path& path, ImageSize size, std::span<const std::uint8_t> grey) {
+  AtomicFile file(path, Overwrite::Replace);
+  file.write(encode_grey_png(size, grey));
+  file.commit();
+}
+
 // The same ramp over a flat picture: only the light's own spot shows.
 Recording flat_run(const std::filesystem::path& folder) {
   const std::vector<std::uint8_t> flat(kScreenBytes, 128);
-  write_file_atomically(folder, "flat.png", encode_grey_png({kScreenWidth, kScreenHeight}, flat), true);
+  write_grey_picture(folder / "flat.png", {kScreenWidth, kScreenHeight}, flat);
   ConvertOptions options;
   options.image = folder / "flat.png";
   options.out_dir = folder;
@@ -110,7 +116,7 @@ int run(int argc, char** argv) {
     const int scale = argc > 2 ? std::atoi(argv[2]) : 16;
     if (scale < 1 || scale > 20) throw ToolError("--font-scale must be 1 to 20");
     const GreyPicture demo = draw_pixel_font_text("DEMO", scale, 640, 480);
-    write_file_atomically(folder, "demo.png", encode_grey_png({demo.width, demo.height}, demo.grey), true);
+    write_grey_picture(picture, {demo.width, demo.height}, demo.grey);
   }
   // The bright pixels as the screen shows them: the picture fitted, by the converter with no shaping.
   ConvertOptions plain;

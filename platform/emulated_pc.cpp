@@ -7,7 +7,7 @@ namespace {
 
 DosFiles files_for(const PcConfig& config) {
   if (config.memory_folder != nullptr) return DosFiles(*config.memory_folder);
-  return DosFiles(config.directory_fd);
+  return DosFiles(config.directory_fd, config.creates_missing_files);
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ struct PcConfig {
   // The time of day at emulated time 0, in seconds since midnight.
   double time_of_day_at_zero = 12.0 * 60 * 60;
   Segment far_heap_end = RealModeMemory::kFarHeapEnd;
+  // Whether a byte-level open creates a missing file, as the intro's own run
+  // does with "logo.pal"; off, the file reads as empty and the folder stays
+  // as it was, as every command that only reads needs.
+  bool creates_missing_files = false;
 };
 
 class EmulatedPc {

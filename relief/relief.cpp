@@ -9,12 +9,14 @@
 
 int main() {
   try {
+    relief::PcConfig config;
+    config.creates_missing_files = true;
     relief::WindowOptions window;
     // Hints go to standard error: standard output is the intro's, its error report included.
     window.tell_user = [](const std::string& hint) { std::fprintf(stderr, "relief: %s\n", hint.c_str()); };
     return relief::run_in_window(
-        [](relief::RunTimeServices& run_time, relief::PortIo& ports) { relief::runIntro(run_time, ports); },
-        relief::PcConfig{}, window);
+        [](relief::RunTimeServices& run_time, relief::PortIo& ports) { relief::runIntro(run_time, ports); }, config,
+        window);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "relief: %s\n", error.what());
     return 1;

@@ -28,7 +28,8 @@ std::string trace_line(const test::RecordedFrame& frame) {
 // A run of the whole intro on the given files (none given: none there).
 struct IntroRun {
   explicit IntroRun(const std::vector<std::uint8_t>* palette, const std::vector<std::uint8_t>* picture,
-                    IntroOptions options = {}, PcConfig config = {}, bool interactive = false)
+                    IntroOptions options = {}, PcConfig config = {.creates_missing_files = true},
+                    bool interactive = false)
       : machine(config) {
     if (palette) machine.folder.write("logo.pal", *palette);
     if (picture) machine.folder.write("logo.bin", *picture);

@@ -164,6 +164,7 @@ TEST(HostStop, EndsAWaitingProgramWithExitZeroAndItsFilesClosed) {
   const FileDescriptor directory(open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   PcConfig config;
   config.directory_fd = directory.get();
+  config.creates_missing_files = true;
   RecordingHost host;
   const int descriptors_before = test::open_descriptors();
   int descriptors_during = 0;

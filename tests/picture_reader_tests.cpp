@@ -209,6 +209,18 @@ TEST(PictureReader, RefusesHugeDeclaredSizesBeforeAllocating) {
   expect_refused(folder / "huge.jpg", "declares 60000 x 60000 pixels");
 }
 
+TEST(PictureReader, AProgressiveJpegOfTooManyScansIsRefusedBeforeItTakesLong) {
+  test::TempDir folder;
+  std::vector<std::uint8_t> greys(64 * 48);
+  for (std::size_t i = 0; i < greys.size(); ++i) greys[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 3));
+  folder.write("usual.jpg", test::progressive_jpeg_bytes(64, 48, greys, false));
+  const tool::Picture usual = tool::read_picture(folder / "usual.jpg");
+  EXPECT_EQ(usual.width, 64);
+  EXPECT_EQ(usual.height, 48);
+  folder.write("scans.jpg", test::progressive_jpeg_bytes(64, 48, greys, true));
+  expect_refused(folder / "scans.jpg", "is a progressive JPEG of more than 100 scans, more than the converter takes");
+}
+
 TEST(PictureReader, SizeLimitsAreASideAndATotal) {
   struct Case {
     std::uint64_t width, height;

@@ -54,10 +54,10 @@ TEST(RecordCommand, BadRequestsSayWhyAndLeaveNothing) {
       {{"record", "--out", "OUT/intro"}, "cannot tell the format of"},
       {{"record", "--out", "OUT/intro.png"}, "needs a frame number"},
       {{"record", "--out", "OUT/%s.png"}, "bad frame pattern"},
-      {{"record", "--out", "OUT/missing/intro.gif"}, "cannot write in"},
-      {{"record", "--out", "OUT/a-file/intro.gif"}, "cannot write in"},
-      {{"record", "--out", "OUT/missing/%04d.png"}, "cannot write in"},
-      {{"record", "--out", "OUT/missing/intro.mp4"}, "cannot write in"},
+      {{"record", "--out", "OUT/missing/intro.gif"}, "output folder '"},
+      {{"record", "--out", "OUT/a-file/intro.gif"}, "is not a folder"},
+      {{"record", "--out", "OUT/a-file/%04d.png"}, "is not a folder"},
+      {{"record", "--out", "OUT/missing/intro.mp4"}, "does not exist"},
       {{"record", "--out", "OUT/intro.mp4", "--scale", "3"}, "even --scale"},
       {{"record", "--out", "OUT/intro.gif", "--scale", "9"}, "--scale"},
       {{"record", "--out", "OUT/intro.gif", "--machine", "amiga500"}, "unknown machine 'amiga500'"},
@@ -69,9 +69,9 @@ TEST(RecordCommand, BadRequestsSayWhyAndLeaveNothing) {
       {{"screenshot", "--out", "OUT/shot.png", "--at", "0"}, "--at"},
       {{"screenshot", "--out", "OUT/shot.gif", "--at", "1"}, "is not a .png file name"},
       {{"preview", "--out", "OUT/preview.jpg"}, "is not a .png file name"},
-      {{"preview", "--out", "OUT/a-file/preview.png"}, "cannot write in"},
+      {{"preview", "--out", "OUT/a-file/preview.png"}, "is not a folder"},
       {{"storyboard", "--out", "OUT/storyboard.gif"}, "is not a .png file name"},
-      {{"storyboard", "--out", "OUT/missing/storyboard.png"}, "cannot write in"},
+      {{"storyboard", "--out", "OUT/missing/storyboard.png"}, "does not exist"},
   };
   for (const Case& c : cases) {
     test::TempDir out;

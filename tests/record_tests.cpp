@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "intro/timeline.h"
+#include "platform/posix/signals.h"
 #include "platform/text/font8x8.h"
 #include "platform/vga/dac_colour.h"
 #include "tests/support/child_process.h"
@@ -21,7 +22,6 @@
 #include "tests/support/test_pc.h"
 #include "tools/record/frame_png.h"
 #include "tools/record/gif_writer.h"
-#include "tools/record/stop_requests.h"
 #include "tools/record/storyboard.h"
 #include "tools/record/video_encoder.h"
 #include "tools/tool_support.h"
@@ -432,12 +432,21 @@ TEST(Preview, IsTheLastFadeInStepAsTheIntroMakesIt) {
       std::all_of(image.rgb.begin(), image.rgb.end(), [](std::uint8_t c) { return c == dac_level_to_8bit(1); }));
 }
 
-TEST(StopRequests, ASignalDuringWritingBecomesAnErrorInsteadOfAKill) {
-  const StopRequests stop;
-  EXPECT_NO_THROW(stop.throw_if_requested());
+TEST(StopSignals, ASignalDuringWritingBecomesAnErrorInsteadOfAKill) {
+  StopSignals stop;
+  EXPECT_NO_THROW(throw_if_stopped(stop));
   ASSERT_EQ(raise(SIGTERM), 0);
-  EXPECT_THROW(stop.throw_if_requested(), ToolError);
-  EXPECT_NO_THROW(stop.throw_if_requested()) << "the signal was taken";
+  EXPECT_THROW(throw_if_stopped(stop), ToolError);
+  EXPECT_THROW(throw_if_stopped(stop), ToolError) << "a stop stays asked for";
+}
+
+TEST(StopSignals, OnlyTheOutermostTakesWhatIsLeftPending) {
+  StopSignals outer;
+  {
+    StopSignals inner;
+    ASSERT_EQ(raise(SIGINT), 0);
+  }
+  EXPECT_TRUE(outer.requested()) << "the inner scope left the signal for the outer one";
 }
 
 }  // namespace

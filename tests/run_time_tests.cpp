@@ -85,7 +85,7 @@ TEST(BinaryFiles, AFileThatRefusesWritingOpensReadOnlyEvenForRoot) {
   // /proc/version refuses O_RDWR to everyone, which root's chmod test cannot show.
   FileDescriptor proc(open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!proc.is_open()) GTEST_SKIP() << "no /proc";
-  DosFiles files(proc.get());
+  DosFiles files(proc.get(), true);
   files.open_binary("version", 1);
   std::array<std::uint8_t, 5> bytes{};
   files.read(1, bytes);

@@ -80,9 +80,8 @@ TEST(TraceCommand, BadLogoFilesEndInTheReportAndExit255) {
     EXPECT_EQ(result.out, std::string("\r\n") + c.report + " in module KARVEN   at address 1000:0080\r\n") << c.what;
     const bool had_picture = !c.picture.empty() || c.directory;
     const std::vector<std::string> expected =
-        had_picture ? std::vector<std::string>{"logo.bin", "logo.pal"} : std::vector<std::string>{"logo.pal"};
-    EXPECT_EQ(folder.entries(), expected) << c.what << ": only the empty palette is new";
-    EXPECT_TRUE(folder.read("logo.pal").empty()) << c.what;
+        had_picture ? std::vector<std::string>{"logo.bin"} : std::vector<std::string>{};
+    EXPECT_EQ(folder.entries(), expected) << c.what << ": the missing palette is not created";
   }
 }
 

@@ -2,8 +2,10 @@
 #include "tools/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <map>
@@ -196,6 +198,12 @@ int run_command_line(CLI::App& app, int argc, char** argv, const int& exit_code)
     return usage_error(app, error.what());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), error.what());
+    return 1;
+  }
+  // What a command printed counts only once it is out: a full disk or a
+  // closed standard output is a failure, not a success.
+  if (!standard_output_written()) {
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", app.get_name().c_str(), std::strerror(errno));
     return 1;
   }
   return exit_code;

@@ -19,22 +19,8 @@ constexpr std::uint8_t dac_level(std::uint8_t channel) { return static_cast<std:
 // 8-bit channel values to the DAC's 6-bit levels, rounded to the nearest.
 DacLevels dac_levels_from_colours(std::span<const std::uint8_t, kPaletteBytes> colours);
 
-// One file to put into a folder under `name`.
-struct FileToWrite {
-  std::string name;
-  std::span<const std::uint8_t> bytes;
-};
-
-// Writes every file through a temporary file and a rename, so an interrupted
-// write leaves no half-written file. Without `overwrite`, refuses when any
-// target exists, before writing anything. All temporaries are complete before
-// the first rename, so a failure leaves no new file behind. Throws ToolError.
-void write_files_atomically(const std::filesystem::path& folder, std::span<const FileToWrite> files, bool overwrite);
-
-void write_file_atomically(const std::filesystem::path& folder, const std::string& name,
-                           std::span<const std::uint8_t> bytes, bool overwrite);
-
-// "logo.bin" from 64,000 pixels and "logo.pal" from 768 levels, as one pair.
+// "logo.bin" from 64,000 pixels and "logo.pal" from 768 levels, as one pair,
+// all or nothing. Throws ToolError.
 void write_logo_files(const std::filesystem::path& folder, std::span<const std::uint8_t> pixels,
                       std::span<const std::uint8_t, kDacLevels> levels, bool overwrite);
 

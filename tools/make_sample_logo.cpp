@@ -41,18 +41,24 @@ int main(int argc, char** argv) {
   std::string out_dir = ".";
   std::optional<std::string> gallery;
   bool force = false;
-  app.add_option("--out-dir", out_dir, "Folder to write the sample to")->capture_default_str();
-  app.add_option("--gallery", gallery, "Write every sample of the gallery, each into a folder of its own here");
-  app.add_flag("--force", force, "Replace existing files");
-  CLI11_PARSE(app, argc, argv);
   try {
+    app.add_option("--out-dir", out_dir, "Folder to write the sample to")->capture_default_str();
+    app.add_option("--gallery", gallery, "Write every sample of the gallery, each into a folder of its own here");
+    app.add_flag("--force", force, "Replace existing files");
+    app.parse(argc, argv);
     if (gallery) {
       write_the_gallery(*gallery, force);
     } else {
       write_the_sample(out_dir, force);
     }
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "relief-sample-logo: %s\n", error.what());
+    return 1;
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "relief-sample-logo: cannot write to standard output\n");
     return 1;
   }
   return 0;

@@ -13,9 +13,9 @@
 #include "intro/phases.h"
 #include "platform/hosts/window/window_host.h"
 #include "tools/command_line.h"
-#include "tools/logo_files.h"
 #include "tools/machine_models.h"
 #include "tools/machine_option.h"
+#include "tools/output/atomic_file.h"
 #include "tools/tool_support.h"
 
 namespace relief::tool {
@@ -32,21 +32,27 @@ struct PlayOptions {
   bool no_aspect = false;
   bool loop = false;
   std::string timing_log;
+  bool force = false;
 };
 
-void write_timing_log(const std::string& path, const TimingLog& log) {
+void write_timing_log(AtomicFile& file, const TimingLog& log) {
   const std::string text = log.text();
-  const std::filesystem::path target(path);
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  write_file_atomically(folder, target.filename().string(),
-                        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), true);
+  file.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  file.commit();
 }
 
 int run_play(const PlayOptions& options) {
   const FileDescriptor directory = open_logo_directory(options.directory);
+  // Made before the run, so that a log that cannot be written is said at once.
+  std::optional<AtomicFile> log_file;
+  if (!options.timing_log.empty()) {
+    log_file.emplace(options.timing_log, options.force ? Overwrite::Replace : Overwrite::Refuse);
+  }
   PcConfig config;
   config.directory_fd = directory.get();
   config.costs = machine_costs(options.machine);
+  // The intro with options: it creates a missing "logo.pal" as the intro does.
+  config.creates_missing_files = true;
   const IntroOptions intro_options{options.rating};
   TimingLog log;
   WindowOptions window;
@@ -64,7 +70,7 @@ int run_play(const PlayOptions& options) {
   } catch (const WindowError& error) {
     throw ToolError(error.what());
   }
-  if (!options.timing_log.empty()) write_timing_log(options.timing_log, log);
+  if (log_file) write_timing_log(*log_file, log);
   return exit_code;
 }
 
@@ -91,6 +97,7 @@ void add_play_command(CLI::App& app, int& exit_code) {
   play->add_option("--timing-log", options->timing_log,
                    "Write when each retrace started and each picture was shown to FILE (for measuring)")
       ->type_name("FILE");
+  play->add_flag("--force", options->force, "Replace the timing log if it exists");
   play->callback([options, &exit_code] { exit_code = run_play(*options); });
 }
 

@@ -21,16 +21,19 @@ struct PreviewOptions {
   std::string out;
   IntroRun run;
   PictureOptions picture;
+  bool force = false;
 };
 
 void run_preview(const PreviewOptions& options) {
+  StopSignals stop;
   require_png_name(options.out);
+  if (!options.force) refuse_existing_output(options.out);
   const FrameLayout layout = options.picture.layout();
   const Recording recording = record_intro(options.run);
   // The run ends on the fade's last step, whatever came before the fade.
   if (recording.frames.size() < static_cast<std::size_t>(kFadeSteps)) throw ToolError("the run ended before its fade");
   const std::size_t hold = recording.frames.size() - static_cast<std::size_t>(kFadeSteps - kLastFadeInStep) - 1;
-  write_frame_png(options.out, *recording.frames[hold], layout);
+  write_frame_png(options.out, *recording.frames[hold], layout, options.force ? Overwrite::Replace : Overwrite::Refuse);
 }
 
 }  // namespace
@@ -42,6 +45,7 @@ void add_preview_command(CLI::App& app) {
   preview->add_option("--out", options->out, "PNG file to write")->type_name("FILE")->required();
   add_run_options(*preview, options->run, false);
   add_picture_options(*preview, options->picture);
+  add_force_option(*preview, options->force);
   preview->callback([options] { run_preview(*options); });
 }
 

@@ -24,6 +24,7 @@ struct RecordOptions {
   std::string out;
   IntroRun run;
   PictureOptions picture;
+  bool force = false;
 };
 
 constexpr int kDefaultVideoScale = 2;
@@ -40,8 +41,12 @@ std::function<void(const Recording&)> writer_for(const RecordOptions& options) {
   const std::filesystem::path out = options.out;
   const std::string extension = lowercase_extension(out);
   const PictureOptions& picture = options.picture;
+  const Overwrite overwrite = options.force ? Overwrite::Replace : Overwrite::Refuse;
   if (extension == ".gif") {
-    return [out, layout = picture.layout()](const Recording& recording) { write_gif(out, recording, layout); };
+    if (!options.force) refuse_existing_output(out);
+    return [out, layout = picture.layout(), overwrite](const Recording& recording) {
+      write_gif(out, recording, layout, overwrite);
+    };
   }
   if (extension == ".png") {
     const std::optional<FramePattern> pattern = FramePattern::parse(options.out);
@@ -49,15 +54,17 @@ std::function<void(const Recording&)> writer_for(const RecordOptions& options) {
       throw UsageError("'" + options.out +
                       "' needs a frame number, as in frames/%04d.png (for one frame use 'relief-tool screenshot')");
     }
-    return [pattern = *pattern, layout = picture.layout()](const Recording& recording) {
-      write_png_frames(pattern, recording, layout);
+    if (!options.force) refuse_existing_output(pattern->name_for(1));
+    return [pattern = *pattern, layout = picture.layout(), overwrite](const Recording& recording) {
+      write_png_frames(pattern, recording, layout, overwrite);
     };
   }
   if (const std::optional<VideoFormat> format = video_format_for(out)) {
     const int scale = picture.scale.value_or(kDefaultVideoScale);
     if (scale % 2 != 0) throw UsageError("video needs an even --scale (2, 4, 6 or 8)");
-    return [out, format = *format, scale, keep_aspect = !picture.no_aspect](const Recording& recording) {
-      write_video(out, format, recording, scale, keep_aspect);
+    if (!options.force) refuse_existing_output(out);
+    return [out, format = *format, scale, keep_aspect = !picture.no_aspect, overwrite](const Recording& recording) {
+      write_video(out, format, recording, scale, keep_aspect, overwrite);
     };
   }
   throw UsageError("cannot tell the format of '" + options.out +
@@ -65,6 +72,9 @@ std::function<void(const Recording&)> writer_for(const RecordOptions& options) {
 }
 
 void run_record(const RecordOptions& options) {
+  // Held from the start: a stop at any moment, the headless run included,
+  // ends the command with nothing written.
+  StopSignals stop;
   const auto write = writer_for(options);
   const Recording recording = record_intro(options.run);
   write(recording);
@@ -82,6 +92,7 @@ void add_record_command(CLI::App& app) {
       ->required();
   add_run_options(*record, options->run, true);
   add_picture_options(*record, options->picture);
+  add_force_option(*record, options->force);
   record->callback([options] { run_record(*options); });
 }
 

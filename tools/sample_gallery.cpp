@@ -10,6 +10,7 @@
 #include "platform/text/font8x8.h"
 #include "tools/image/png_writer.h"
 #include "tools/logo_files.h"
+#include "tools/output/atomic_file.h"
 #include "tools/sample_logo.h"
 #include "tools/tool_support.h"
 
@@ -213,8 +214,9 @@ void write_gallery(const std::filesystem::path& folder, bool force) {
     const std::filesystem::path sample_folder = folder / sample.name;
     std::filesystem::create_directories(sample_folder);
     const GreyPicture picture = sample.draw();
-    write_file_atomically(sample_folder, names[0], encode_grey_png({picture.width, picture.height}, picture.grey),
-                          force);
+    AtomicFile source(sample_folder / names[0], force ? Overwrite::Replace : Overwrite::Refuse);
+    source.write(encode_grey_png({picture.width, picture.height}, picture.grey));
+    source.commit();
     convert_logo(gallery_conversion(sample, sample_folder / names[0], sample_folder, force));
   }
 }

@@ -8,6 +8,7 @@
 #include "platform/vga/screen_format.h"
 #include "tools/image/png_writer.h"
 #include "tools/logo_files.h"
+#include "tools/output/atomic_file.h"
 
 namespace relief::tool {
 
@@ -123,8 +124,16 @@ void write_sample_logo(const std::filesystem::path& folder, bool force) {
   const std::string names[] = {std::string(kSampleSourceName), "logo.bin", "logo.pal"};
   require_folder(folder);
   if (!force) refuse_existing(folder, names);
-  write_file_atomically(folder, names[0], encode_grey_png({kScreenWidth, kScreenHeight}, sample_logo_heights()), force);
-  convert_logo(sample_conversion(folder / names[0], folder, force));
+  // The source picture stays only when the pair made from it is written too.
+  AtomicFile source(folder / names[0], force ? Overwrite::Replace : Overwrite::Refuse);
+  source.write(encode_grey_png({kScreenWidth, kScreenHeight}, sample_logo_heights()));
+  source.commit();
+  try {
+    convert_logo(sample_conversion(folder / names[0], folder, force));
+  } catch (...) {
+    if (!force) source.withdraw();  // new, so nothing is lost; a replaced one cannot come back
+    throw;
+  }
 }
 
 }  // namespace relief::tool

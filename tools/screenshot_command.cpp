@@ -20,17 +20,21 @@ struct ScreenshotOptions {
   std::string out;
   IntroRun run;
   PictureOptions picture;
+  bool force = false;
 };
 
 void run_screenshot(const ScreenshotOptions& options) {
+  StopSignals stop;
   require_png_name(options.out);
+  if (!options.force) refuse_existing_output(options.out);
   const FrameLayout layout = options.picture.layout();
   const Recording recording = record_intro(options.run);
   if (options.at > recording.frames.size()) {
     throw ToolError("the run showed " + std::to_string(recording.frames.size()) + " frames; --at must be 1 to " +
                     std::to_string(recording.frames.size()));
   }
-  write_frame_png(options.out, *recording.frames[options.at - 1], layout);
+  write_frame_png(options.out, *recording.frames[options.at - 1], layout,
+                  options.force ? Overwrite::Replace : Overwrite::Refuse);
 }
 
 }  // namespace
@@ -45,6 +49,7 @@ void add_screenshot_command(CLI::App& app) {
   screenshot->add_option("--out", options->out, "PNG file to write")->type_name("FILE")->required();
   add_run_options(*screenshot, options->run, true);
   add_picture_options(*screenshot, options->picture);
+  add_force_option(*screenshot, options->force);
   screenshot->callback([options] { run_screenshot(*options); });
 }
 

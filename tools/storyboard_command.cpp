@@ -7,10 +7,11 @@
 #include <string>
 
 #include "tools/image/png_writer.h"
+#include "tools/output/atomic_file.h"
 #include "tools/record/command_options.h"
 #include "tools/record/frame_png.h"
-#include "tools/record/pending_file.h"
 #include "tools/record/storyboard.h"
+#include "tools/tool_support.h"
 
 namespace relief::tool {
 
@@ -20,15 +21,19 @@ struct StoryboardOptions {
   std::string out;
   IntroRun run;
   PictureOptions picture;
+  bool force = false;
 };
 
 void run_storyboard(const StoryboardOptions& options) {
+  StopSignals stop;
   require_png_name(options.out);
+  if (!options.force) refuse_existing_output(options.out);
   const FrameLayout layout = options.picture.layout();
   const std::vector<std::uint8_t> sheet = compose_storyboard(record_intro(options.run), layout);
-  PendingFile file(options.out);
-  file.close_descriptor();
-  write_rgb_png(file.temporary_path(), storyboard_size(layout), sheet);
+  AtomicFile file(options.out, options.force ? Overwrite::Replace : Overwrite::Refuse);
+  file.write_by_name(
+      [&](const std::filesystem::path& temporary) { write_rgb_png(temporary, storyboard_size(layout), sheet); });
+  throw_if_stopped(stop);
   file.commit();
 }
 
@@ -41,6 +46,7 @@ void add_storyboard_command(CLI::App& app) {
   storyboard->add_option("--out", options->out, "PNG file to write")->type_name("FILE")->required();
   add_run_options(*storyboard, options->run, false);
   add_picture_options(*storyboard, options->picture);
+  add_force_option(*storyboard, options->force);
   storyboard->callback([options] { run_storyboard(*options); });
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace relief::tool {
@@ -18,9 +19,22 @@ std::string lowercase_extension(const std::filesystem::path& path) {
 }
 
 FileDescriptor open_logo_directory(const std::string& path) {
-  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor fd(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!fd.is_open()) throw ToolError("cannot open folder '" + path + "': " + std::strerror(errno));
   return fd;
+}
+
+bool standard_output_written() {
+  const bool flushed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  const int flush_error = errno;
+  // A command that printed nothing to a closed standard output lost nothing.
+  const bool closed = std::fclose(stdout) == 0 || errno == EBADF;
+  if (!flushed) errno = flush_error;
+  return flushed && closed;
+}
+
+void throw_if_stopped(StopSignals& stop) {
+  if (stop.requested()) throw ToolError("interrupted; nothing was written");
 }
 
 }  // namespace relief::tool

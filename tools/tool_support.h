@@ -5,7 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/dos/dos_files.h"
+#include "platform/posix/file_descriptor.h"
+#include "platform/posix/signals.h"
 
 namespace relief::tool {
 
@@ -25,7 +26,15 @@ class UsageError : public ToolError {
 // A file name's extension with its dot, in lower case: "x.MP4" is a ".mp4".
 std::string lowercase_extension(const std::filesystem::path& path);
 
-// The folder that plays the intro's current directory.
+// The folder that plays the intro's current directory. Like the intro's
+// current directory it needs only search permission.
 FileDescriptor open_logo_directory(const std::string& path);
+
+// Flushes and closes standard output; false (errno set) when anything
+// written to it was lost.
+bool standard_output_written();
+
+// Throws "interrupted; nothing was written" once a stop signal has come.
+void throw_if_stopped(StopSignals& stop);
 
 }  // namespace relief::tool

@@ -3,7 +3,6 @@
 
 #include <termios.h>
 
-#include <csignal>
 #include <string_view>
 
 namespace relief {
@@ -40,19 +39,6 @@ class RawTerminal {
   int fd_;
   bool active_ = false;
   termios saved_{};
-};
-
-// Ctrl-C and Ctrl-Break neither stop nor pause a run: SIGINT is ignored while
-// this lives.
-class InterruptGuard {
- public:
-  InterruptGuard();
-  ~InterruptGuard();
-  InterruptGuard(const InterruptGuard&) = delete;
-  InterruptGuard& operator=(const InterruptGuard&) = delete;
-
- private:
-  struct sigaction previous_ {};
 };
 
 }  // namespace relief

@@ -31,14 +31,11 @@ RunTimeErrorCode open_error(int error, bool missing_file_is_an_error) {
   }
 }
 
-bool writing_refused(int error) {
-  return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY || error == EISDIR;
-}
-
-// A directory opens read-only on POSIX; to DOS it is no file at all.
-void refuse_directory(const FileDescriptor& fd) {
+// Opening a non-regular file without O_NONBLOCK can wait for ever (a FIFO
+// without a writer); to DOS a folder or a device is no file either.
+void refuse_all_but_regular_files(const FileDescriptor& fd) {
   struct stat status {};
-  if (fstat(fd.get(), &status) != 0 || S_ISDIR(status.st_mode)) {
+  if (fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
     throw FileError{RunTimeErrorCode::PathFileAccessError};
   }
 }
@@ -49,23 +46,6 @@ std::string checked_name(std::string_view name) {
 }
 
 }  // namespace
-
-FileDescriptor::~FileDescriptor() { close(); }
-
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-int FileDescriptor::release() { return std::exchange(fd_, -1); }
-
-bool FileDescriptor::close() {
-  if (fd_ < 0) return true;
-  return ::close(release()) == 0;
-}
 
 std::size_t read_fully(int fd, std::span<std::uint8_t> bytes) {
   std::size_t done = 0;
@@ -114,16 +94,29 @@ void DosFiles::open_binary(std::string_view name, std::int16_t file_number) {
     file.position = 0;
     return;
   }
-  // O_CREAT without O_TRUNC: a missing file appears empty, an existing one is left as it is.
-  FileDescriptor fd(openat(directory_fd_, path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-  if (!fd.is_open()) {
-    const int first_error = errno;
-    if (!writing_refused(first_error)) throw FileError{open_error(first_error, false)};
-    fd = FileDescriptor(openat(directory_fd_, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (!fd.is_open()) throw FileError{open_error(errno == ENOENT ? first_error : errno, false)};
+  FileDescriptor fd = open_regular_file(directory_fd_, path, false);
+  bool missing = !fd.is_open();
+  if (missing && creates_missing_files_) {
+    // Only ever a new file: O_EXCL|O_NOFOLLOW never creates through a link.
+    fd = FileDescriptor(
+        openat(directory_fd_, path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!fd.is_open()) {
+      if (errno != EEXIST) throw FileError{open_error(errno, false)};
+      // A file that appeared meanwhile is opened as any other; a dangling link stays unusable.
+      fd = open_regular_file(directory_fd_, path, false);
+      if (!fd.is_open()) throw FileError{RunTimeErrorCode::PathFileAccessError};
+    }
+    missing = false;
+  } else if (missing) {
+    // What would stop the intro whoever runs it (no such folder, a dangling
+    // link) stops this run too; a folder only this user cannot write in does not.
+    if (const std::optional<RunTimeErrorCode> error = creation_error(directory_fd_, path);
+        error && *error != RunTimeErrorCode::PermissionDenied) {
+      throw FileError{*error};
+    }
   }
-  refuse_directory(fd);
   file.fd = std::move(fd);
+  file.missing_read_as_empty = missing;
   file.position = 0;
 }
 
@@ -136,13 +129,15 @@ void DosFiles::read_from_memory(OpenFile& file, std::span<std::uint8_t> bytes) {
   file.position += static_cast<std::int64_t>(count);
 }
 
-void DosFiles::read(std::int16_t file_number, std::span<std::uint8_t> bytes) {
+void DosFiles::read(std::int16_t file_number, std::span<std::uint8_t> whole) {
+  std::span<std::uint8_t> bytes = whole;
   OpenFile& file = open_file(file_number);
   if (file.bytes != nullptr) {
-    read_from_memory(file, bytes);
+    read_from_memory(file, whole);
     return;
   }
   std::size_t done = 0;
+  if (file.missing_read_as_empty) bytes = bytes.first(0);
   while (done < bytes.size()) {
     const ssize_t got = pread(file.fd.get(), bytes.data() + done, bytes.size() - done, file.position);
     if (got == 0) break;
@@ -153,20 +148,22 @@ void DosFiles::read(std::int16_t file_number, std::span<std::uint8_t> bytes) {
     done += static_cast<std::size_t>(got);
     file.position += got;
   }
-  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(done), bytes.end(), std::uint8_t{0});
+  std::fill(whole.begin() + static_cast<std::ptrdiff_t>(done), whole.end(), std::uint8_t{0});
 }
 
 void DosFiles::close(std::int16_t file_number) {
   if (file_number < 1 || file_number > kHighestFileNumber) throw FileError{RunTimeErrorCode::BadFileNameOrNumber};
   OpenFile& file = files_[static_cast<std::size_t>(file_number)];
   file.bytes = nullptr;
+  file.missing_read_as_empty = false;
   if (!file.fd.close()) throw FileError{RunTimeErrorCode::PathFileAccessError};
 }
 
 void DosFiles::close_all() {
   for (OpenFile& file : files_) {
-    file.bytes = nullptr;
     file.fd.close();
+    file.bytes = nullptr;
+    file.missing_read_as_empty = false;
   }
 }
 
@@ -177,10 +174,34 @@ ReadableFile DosFiles::open_for_reading(std::string_view name) const {
     if (found == memory_folder_->end()) throw FileError{open_error(ENOENT, true)};
     return ReadableFile(std::span<const std::uint8_t>(found->second));
   }
-  FileDescriptor fd(openat(directory_fd_, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.is_open()) throw FileError{open_error(errno, true)};
-  refuse_directory(fd);
-  return ReadableFile(std::move(fd));
+  return ReadableFile(open_regular_file(directory_fd_, path, true));
+}
+
+FileDescriptor open_regular_file(int directory_fd, std::string_view name, bool missing_is_an_error) {
+  const std::string path = checked_name(name);
+  FileDescriptor fd(openat(directory_fd, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd.is_open()) {
+    if (errno == ENOENT && !missing_is_an_error) return fd;
+    throw FileError{open_error(errno, missing_is_an_error)};
+  }
+  refuse_all_but_regular_files(fd);
+  return fd;
+}
+
+std::optional<RunTimeErrorCode> creation_error(int directory_fd, std::string_view name) {
+  const std::string path = checked_name(name);
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  struct stat status {};
+  if (fstatat(directory_fd, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    // Something is there that does not open as a file: a dangling link.
+    return RunTimeErrorCode::PathFileAccessError;
+  }
+  if (fstatat(directory_fd, folder.c_str(), &status, 0) != 0 || !S_ISDIR(status.st_mode)) {
+    return RunTimeErrorCode::PathNotFound;
+  }
+  if (faccessat(directory_fd, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return open_error(errno, false);
+  return std::nullopt;
 }
 
 }  // namespace relief

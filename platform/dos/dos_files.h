@@ -5,40 +5,20 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/interfaces/run_time_services.h"
+#include "platform/posix/file_descriptor.h"
 
 namespace relief {
 
 // A failing file call: the error the run-time raises for it.
 struct FileError {
   RunTimeErrorCode code;
-};
-
-// An owned POSIX file descriptor.
-class FileDescriptor {
- public:
-  FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor();
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int get() const { return fd_; }
-  bool is_open() const { return fd_ >= 0; }
-  int release();
-  // Closes now and tells whether the close succeeded.
-  bool close();
-
- private:
-  int fd_ = -1;
 };
 
 // Files held in memory by name: the current directory of a host without a
@@ -70,12 +50,17 @@ class DosFiles {
   static constexpr std::int16_t kHighestFileNumber = 255;
   static constexpr std::size_t kMaxOpenFiles = 15;
 
-  explicit DosFiles(int directory_fd) : directory_fd_(directory_fd) {}
+  // With `creates_missing_files`, a byte-level open of a missing file creates
+  // it empty; without, the file reads as empty and the folder is left as it is.
+  DosFiles(int directory_fd, bool creates_missing_files)
+      : directory_fd_(directory_fd), creates_missing_files_(creates_missing_files) {}
   // A name opened that the folder lacks is added to it, empty, as on disk.
   explicit DosFiles(MemoryFolder& folder) : memory_folder_(&folder) {}
 
-  // Read-write, created empty when missing, read-only when writing is refused.
-  // Throws FileError.
+  // An existing regular file (links to one included) is only ever read, so it
+  // is opened read-only, which is all a read-write open with its read-only
+  // fall-back could give. A missing one is created empty as a new file in the
+  // folder, never through a link. Throws FileError.
   void open_binary(std::string_view name, std::int16_t file_number);
   // Reads into `bytes` from the file's position; what lies past the end reads as 0.
   void read(std::int16_t file_number, std::span<std::uint8_t> bytes);
@@ -89,17 +74,30 @@ class DosFiles {
   struct OpenFile {
     FileDescriptor fd;
     const std::vector<std::uint8_t>* bytes = nullptr;  // the file, when held in memory
+    bool missing_read_as_empty = false;
     std::int64_t position = 0;
 
-    bool is_open() const { return fd.is_open() || bytes != nullptr; }
+    bool is_open() const { return fd.is_open() || bytes != nullptr || missing_read_as_empty; }
   };
   OpenFile& open_file(std::int16_t file_number);
   void read_from_memory(OpenFile& file, std::span<std::uint8_t> bytes);
 
   int directory_fd_ = -1;
+  bool creates_missing_files_ = true;
   MemoryFolder* memory_folder_ = nullptr;
   std::array<OpenFile, kHighestFileNumber + 1> files_{};
 };
+
+// An existing file in `directory_fd`, opened read-only without waiting (a FIFO
+// or a device could block the open for ever) and kept only when it is a
+// regular file: anything else is a "Path/File access error". A closed
+// descriptor when it does not exist and `missing_is_an_error` is false.
+// Throws FileError.
+FileDescriptor open_regular_file(int directory_fd, std::string_view name, bool missing_is_an_error);
+
+// The error a byte-level open that creates a missing `name` would meet, or
+// nothing when it would succeed; creates nothing.
+std::optional<RunTimeErrorCode> creation_error(int directory_fd, std::string_view name);
 
 // Reads up to bytes.size() bytes, retrying short reads; returns how many came.
 // Throws FileError on a device error.

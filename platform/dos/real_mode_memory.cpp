@@ -18,7 +18,8 @@ std::vector<MemoryByte> RealModeMemory::address_space() {
 
 RealModeMemory::RealModeMemory(std::vector<MemoryByte>& space, VgaAdapter& adapter, Segment far_heap_end)
     : adapter_(adapter),
-      far_heap_end_(far_heap_end),
+      // The heap never reaches into the video window nor ends before it starts.
+      far_heap_end_(std::clamp(far_heap_end, kFarHeapStart, kFarHeapEnd)),
       space_(space.data()) {}
 
 void RealModeMemory::write(LinearAddress address, std::uint8_t value) {

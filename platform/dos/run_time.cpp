@@ -50,7 +50,6 @@ RunTime::RunTime(VgaAdapter& adapter, RealModeMemory& memory, DosFiles& files, C
       start_up_mode_(adapter.mode()) {}
 
 int RunTime::run(const Program& program) {
-  const InterruptGuard ignore_ctrl_c;
   try {
     program(*this, adapter_);
     endProgram();

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -84,7 +85,11 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::filesyste
   } else {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
-  posix_spawn_file_actions_adddup2(&actions, setup.stdout_fd >= 0 ? setup.stdout_fd : out_fd, STDOUT_FILENO);
+  if (setup.close_stdout) {
+    posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, setup.stdout_fd >= 0 ? setup.stdout_fd : out_fd, STDOUT_FILENO);
+  }
   posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
   posix_spawn_file_actions_addchdir_np(&actions, working_dir.c_str());
   std::vector<char*> args;
@@ -94,9 +99,20 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::filesyste
   std::vector<char*> env;
   for (std::string& variable : environment) env.push_back(variable.data());
   env.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (setup.signal_at_start != 0) {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, setup.signal_at_start);
+    posix_spawnattr_setsigmask(&attributes, &blocked);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  }
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
+  const int spawned = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), env.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+  if (spawned == 0 && setup.signal_at_start != 0) kill(pid, setup.signal_at_start);
   close(out_fd);
   close(err_fd);
   int status = 0;
@@ -105,11 +121,28 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::filesyste
     if (setup.while_running) setup.while_running(pid);
     killed = wait_or_kill(pid, setup.deadline, status);
   }
-  ChildResult result{spawned == 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out_name), slurp(err_name)};
+  ChildResult result{spawned == 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out_name), slurp(err_name),
+                     spawned == 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0, killed};
   if (killed) result.err += "\n[" + argv[0] + " killed: still running at its deadline]";
   unlink(out_name);
   unlink(err_name);
   return result;
+}
+
+void signal_when_held(pid_t pid, int signal) {
+  const std::string status_path = "/proc/" + std::to_string(pid) + "/status";
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < give_up) {
+    std::ifstream status(status_path);
+    std::string line;
+    std::uint64_t blocked = 0;
+    while (std::getline(status, line)) {
+      if (line.rfind("SigBlk:", 0) == 0) blocked = std::stoull(line.substr(7), nullptr, 16);
+    }
+    if ((blocked & (std::uint64_t{1} << (SIGTERM - 1))) != 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  kill(pid, signal);
 }
 
 int open_descriptors() {

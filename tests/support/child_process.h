@@ -16,6 +16,8 @@ struct ChildResult {
   int exit_code;  // -1 when it did not exit normally (or was killed at its deadline)
   std::string out;
   std::string err;
+  int signal = 0;          // the signal that ended it, if one did (SIGKILL at the deadline too)
+  bool timed_out = false;  // killed at its deadline
 };
 
 // Standard input is /dev/null; standard output and error are captured. A
@@ -30,6 +32,10 @@ struct ChildSetup {
   std::vector<std::string> unset_env;
   int stdin_fd = -1;   // /dev/null when negative
   int stdout_fd = -1;  // captured when negative
+  bool close_stdout = false;  // the child starts with standard output closed
+  // A signal that reaches the child before its main starts: blocked at the
+  // spawn, it waits pending, as one that comes just as the program begins.
+  int signal_at_start = 0;
   std::function<void(pid_t)> while_running;
   // From the end of while_running; below each test's own ctest deadline.
   std::chrono::milliseconds deadline = std::chrono::seconds(45);
@@ -40,5 +46,9 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::filesyste
 
 // How many file descriptors this process holds open now (to catch a leak).
 int open_descriptors();
+
+// Sends `signal` to `pid` once the child blocks SIGTERM (the tool's stop
+// signals are then being held), or after five seconds.
+void signal_when_held(pid_t pid, int signal);
 
 }  // namespace relief::test

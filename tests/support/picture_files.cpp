@@ -118,6 +118,52 @@ std::vector<std::uint8_t> jpeg_bytes(int width, int height, int components, cons
   return bytes;
 }
 
+std::vector<std::uint8_t> progressive_jpeg_bytes(int width, int height, const std::vector<std::uint8_t>& greys,
+                                                 bool every_coefficient_apart) {
+  jpeg_compress_struct jpeg{};
+  jpeg_error_mgr errors{};
+  jpeg.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&jpeg);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&jpeg, &buffer, &size);
+  jpeg.image_width = static_cast<JDIMENSION>(width);
+  jpeg.image_height = static_cast<JDIMENSION>(height);
+  jpeg.input_components = 1;
+  jpeg.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&jpeg);
+  std::vector<jpeg_scan_info> script;
+  if (every_coefficient_apart) {
+    const auto scan = [](int first, int last, int high, int low) {
+      jpeg_scan_info info{};
+      info.comps_in_scan = 1;
+      info.Ss = first;
+      info.Se = last;
+      info.Ah = high;
+      info.Al = low;
+      return info;
+    };
+    script.push_back(scan(0, 0, 0, 1));
+    for (int k = 1; k <= 63; ++k) script.push_back(scan(k, k, 0, 1));
+    script.push_back(scan(0, 0, 1, 0));
+    for (int k = 1; k <= 63; ++k) script.push_back(scan(k, k, 1, 0));
+    jpeg.scan_info = script.data();
+    jpeg.num_scans = static_cast<int>(script.size());
+  } else {
+    jpeg_simple_progression(&jpeg);
+  }
+  jpeg_start_compress(&jpeg, TRUE);
+  while (jpeg.next_scanline < jpeg.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(greys.data() + jpeg.next_scanline * static_cast<std::size_t>(width));
+    jpeg_write_scanlines(&jpeg, &row, 1);
+  }
+  jpeg_finish_compress(&jpeg);
+  std::vector<std::uint8_t> bytes(buffer, buffer + size);
+  jpeg_destroy_compress(&jpeg);
+  std::free(buffer);
+  return bytes;
+}
+
 std::vector<std::uint8_t> with_declared_size(std::vector<std::uint8_t> file, std::uint32_t width,
                                              std::uint32_t height) {
   const auto put_be = [&](std::size_t at, std::uint32_t value, int bytes) {

@@ -33,6 +33,12 @@ void write_rgb_png(const std::filesystem::path& path, const tool::Picture& pictu
 std::vector<std::uint8_t> jpeg_bytes(int width, int height, int components, const std::vector<std::uint8_t>& samples,
                                      int quality);
 
+// A progressive greyscale JPEG: libjpeg's usual ten-odd scans, or with
+// `every_coefficient_apart` 128 (each coefficient in a scan of its own, in
+// two passes of successive approximation).
+std::vector<std::uint8_t> progressive_jpeg_bytes(int width, int height, const std::vector<std::uint8_t>& greys,
+                                                 bool every_coefficient_apart);
+
 // The same file with the size its header declares changed (IHDR for PNG, with
 // its CRC; the first SOF for JPEG).
 std::vector<std::uint8_t> with_declared_size(std::vector<std::uint8_t> file, std::uint32_t width, std::uint32_t height);

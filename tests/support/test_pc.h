@@ -49,7 +49,8 @@ std::vector<std::uint8_t> memory_image(const std::vector<std::uint8_t>& data);
 
 class TestPc {
  public:
-  explicit TestPc(PcConfig config = {});
+  // By default the intro's own PC, which creates a missing "logo.pal".
+  explicit TestPc(PcConfig config = {.creates_missing_files = true});
 
   int run(const RunTime::Program& program);
   // The whole intro.

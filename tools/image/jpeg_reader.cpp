@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared before it.
+#include <jerror.h>
 #include <jpeglib.h>
 #include <string>
 #include <vector>
@@ -15,10 +16,22 @@ namespace relief::tool {
 
 namespace {
 
+// A progressive JPEG is decoded once per scan: encoders write about ten, and
+// a few thousand make a small file take minutes. libjpeg's own working memory
+// (a progressive picture keeps all its coefficients) is held to a bound too.
+constexpr int kMostScans = 100;
+constexpr long kMostDecoderBytes = 320L * 1024 * 1024;
+
 struct JpegErrors {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
   char text[JMSG_LENGTH_MAX];
+  bool too_many_scans;
+};
+
+struct ScanWatch {
+  jpeg_progress_mgr manager;
+  JpegErrors* errors;
 };
 
 [[noreturn]] void on_jpeg_error(j_common_ptr info) {
@@ -32,6 +45,14 @@ void on_jpeg_message(j_common_ptr info, int level) {
   if (level < 0) on_jpeg_error(info);
 }
 
+void on_jpeg_progress(j_common_ptr info) {
+  auto* jpeg = reinterpret_cast<j_decompress_ptr>(info);
+  if (jpeg->input_scan_number <= kMostScans) return;
+  auto* watch = reinterpret_cast<ScanWatch*>(info->progress);
+  watch->errors->too_many_scans = true;
+  std::longjmp(watch->errors->jump, 1);
+}
+
 class JpegReadStruct {
  public:
   JpegReadStruct() {
@@ -39,6 +60,10 @@ class JpegReadStruct {
     errors.manager.error_exit = on_jpeg_error;
     errors.manager.emit_message = on_jpeg_message;
     jpeg_create_decompress(&jpeg);
+    jpeg.mem->max_memory_to_use = kMostDecoderBytes;
+    scans.manager.progress_monitor = on_jpeg_progress;
+    scans.errors = &errors;
+    jpeg.progress = &scans.manager;
   }
   ~JpegReadStruct() { jpeg_destroy_decompress(&jpeg); }
   JpegReadStruct(const JpegReadStruct&) = delete;
@@ -46,6 +71,7 @@ class JpegReadStruct {
 
   jpeg_decompress_struct jpeg{};
   JpegErrors errors{};
+  ScanWatch scans{};
 };
 
 // libjpeg reports errors by longjmp to these two functions, so they hold no
@@ -76,8 +102,17 @@ bool read_rgb_rows(JpegReadStruct& reader, JSAMPROW row, RgbPixel* pixels) {
 Picture read_jpeg_picture(std::FILE* file, const std::filesystem::path& path) {
   JpegReadStruct reader;
   const auto damaged = [&] {
-    return ToolError("'" + path.string() + "' is a damaged or truncated JPEG (" + std::string(reader.errors.text) +
-                     ")");
+    if (reader.errors.too_many_scans) {
+      return ToolError("'" + path.string() + "' is a progressive JPEG of more than " + std::to_string(kMostScans) +
+                       " scans, more than the converter takes; save it as a baseline JPEG or a PNG");
+    }
+    const std::string reason = reader.errors.text;
+    const int code = reader.errors.manager.msg_code;
+    if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) {
+      return ToolError("'" + path.string() + "' needs more than the " + std::to_string(kMostDecoderBytes >> 20) +
+                       " MB the converter gives a JPEG decoder (" + reason + ")");
+    }
+    return ToolError("'" + path.string() + "' is a damaged or truncated JPEG (" + reason + ")");
   };
   if (!read_header(reader, file)) throw damaged();
   const J_COLOR_SPACE space = reader.jpeg.jpeg_color_space;

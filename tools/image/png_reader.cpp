@@ -14,6 +14,9 @@ namespace relief::tool {
 
 namespace {
 
+constexpr png_alloc_size_t kMostChunkBytes = 8 * 1024 * 1024;
+constexpr png_uint_32 kMostAncillaryChunks = 1000;
+
 struct PngErrorText {
   char text[200] = "";
 };
@@ -33,6 +36,11 @@ class PngReadStruct {
     png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
     if (png != nullptr) info = png_create_info_struct(png);
     if (info == nullptr) throw ToolError("out of memory reading a PNG");
+    // Bounded work on hostile files, beside the picture's size (checked after
+    // the header, before any pixel memory): what one chunk may inflate to (a
+    // compressed text or ICC profile bomb), and how many such chunks.
+    png_set_chunk_malloc_max(png, kMostChunkBytes);
+    png_set_chunk_cache_max(png, kMostAncillaryChunks);
   }
   ~PngReadStruct() { png_destroy_read_struct(&png, &info, nullptr); }
   PngReadStruct(const PngReadStruct&) = delete;

@@ -3,6 +3,8 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "tools/tool_support.h"
@@ -30,8 +32,11 @@ void write_png(const std::filesystem::path& path, ImageSize size, png_uint_32 fo
                std::span<const std::uint8_t> pixels, const std::uint8_t* colour_map, int colour_entries) {
   png_image image = describe_image(size, format, bytes_per_pixel, pixels);
   image.colormap_entries = static_cast<png_uint_32>(colour_entries);
+  errno = 0;
   if (png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, colour_map) == 0) {
-    const std::string reason = image.message;
+    const int error = errno;
+    // libpng's own "Write Error" says less than the system's reason.
+    const std::string reason = error != 0 ? std::strerror(error) : image.message;
     png_image_free(&image);
     throw ToolError("cannot write '" + path.string() + "': " + reason);
   }

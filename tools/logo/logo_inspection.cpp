@@ -32,6 +32,13 @@ struct FileStart {
   std::uintmax_t size = 0;
 };
 
+// A logo file as the intro's open finds it: its start, missing, or refused
+// with the run-time error the open raises.
+struct LogoFile {
+  std::optional<FileStart> start;
+  std::optional<RunTimeErrorCode> refused;
+};
+
 std::string thousands(std::uintmax_t number) {
   const std::string digits = std::to_string(number);
   std::string grouped;
@@ -59,16 +66,17 @@ std::string run_time_error(RunTimeErrorCode code) {
   return "run-time error " + std::to_string(number) + " \"" + std::string(error_text(number)) + "\"";
 }
 
-std::optional<FileStart> read_start(const FileDescriptor& folder, const std::filesystem::path& path, std::size_t most) {
-  FileDescriptor fd(openat(folder.get(), path.filename().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.is_open()) {
-    if (errno == ENOENT) return std::nullopt;
-    throw ToolError("cannot read '" + path.string() + "': " + std::strerror(errno));
+// Opened by the run-time's own rules, so that the verdict is the intro's.
+LogoFile read_start(const FileDescriptor& folder, const std::filesystem::path& path, std::size_t most) {
+  FileDescriptor fd;
+  try {
+    fd = open_regular_file(folder.get(), path.filename().string(), false);
+  } catch (const FileError& error) {
+    return {std::nullopt, error.code};
   }
+  if (!fd.is_open()) return {};
   struct stat status {};
-  if (fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    throw ToolError("cannot read '" + path.string() + "': not a regular file");
-  }
+  if (fstat(fd.get(), &status) != 0) throw ToolError("cannot read '" + path.string() + "': " + std::strerror(errno));
   FileStart start{
       std::vector<std::uint8_t>(std::min<std::uintmax_t>(most, static_cast<std::uintmax_t>(status.st_size))),
       static_cast<std::uintmax_t>(status.st_size)};
@@ -77,7 +85,7 @@ std::optional<FileStart> read_start(const FileDescriptor& folder, const std::fil
   } catch (const FileError&) {
     throw ToolError("cannot read '" + path.string() + "': " + std::strerror(errno));
   }
-  return start;
+  return {std::move(start), std::nullopt};
 }
 
 class Report {
@@ -105,7 +113,12 @@ std::string pixel_summary(const std::vector<std::uint8_t>& picture) {
 }
 
 // Returns the error that ends the run, if the loader refuses the file.
-std::optional<std::string> describe_image(const std::optional<FileStart>& file, Report& report) {
+std::optional<std::string> describe_image(const LogoFile& opened, Report& report) {
+  if (opened.refused) {
+    report.line("logo.bin: cannot be opened as a file (a folder, a device, a FIFO or a link to one)");
+    return run_time_error(*opened.refused);
+  }
+  const std::optional<FileStart>& file = opened.start;
   if (!file) {
     report.line("logo.bin: missing");
     return run_time_error(RunTimeErrorCode::FileNotFound);
@@ -231,18 +244,28 @@ void describe_climb(const std::array<std::uint8_t, kDacLevels>& values, Report& 
   report.line("  heights: with this palette its light looks patchy and the relief uneven.");
 }
 
-void describe_palette(const std::optional<FileStart>& file, Report& report) {
+// Returns the error that ends the run, if the palette's open fails.
+std::optional<std::string> describe_palette(const LogoFile& opened, int folder_fd, Report& report) {
+  if (opened.refused) {
+    report.line("logo.pal: cannot be opened as a file (a folder, a device, a FIFO or a link to one)");
+    return run_time_error(*opened.refused);
+  }
+  const std::optional<FileStart>& file = opened.start;
   if (!file) {
     report.line("logo.pal: missing");
+    if (const std::optional<RunTimeErrorCode> error = creation_error(folder_fd, "logo.pal")) {
+      report.line("  The intro cannot create it here.");
+      return run_time_error(*error);
+    }
     report.line("  The intro creates it, empty, so every entry is black (0, 0, 0) and the logo never shows.");
-    return;
+    return std::nullopt;
   }
   report.line("logo.pal: " + thousands(file->size) + " bytes");
   std::array<std::uint8_t, kDacLevels> values{};
   std::copy(file->bytes.begin(), file->bytes.end(), values.begin());
   if (file->size < kDacLevels) {
     describe_short_palette(file->bytes.size(), report);
-    if (file->size == 0) return;
+    if (file->size == 0) return std::nullopt;
   } else {
     report.item("entries", "256, red, green, blue each");
     if (file->size > kDacLevels) {
@@ -252,28 +275,30 @@ void describe_palette(const std::optional<FileStart>& file, Report& report) {
   }
   describe_high_values(values, report);
   describe_climb(values, report);
+  return std::nullopt;
 }
 
 }  // namespace
 
 LogoInspection inspect_logo_files(const std::filesystem::path& folder) {
   const FileDescriptor directory = open_logo_directory(folder);
-  const std::optional<FileStart> image =
-      read_start(directory, folder / "logo.bin", kMemoryImageHeaderBytes + 0xFFFF + 1);
-  const std::optional<FileStart> palette = read_start(directory, folder / "logo.pal", kDacLevels);
+  const LogoFile image = read_start(directory, folder / "logo.bin", kMemoryImageHeaderBytes + 0xFFFF + 1);
+  const LogoFile palette = read_start(directory, folder / "logo.pal", kDacLevels);
   Report report;
   report.line("folder: " + folder.string());
   report.line("");
-  const std::optional<std::string> stop = describe_image(image, report);
+  const std::optional<std::string> image_stop = describe_image(image, report);
   report.line("");
-  describe_palette(palette, report);
+  const std::optional<std::string> palette_stop = describe_palette(palette, directory.get(), report);
   report.line("");
-  if (stop) {
-    report.line("The intro loads the palette, then stops with " + *stop + " on logo.bin.");
+  if (palette_stop) {
+    report.line("The intro stops with " + *palette_stop + " on logo.pal, before it loads logo.bin.");
+  } else if (image_stop) {
+    report.line("The intro loads the palette, then stops with " + *image_stop + " on logo.bin.");
   } else {
     report.line("The intro plays this logo.");
   }
-  return {report.text(), !stop.has_value()};
+  return {report.text(), !image_stop && !palette_stop};
 }
 
 }  // namespace relief::tool

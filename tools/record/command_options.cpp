@@ -15,6 +15,10 @@ void add_run_options(CLI::App& command, IntroRun& run, bool with_machine) {
   add_rating_option(command, run.rating);
 }
 
+void add_force_option(CLI::App& command, bool& force) {
+  command.add_flag("--force", force, "Replace the output if it exists (without, an existing output is refused)");
+}
+
 void add_picture_options(CLI::App& command, PictureOptions& picture) {
   command.add_option("--scale", picture.scale, "Whole-number scale, 1 to 8")
       ->type_name("N")

@@ -19,6 +19,8 @@ struct PictureOptions {
 
 // --dir, and with `with_machine` also --machine and --rating.
 void add_run_options(CLI::App& command, IntroRun& run, bool with_machine);
+// --force: replace an existing output file.
+void add_force_option(CLI::App& command, bool& force);
 // --scale and --no-aspect.
 void add_picture_options(CLI::App& command, PictureOptions& picture);
 

@@ -1,11 +1,7 @@
 // Frames to PNG.
 #include "tools/record/frame_png.h"
 
-#include <vector>
-
-#include "tools/record/pending_file.h"
 #include "tools/record/progress_bar.h"
-#include "tools/record/stop_requests.h"
 #include "tools/tool_support.h"
 
 namespace relief::tool {
@@ -20,20 +16,6 @@ void write_png_image(const std::filesystem::path& path, const Frame& frame, cons
   }
 }
 
-// Removes the files it was told about unless dismissed.
-class WrittenFiles {
- public:
-  ~WrittenFiles() {
-    std::error_code ignored;
-    for (const auto& path : paths_) std::filesystem::remove(path, ignored);
-  }
-  void add(std::filesystem::path path) { paths_.push_back(std::move(path)); }
-  void keep() { paths_.clear(); }
-
- private:
-  std::vector<std::filesystem::path> paths_;
-};
-
 }  // namespace
 
 void require_png_name(const std::string& name) {
@@ -42,25 +24,28 @@ void require_png_name(const std::string& name) {
   }
 }
 
-void write_frame_png(const std::filesystem::path& path, const Frame& frame, const FrameLayout& layout) {
-  PendingFile file(path);
-  file.close_descriptor();
-  write_png_image(file.temporary_path(), frame, layout);
+void write_frame_png(const std::filesystem::path& path, const Frame& frame, const FrameLayout& layout,
+                     Overwrite overwrite) {
+  StopSignals stop;
+  AtomicFile file(path, overwrite);
+  file.write_by_name([&](const std::filesystem::path& temporary) { write_png_image(temporary, frame, layout); });
+  throw_if_stopped(stop);
   file.commit();
 }
 
-void write_png_frames(const FramePattern& pattern, const Recording& recording, const FrameLayout& layout) {
-  const StopRequests stop;
+void write_png_frames(const FramePattern& pattern, const Recording& recording, const FrameLayout& layout,
+                      Overwrite overwrite) {
+  StopSignals stop;
+  AtomicFrameSequence frames([&pattern](std::uint64_t number) { return pattern.name_for(number); }, overwrite);
   ProgressBar progress("writing PNG frames", recording.frames.size());
-  WrittenFiles written;
   for (std::size_t i = 0; i < recording.frames.size(); ++i) {
-    stop.throw_if_requested();
-    const std::filesystem::path path = pattern.name_for(i + 1);
-    write_frame_png(path, *recording.frames[i], layout);
-    written.add(path);
+    throw_if_stopped(stop);
+    frames.write_frame(
+        i + 1, [&](const std::filesystem::path& staged) { write_png_image(staged, *recording.frames[i], layout); });
     progress.update(i + 1);
   }
-  written.keep();
+  throw_if_stopped(stop);
+  frames.commit(recording.frames.size());
 }
 
 }  // namespace relief::tool

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/output/atomic_file.h"
 #include "tools/record/frame_layout.h"
 #include "tools/record/frame_pattern.h"
 #include "tools/record/intro_capture.h"
@@ -14,10 +15,13 @@ namespace relief::tool {
 void require_png_name(const std::string& name);
 
 // Writes one frame to `path` through a temporary file; throws ToolError.
-void write_frame_png(const std::filesystem::path& path, const Frame& frame, const FrameLayout& layout);
+void write_frame_png(const std::filesystem::path& path, const Frame& frame, const FrameLayout& layout,
+                     Overwrite overwrite = Overwrite::Refuse);
 
-// Writes every frame of the recording, numbered by its retrace (from 1). On
-// failure the frames written so far are removed again.
-void write_png_frames(const FramePattern& pattern, const Recording& recording, const FrameLayout& layout);
+// Writes every frame of the recording, numbered by its retrace (from 1), as
+// one set: nothing of it is in place until all of it is, and a failure
+// leaves the folder as it was.
+void write_png_frames(const FramePattern& pattern, const Recording& recording, const FrameLayout& layout,
+                      Overwrite overwrite = Overwrite::Refuse);
 
 }  // namespace relief::tool

@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/output/atomic_file.h"
 #include "tools/record/gif_timing.h"
-#include "tools/record/pending_file.h"
 #include "tools/record/progress_bar.h"
-#include "tools/record/stop_requests.h"
 #include "tools/tool_support.h"
 
 namespace relief::tool {
@@ -27,7 +26,7 @@ constexpr std::array<std::uint8_t, 3> kLoopForever{1, 0, 0};  // sub-block 1: lo
 
 class GifFile {
  public:
-  explicit GifFile(const PendingFile& file) : target_(file.target().string()) {
+  explicit GifFile(const AtomicFile& file) : target_(file.target().string()) {
     int error = 0;
     gif_ = EGifOpenFileName(file.temporary_path().c_str(), false, &error);
     if (gif_ == nullptr) fail(error);
@@ -155,11 +154,11 @@ void put_frame(GifFile& gif, const Frame& frame, SourceRect changed, const Frame
 
 }  // namespace
 
-void write_gif(const std::filesystem::path& path, const Recording& recording, const FrameLayout& layout) {
+void write_gif(const std::filesystem::path& path, const Recording& recording, const FrameLayout& layout,
+               Overwrite overwrite) {
   if (recording.frames.empty()) throw ToolError("the run showed no frames; nothing was written");
-  const StopRequests stop;
-  PendingFile file(path);
-  file.close_descriptor();
+  StopSignals stop;
+  AtomicFile file(path, overwrite);
   const std::vector<GifSlot> plan = plan_gif_slots(recording.frames);
   ProgressBar progress("writing " + path.filename().string(), plan.size());
   GifFile gif(file);
@@ -170,7 +169,7 @@ void write_gif(const std::filesystem::path& path, const Recording& recording, co
   ColourTable colours;
   std::vector<GifPixelType> line;
   for (std::size_t k = 0; k < plan.size(); ++k) {
-    stop.throw_if_requested();
+    throw_if_stopped(stop);
     const Frame& frame = *recording.frames[plan[k].frame];
     // The first frame covers the whole picture: there is no background to show through.
     const SourceRect changed = k == 0 ? kWholeScreen : shown.changes_in(frame);
@@ -183,6 +182,7 @@ void write_gif(const std::filesystem::path& path, const Recording& recording, co
     progress.update(k + 1);
   }
   gif.close();
+  throw_if_stopped(stop);
   file.commit();
 }
 

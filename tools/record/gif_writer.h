@@ -5,12 +5,14 @@
 
 #include <filesystem>
 
+#include "tools/output/atomic_file.h"
 #include "tools/record/frame_layout.h"
 #include "tools/record/intro_capture.h"
 
 namespace relief::tool {
 
 // Writes through a temporary file; throws ToolError.
-void write_gif(const std::filesystem::path& path, const Recording& recording, const FrameLayout& layout);
+void write_gif(const std::filesystem::path& path, const Recording& recording, const FrameLayout& layout,
+               Overwrite overwrite = Overwrite::Refuse);
 
 }  // namespace relief::tool

@@ -18,9 +18,10 @@ static_assert(kFrameTicks * kFrameRateNumerator == kTicksPerSecond * kFrameRateD
 
 class FrameCollector final : public FrameSink {
  public:
-  explicit FrameCollector(std::vector<FramePtr>& frames) : frames_(frames) {}
+  FrameCollector(std::vector<FramePtr>& frames, StopSignals& stop) : frames_(frames), stop_(stop) {}
 
   void on_retrace_start(const FrameView& view) override {
+    throw_if_stopped(stop_);
     auto frame = std::make_shared<Frame>(frame_from_view(view));
     if (!frames_.empty() && *frames_.back() == *frame) {
       frames_.push_back(frames_.back());
@@ -31,6 +32,7 @@ class FrameCollector final : public FrameSink {
 
  private:
   std::vector<FramePtr>& frames_;
+  StopSignals& stop_;
 };
 
 // The speed probe's two readings of the time: the intro reads it nowhere else.
@@ -76,7 +78,8 @@ Recording record_intro(const IntroRun& run) {
   config.costs = machine_costs(run.machine);
   ReportToStandardError console;
   Recording recording;
-  FrameCollector collector(recording.frames);
+  StopSignals stop;
+  FrameCollector collector(recording.frames, stop);
   ProbeReadings readings;
   const IntroOptions options{run.rating};
   const int exit_code = run_headless(
@@ -86,8 +89,7 @@ Recording record_intro(const IntroRun& run) {
       },
       config, console, &collector);
   if (exit_code != 0) {
-    throw ToolError("the intro ended with its run-time error report (exit code " + std::to_string(exit_code) +
-                    "); nothing was written");
+    throw ToolError("the intro stopped with its run-time error report (above); nothing was written");
   }
   recording.speed_rating = run.rating.value_or(readings.rating());
   return recording;

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/record/pending_file.h"
+#include "tools/output/atomic_file.h"
 #include "tools/record/progress_bar.h"
-#include "tools/record/stop_requests.h"
 #include "tools/tool_support.h"
 
 extern char** environ;
@@ -62,31 +63,17 @@ std::vector<std::string> encoder_arguments(VideoFormat format, ImageSize size, b
   return arguments;
 }
 
-// SIGPIPE would end the tool when ffmpeg stops early; a failed write says so instead.
-class IgnoreBrokenPipe {
- public:
-  IgnoreBrokenPipe() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &previous_);
-  }
-  ~IgnoreBrokenPipe() { sigaction(SIGPIPE, &previous_, nullptr); }
-  IgnoreBrokenPipe(const IgnoreBrokenPipe&) = delete;
-  IgnoreBrokenPipe& operator=(const IgnoreBrokenPipe&) = delete;
-
- private:
-  struct sigaction previous_ {};
-};
-
-// A running ffmpeg whose standard input we write.
+// A running ffmpeg whose standard input we write. Every wait on it also
+// watches the stop signals, so that an ffmpeg that stops reading, or never
+// ends, cannot hold the tool.
 class EncoderProcess {
  public:
-  EncoderProcess(const std::vector<std::string>& arguments, const sigset_t& child_mask) {
+  EncoderProcess(const std::vector<std::string>& arguments, StopSignals& stop) : stop_(stop) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw ToolError(std::string("cannot make a pipe: ") + std::strerror(errno));
     FileDescriptor read_end(fds[0]);
     input_ = FileDescriptor(fds[1]);
+    fcntl(input_.get(), F_SETFL, O_NONBLOCK);
     // A larger pipe lets frames queue while ffmpeg encodes; the default 64 KiB
     // holds not even one frame. Where the system refuses, the default works too.
     fcntl(input_.get(), F_SETPIPE_SZ, kPipeBytes);
@@ -102,7 +89,7 @@ class EncoderProcess {
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &child_mask);
+    posix_spawnattr_setsigmask(&attributes, &stop.previous_mask());
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     const int error = posix_spawnp(&pid_, kEncoderProgram, &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
@@ -113,14 +100,19 @@ class EncoderProcess {
           "nothing was written");
     }
     if (error != 0) throw ToolError(std::string("cannot start ffmpeg: ") + std::strerror(error));
+    // glibc 2.36 declares pidfd_open without C linkage: the system call itself.
+    exited_ = FileDescriptor(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
+    if (!exited_.is_open()) {
+      const int pidfd_error = errno;
+      end_now();
+      throw ToolError(std::string("cannot watch ffmpeg: ") + std::strerror(pidfd_error));
+    }
   }
 
+  // An encoding that is given up: its output is thrown away, so there is
+  // nothing to wait for.
   ~EncoderProcess() {
-    if (pid_ > 0) {
-      input_.close();
-      kill(pid_, SIGTERM);
-      wait_for_exit();
-    }
+    if (pid_ > 0) end_now();
   }
   EncoderProcess(const EncoderProcess&) = delete;
   EncoderProcess& operator=(const EncoderProcess&) = delete;
@@ -129,17 +121,26 @@ class EncoderProcess {
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t wrote = ::write(input_.get(), bytes.data() + done, bytes.size() - done);
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote < 0 && errno == EPIPE) finish();  // ffmpeg has stopped: report how
-      if (wrote <= 0) throw ToolError(std::string("cannot feed ffmpeg: ") + std::strerror(errno));
-      done += static_cast<std::size_t>(wrote);
+      if (wrote > 0) {
+        done += static_cast<std::size_t>(wrote);
+        continue;
+      }
+      const int error = wrote < 0 ? errno : EIO;
+      if (error == EINTR) continue;
+      if (error == EAGAIN) {
+        if (stop_.wait_for(input_.get(), POLLOUT) == StopSignals::Wait::Stopped) throw_if_stopped(stop_);
+        continue;
+      }
+      if (error == EPIPE) finish();  // ffmpeg has stopped: report how
+      throw ToolError(std::string("cannot feed ffmpeg: ") + std::strerror(error));
     }
   }
 
   // Ends the input and waits; throws ToolError unless ffmpeg succeeded.
   void finish() {
     input_.close();
-    const int status = wait_for_exit();
+    while (stop_.wait_for(exited_.get(), POLLIN) == StopSignals::Wait::Stopped) throw_if_stopped(stop_);
+    const int status = reap();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       throw ToolError("ffmpeg failed (" +
                       (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
@@ -149,7 +150,13 @@ class EncoderProcess {
   }
 
  private:
-  int wait_for_exit() {
+  void end_now() {
+    input_.close();
+    kill(pid_, SIGKILL);
+    reap();
+  }
+
+  int reap() {
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
@@ -157,8 +164,10 @@ class EncoderProcess {
     return status;
   }
 
+  StopSignals& stop_;
   pid_t pid_ = 0;
   FileDescriptor input_;
+  FileDescriptor exited_;
 };
 
 }  // namespace
@@ -172,22 +181,21 @@ std::optional<VideoFormat> video_format_for(const std::filesystem::path& path) {
 }
 
 void write_video(const std::filesystem::path& path, VideoFormat format, const Recording& recording, int scale,
-                 bool keep_aspect) {
+                 bool keep_aspect, Overwrite overwrite) {
   assert(scale % 2 == 0);
-  const StopRequests stop;
-  const IgnoreBrokenPipe broken_pipe_is_an_error;
-  PendingFile file(path);
-  file.close_descriptor();
+  StopSignals stop;
+  // SIGPIPE would end the tool when ffmpeg stops early; a failed write says so instead.
+  const ScopedSignalDisposition broken_pipe_is_an_error(SIGPIPE, SIG_IGN);
+  AtomicFile file(path, overwrite);
   const FrameLayout layout(scale, false);
-  EncoderProcess encoder(encoder_arguments(format, layout.size(), keep_aspect, file.temporary_path()),
-                         stop.previous_mask());
+  EncoderProcess encoder(encoder_arguments(format, layout.size(), keep_aspect, file.temporary_path()), stop);
   ProgressBar progress("writing " + path.filename().string(), recording.frames.size());
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(layout.size().width) *
                                 static_cast<std::size_t>(layout.size().height) * 3);
   const Frame* scaled = nullptr;
   try {
     for (std::size_t i = 0; i < recording.frames.size(); ++i) {
-      stop.throw_if_requested();
+      throw_if_stopped(stop);
       const Frame* frame = recording.frames[i].get();
       if (frame != scaled) layout.scale_rgb(*frame, rgb);
       scaled = frame;
@@ -197,9 +205,14 @@ void write_video(const std::filesystem::path& path, VideoFormat format, const Re
     encoder.finish();
   } catch (const ToolError&) {
     // Ctrl-C reaches ffmpeg too, which then stops: say what really happened.
-    stop.throw_if_requested();
+    throw_if_stopped(stop);
     throw;
   }
+  struct stat written {};
+  if (stat(file.temporary_path().c_str(), &written) != 0 || written.st_size == 0) {
+    throw ToolError("ffmpeg ended without writing the video; nothing was written");
+  }
+  throw_if_stopped(stop);
   file.commit();
 }
 

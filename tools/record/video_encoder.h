@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "tools/output/atomic_file.h"
 #include "tools/record/frame_layout.h"
 #include "tools/record/intro_capture.h"
 
@@ -24,6 +25,6 @@ std::optional<VideoFormat> video_format_for(const std::filesystem::path& path);
 // temporary file. `scale` must be even. Throws ToolError, also when ffmpeg is
 // missing or fails.
 void write_video(const std::filesystem::path& path, VideoFormat format, const Recording& recording, int scale,
-                 bool keep_aspect);
+                 bool keep_aspect, Overwrite overwrite = Overwrite::Refuse);
 
 }  // namespace relief::tool

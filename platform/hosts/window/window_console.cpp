@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <array>
+#include <cerrno>
 
 namespace relief {
 
@@ -29,7 +30,12 @@ void WindowConsole::wait_for_key() {
   const std::uint64_t presses_before = keys_.presses();
   std::array<pollfd, 2> sources{pollfd{terminal_fd_, POLLIN, 0}, pollfd{keys_.wake_fd(), POLLIN, 0}};
   while (!keys_.closed() && keys_.presses() == presses_before) {
-    if (poll(sources.data(), sources.size(), -1) < 0) continue;  // EINTR
+    if (poll(sources.data(), sources.size(), -1) < 0) {
+      if (errno == EINTR) continue;
+      break;  // nothing can be waited on any more: the wait ends as if a key came
+    }
+    // A wake descriptor gone bad would keep the poll ready for ever.
+    if ((sources[1].revents & (POLLERR | POLLNVAL)) != 0) break;
     if (terminal_key_came(sources[0], terminal_fd_)) break;
     if (sources[1].revents != 0) keys_.clear_wake();
   }

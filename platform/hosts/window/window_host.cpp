@@ -2,7 +2,6 @@
 // another on a thread of its own while the main thread shows its pictures.
 #include "platform/hosts/window/window_host.h"
 
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +23,7 @@
 #include "platform/hosts/window/sdl_support.h"
 #include "platform/hosts/window/window_console.h"
 #include "platform/hosts/window/window_keys.h"
+#include "platform/posix/signals.h"
 
 namespace relief {
 
@@ -41,40 +41,6 @@ constexpr int kCommonRefreshHz = 60;
 // A present may come this much before its display period is over, so that a
 // vsync that wakes a little early does not make it skip a refresh.
 constexpr auto kPresentSlack = std::chrono::milliseconds(2);
-
-// SIGTERM and SIGHUP, blocked in every thread and read from a descriptor, so
-// that they end the run the way closing the window does: cleanly, with the
-// terminal's mode restored. Made before any other thread starts.
-class TerminationSignals {
- public:
-  TerminationSignals() {
-    sigemptyset(&signals_);
-    sigaddset(&signals_, SIGTERM);
-    sigaddset(&signals_, SIGHUP);
-    fd_ = FileDescriptor(signalfd(-1, &signals_, SFD_NONBLOCK | SFD_CLOEXEC));
-    if (!fd_.is_open()) throw std::system_error(errno, std::generic_category(), "signalfd");
-    pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
-  }
-  ~TerminationSignals() {
-    // One that comes as the run ends anyway is taken here rather than left
-    // pending to kill the process when the mask is restored.
-    while (received()) {
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  TerminationSignals(const TerminationSignals&) = delete;
-  TerminationSignals& operator=(const TerminationSignals&) = delete;
-
-  bool received() {
-    signalfd_siginfo info{};
-    return read(fd_.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info);
-  }
-
- private:
-  sigset_t signals_{};
-  sigset_t previous_{};
-  FileDescriptor fd_;
-};
 
 class SdlVideo {
  public:
@@ -374,8 +340,8 @@ struct RunOutcome {
 // Shows the run's latest picture at most once per display refresh (a vsync
 // that blocks keeps to that by itself), looking at the window's events at
 // least every event interval, until the run ends.
-RunOutcome play_once(const PcProgram& program, const PcConfig& config, HostWindow& window,
-                     TerminationSignals& signals, TimingLog* log) {
+RunOutcome play_once(const PcProgram& program, const PcConfig& config, HostWindow& window, StopSignals& signals,
+                     TimingLog* log) {
   ProgramThread run(program, config, window.shows_pictures(), log);
   const Clock::duration period = window.refresh_period() - kPresentSlack;
   const Clock::duration event_interval = window.shows_pictures() ? kEventInterval : kUnseenEventInterval;
@@ -386,7 +352,7 @@ RunOutcome play_once(const PcProgram& program, const PcConfig& config, HostWindo
   Clock::time_point next_present = Clock::now();
   for (;;) {
     const bool stop_asked = handle_events(window, run.keys()) == Request::Stop;
-    if ((stop_asked || signals.received()) && !stopped) {
+    if ((stop_asked || signals.requested()) && !stopped) {
       stopped = true;
       run.stop();
     }
@@ -404,7 +370,7 @@ RunOutcome play_once(const PcProgram& program, const PcConfig& config, HostWindo
 }
 
 int play_in_window(const PcProgram& program, const PcConfig& config, const WindowOptions& options,
-                   const SdlVideo& video, TerminationSignals& signals) {
+                   const SdlVideo& video, StopSignals& signals) {
   HostWindow window(options, video.shows_pictures());
   for (;;) {
     const RunOutcome outcome = play_once(program, config, window, signals, options.timing_log);
@@ -444,9 +410,12 @@ int run_without_display(const PcProgram& program, PcConfig config) {
 }  // namespace
 
 int run_in_window(const PcProgram& program, const PcConfig& config, const WindowOptions& options) {
-  const InterruptGuard ignore_ctrl_c;
+  const ScopedSignalDisposition ignore_ctrl_c(SIGINT, SIG_IGN);
   {
-    TerminationSignals signals;
+    // SIGTERM and SIGHUP, blocked in every thread (made before any other
+    // starts) and read from a descriptor, end the run the way closing the
+    // window does: cleanly, with the terminal's mode restored.
+    StopSignals signals({SIGTERM, SIGHUP});
     const SdlVideo video;
     if (video.has_display()) return play_in_window(program, config, options, video, signals);
   }

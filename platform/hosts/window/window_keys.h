@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/dos/dos_files.h"
+#include "platform/posix/file_descriptor.h"
 
 namespace relief {
 

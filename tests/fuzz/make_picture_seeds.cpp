@@ -1,0 +1,48 @@
+// make_picture_seeds FOLDER: a handful of small pictures for the picture
+// reader's fuzzer: baseline and progressive JPEG, colour and grey, and PNG of
+// a few colour types, bit depths and an interlaced one.
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "tests/support/picture_files.h"
+
+namespace {
+
+void save(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace relief::test;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_picture_seeds FOLDER\n");
+    return 2;
+  }
+  const std::filesystem::path folder = argv[1];
+  std::filesystem::create_directories(folder);
+  std::vector<std::uint8_t> colour(24 * 16 * 3);
+  for (std::size_t i = 0; i < colour.size(); ++i) colour[i] = static_cast<std::uint8_t>(i * 11);
+  std::vector<std::uint8_t> greys(24 * 16);
+  for (std::size_t i = 0; i < greys.size(); ++i) greys[i] = static_cast<std::uint8_t>(i * 5);
+  save(folder / "colour.jpg", jpeg_bytes(24, 16, 3, colour, 80));
+  save(folder / "grey.jpg", jpeg_bytes(24, 16, 1, greys, 80));
+  save(folder / "progressive.jpg", progressive_jpeg_bytes(24, 16, greys, false));
+  std::vector<std::uint16_t> samples(greys.begin(), greys.end());
+  write_png(folder / "grey8.png", 24, 16, {PNG_COLOR_TYPE_GRAY, 8}, samples);
+  write_png(folder / "interlaced.png", 24, 16, {PNG_COLOR_TYPE_GRAY, 8, true}, samples);
+  std::vector<std::uint16_t> indices(24 * 16);
+  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint16_t>(i % 4);
+  write_png(folder / "palette2.png", 24, 16, {PNG_COLOR_TYPE_PALETTE, 2}, indices,
+            {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, {255, 128});
+  std::vector<std::uint16_t> rgba16(24 * 16 * 4);
+  for (std::size_t i = 0; i < rgba16.size(); ++i) rgba16[i] = static_cast<std::uint16_t>(i * 997);
+  write_png(folder / "rgba16.png", 24, 16, {PNG_COLOR_TYPE_RGB_ALPHA, 16}, rgba16);
+  return 0;
+}
