@@ -71,5 +71,48 @@ TEST(AtomicFrameSequence, RefusesAFrameNumberInAFolderName) {
   EXPECT_EQ(folder.entries(), std::vector<std::string>{});
 }
 
+TEST(AtomicFolder, AppearsWholeReplacesOnlyWhenAskedAndLeavesNoStaging) {
+  test::TempDir folder;
+  {
+    AtomicFolder site(folder / "site", Overwrite::Refuse);
+    site.write("index.html", kBytes);
+    EXPECT_FALSE(std::filesystem::exists(folder / "site"));
+    site.commit();
+  }
+  EXPECT_EQ(test::TempDir::entries_of(folder / "site"), std::vector<std::string>{"index.html"});
+  {
+    AtomicFolder site(folder / "late", Overwrite::Refuse);
+    site.write("index.html", kBytes);
+    std::filesystem::create_directory(folder / "late");
+    EXPECT_THROW(site.commit(), ToolError);
+  }
+  EXPECT_EQ(test::TempDir::entries_of(folder / "late"), std::vector<std::string>{}) << "someone else's stays";
+  EXPECT_THROW(AtomicFolder(folder / "site", Overwrite::Refuse), ToolError);
+  {
+    std::ofstream(folder / "site" / "old.txt") << "from the earlier site";
+    AtomicFolder site(folder / "site", Overwrite::Replace);
+    site.write("relief.js", kBytes);
+    site.commit();
+  }
+  EXPECT_EQ(test::TempDir::entries_of(folder / "site"), std::vector<std::string>{"relief.js"}) << "replaced whole";
+  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"late", "site"}));
+}
+
+TEST(AtomicFolder, AFileInTheWayIsNeverReplacedAndAKilledRunsStagingIsCleared) {
+  test::TempDir folder;
+  std::ofstream(folder / "site") << "a file";
+  EXPECT_THROW(AtomicFolder(folder / "site", Overwrite::Replace), ToolError);
+  EXPECT_EQ(text_of(folder / "site"), "a file");
+  // Process 4194304 is past every pid_max: that run is gone.
+  std::filesystem::create_directory(folder / ".other.relief-4194304-00000000.tmp");
+  std::ofstream(folder / ".other.relief-4194304-00000000.tmp" / "index.html") << "half a site";
+  {
+    AtomicFolder site(folder / "other", Overwrite::Refuse);
+    site.write("index.html", kBytes);
+    site.commit();
+  }
+  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"other", "site"}));
+}
+
 }  // namespace
 }  // namespace relief::tool

@@ -1,16 +1,14 @@
 // The web site export.
 #include "tools/web_command.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "tools/output/atomic_file.h"
 #include "tools/tool_support.h"
 
 namespace relief::tool {
@@ -21,28 +19,17 @@ namespace fs = std::filesystem;
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
-// A new, empty folder named after `out`, in the same folder, so that the
-// final rename stays within one file system.
-fs::path make_folder_beside(const fs::path& out, const std::string& kind) {
-  const fs::path parent = out.has_parent_path() ? out.parent_path() : fs::path(".");
-  std::string pattern = (parent / ("." + out.filename().string() + "." + kind + "-XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw ToolError("cannot make a folder beside " + quoted(out) + ": " + std::strerror(errno));
-  }
-  return pattern;
+// A file of the site, read whole; a site is a few hundred kilobytes.
+std::vector<std::uint8_t> read_whole(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in.is_open()) throw ToolError("cannot read " + quoted(file));
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw ToolError("cannot read " + quoted(file));
+  return bytes;
 }
 
-// mkdtemp makes the folder private; a site is for everyone to read.
-void make_readable_to_all(const fs::path& folder) {
-  const mode_t mask = umask(0);
-  umask(mask);
-  chmod(folder.c_str(), 0777 & ~mask);
-}
-
-void copy_into(const fs::path& file, const fs::path& folder) {
-  std::error_code error;
-  fs::copy_file(file, folder / file.filename(), error);
-  if (error) throw ToolError("cannot copy " + quoted(file) + ": " + error.message());
+void copy_into(const fs::path& file, AtomicFolder& site) {
+  site.write(file.filename().string(), read_whole(file));
 }
 
 void check_inputs(const WebSiteOptions& options) {
@@ -63,46 +50,16 @@ void check_inputs(const WebSiteOptions& options) {
   if (!fs::is_directory(status)) throw ToolError(quoted(options.out) + " is not a folder: it is not replaced");
 }
 
-// Puts `stage` where `out` is, moving an old `out` aside until the new one is in place.
-void move_into_place(const fs::path& stage, const fs::path& out) {
-  std::error_code error;
-  if (!fs::exists(fs::symlink_status(out, error))) {
-    if (rename(stage.c_str(), out.c_str()) != 0) {
-      throw ToolError("cannot put the site at " + quoted(out) + ": " + std::strerror(errno));
-    }
-    return;
-  }
-  const fs::path old = make_folder_beside(out, "old");
-  if (rename(out.c_str(), old.c_str()) != 0) {
-    const int failure = errno;
-    fs::remove(old, error);
-    throw ToolError("cannot replace " + quoted(out) + ": " + std::strerror(failure));
-  }
-  if (rename(stage.c_str(), out.c_str()) != 0) {
-    const int failure = errno;
-    rename(old.c_str(), out.c_str());
-    throw ToolError("cannot put the site at " + quoted(out) + ": " + std::strerror(failure));
-  }
-  fs::remove_all(old, error);
-}
-
 }  // namespace
 
 void export_web_site(const WebSiteOptions& options) {
   check_inputs(options);
-  const fs::path stage = make_folder_beside(options.out, "new");
-  try {
-    make_readable_to_all(stage);
-    for (const char* name : kPageFiles) copy_into(options.page / name, stage);
-    copy_into(options.directory / "logo.bin", stage);
-    // Without a palette the page plays as the intro does without one.
-    if (fs::is_regular_file(options.directory / "logo.pal")) copy_into(options.directory / "logo.pal", stage);
-    move_into_place(stage, options.out);
-  } catch (...) {
-    std::error_code ignored;
-    fs::remove_all(stage, ignored);
-    throw;
-  }
+  AtomicFolder site(options.out, options.force ? Overwrite::Replace : Overwrite::Refuse);
+  for (const char* name : kPageFiles) copy_into(options.page / name, site);
+  copy_into(options.directory / "logo.bin", site);
+  // Without a palette the page plays as the intro does without one.
+  if (fs::is_regular_file(options.directory / "logo.pal")) copy_into(options.directory / "logo.pal", site);
+  site.commit();
 }
 
 void add_web_command(CLI::App& app) {

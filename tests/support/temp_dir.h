@@ -21,7 +21,8 @@ class TempDir {
   void write(const std::string& name, std::span<const std::uint8_t> bytes) const;
   std::vector<std::uint8_t> read(const std::string& name) const;
   // Every entry in the folder, sorted.
-  std::vector<std::string> entries() const;
+  std::vector<std::string> entries() const { return entries_of(path_); }
+  static std::vector<std::string> entries_of(const std::filesystem::path& folder);
 
  private:
   std::filesystem::path path_;

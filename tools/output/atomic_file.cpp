@@ -222,6 +222,81 @@ void AtomicFile::withdraw() {
   if (committed_) unlinkat(folder_.fd(), name_.c_str(), 0);
 }
 
+namespace {
+
+// Refuses a target that is there but not a folder: only a folder is replaced.
+void refuse_file_in_the_way(int folder_fd, const std::string& name, const std::filesystem::path& target) {
+  struct stat there {};
+  if (fstatat(folder_fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(there.st_mode)) {
+    throw ToolError(quoted(target) + " is not a folder: it is not replaced");
+  }
+}
+
+}  // namespace
+
+AtomicFolder::AtomicFolder(const std::filesystem::path& target, Overwrite overwrite)
+    : parent_(folder_of(target.has_filename() ? target : target.parent_path())),
+      target_(target.has_filename() ? target : target.parent_path()),
+      name_(target_.filename().string()),
+      overwrite_(overwrite) {
+  if (name_.empty() || name_ == "." || name_ == "..") throw ToolError(quoted(target) + " cannot be replaced by a folder");
+  refuse_file_in_the_way(parent_.fd(), name_, target_);
+  if (overwrite_ == Overwrite::Refuse && exists_in(parent_.fd(), name_)) throw ToolError(exists_message(target_));
+  for (int attempt = 0; attempt < kCreateAttempts && staging_name_.empty(); ++attempt) {
+    const std::string named = temporary_name("." + name_);
+    if (mkdirat(parent_.fd(), named.c_str(), 0777) == 0) {
+      staging_name_ = named;
+    } else if (errno != EEXIST) {
+      fail("write in", parent_.path(), errno);
+    }
+  }
+  if (staging_name_.empty()) fail("write in", parent_.path(), EEXIST);
+  staging_ = FileDescriptor(openat(parent_.fd(), staging_name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!staging_.is_open()) {
+    const int error = errno;
+    unlinkat(parent_.fd(), staging_name_.c_str(), AT_REMOVEDIR);
+    staging_name_.clear();
+    fail("write in", parent_.path(), error);
+  }
+}
+
+AtomicFolder::~AtomicFolder() {
+  // Before the commit the staging folder holds the new files; after an exchange, the old ones.
+  if (!staging_name_.empty()) remove_tree(parent_.fd(), staging_name_);
+}
+
+void AtomicFolder::write(const std::string& name, std::span<const std::uint8_t> bytes) {
+  const std::filesystem::path shown = target_ / name;
+  const FileDescriptor file(
+      openat(staging_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
+  if (!file.is_open()) fail("write", shown, errno);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = ::write(file.get(), bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) fail("write", shown, wrote < 0 ? errno : ENOSPC);
+    done += static_cast<std::size_t>(wrote);
+  }
+  if (fsync(file.get()) != 0) fail("write", shown, errno);
+}
+
+void AtomicFolder::commit() {
+  if (fsync(staging_.get()) != 0 && errno != EINVAL) fail("write", target_, errno);
+  refuse_file_in_the_way(parent_.fd(), name_, target_);
+  int error = move_without_replacing(parent_.fd(), staging_name_, name_);
+  if (error == EEXIST || error == ENOTEMPTY) {
+    if (overwrite_ == Overwrite::Refuse) throw ToolError(exists_message(target_));
+    // The old folder takes the staging name and goes with it.
+    error = renameat2(parent_.fd(), staging_name_.c_str(), parent_.fd(), name_.c_str(), RENAME_EXCHANGE) == 0
+                ? 0
+                : errno;
+  } else if (error == 0) {
+    staging_name_.clear();
+  }
+  if (error != 0) fail("write", target_, error);
+  parent_.sync();
+}
+
 void write_files_atomically(const std::filesystem::path& folder, std::span<const FileToWrite> files,
                             Overwrite overwrite) {
   std::vector<std::unique_ptr<AtomicFile>> staged;

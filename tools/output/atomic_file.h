@@ -83,6 +83,31 @@ struct FileToWrite {
 void write_files_atomically(const std::filesystem::path& folder, std::span<const FileToWrite> files,
                             Overwrite overwrite);
 
+// A folder of files written as one output (an exported web site): staged as
+// a hidden folder beside the target, every file durable, then moved into
+// place whole, where nothing is or, with Replace, in exchange for the folder
+// there, which is then removed. A file in the target's place is never
+// replaced. Throws ToolError.
+class AtomicFolder {
+ public:
+  AtomicFolder(const std::filesystem::path& target, Overwrite overwrite);
+  ~AtomicFolder();
+  AtomicFolder(const AtomicFolder&) = delete;
+  AtomicFolder& operator=(const AtomicFolder&) = delete;
+
+  // One file of the folder, by its name in it.
+  void write(const std::string& name, std::span<const std::uint8_t> bytes);
+  void commit();
+
+ private:
+  OutputFolder parent_;
+  std::filesystem::path target_;
+  std::string name_;
+  Overwrite overwrite_;
+  std::string staging_name_;
+  FileDescriptor staging_;
+};
+
 // Numbered frames: `name_for(n)` gives frame n's path; all of them in one
 // folder, made (with any missing parents) when it is not there and removed
 // again when the sequence is not committed.
