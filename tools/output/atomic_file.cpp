@@ -68,41 +68,55 @@ std::optional<pid_t> temporary_owner(const std::string& name) {
 
 bool process_is_gone(pid_t pid) { return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH; }
 
-void remove_tree(int folder_fd, const std::string& name) {
-  if (unlinkat(folder_fd, name.c_str(), 0) == 0 || errno != EISDIR) return;
-  const int fd = openat(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  DIR* entries = fdopendir(fd);
+// The names in folder `name` of `folder_fd` (nothing where it cannot be
+// listed), with the descriptor it was listed through, still open.
+std::vector<std::string> names_in(int folder_fd, const char* name, int flags, FileDescriptor& listed) {
+  listed = FileDescriptor(openat(folder_fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags));
+  if (!listed.is_open()) return {};
+  const int copy = dup(listed.get());
+  DIR* entries = copy < 0 ? nullptr : fdopendir(copy);
   if (entries == nullptr) {
-    close(fd);
-    return;
+    if (copy >= 0) close(copy);
+    return {};
   }
   std::vector<std::string> names;
   while (const dirent* entry = readdir(entries)) {
     const std::string inner = entry->d_name;
     if (inner != "." && inner != "..") names.push_back(inner);
   }
-  for (const std::string& inner : names) unlinkat(dirfd(entries), inner.c_str(), 0);
   closedir(entries);
+  return names;
+}
+
+void remove_tree(int folder_fd, const std::string& name) {
+  if (unlinkat(folder_fd, name.c_str(), 0) == 0 || errno != EISDIR) return;
+  FileDescriptor folder;
+  for (const std::string& inner : names_in(folder_fd, name.c_str(), O_NOFOLLOW, folder)) {
+    unlinkat(folder.get(), inner.c_str(), 0);
+  }
   unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR);
 }
 
-// Temporaries whose writer no longer runs: left by a run that was killed.
+// Temporaries whose writer no longer runs: left by a run that was killed. A
+// folder we may only search keeps what it holds.
 void remove_stale_temporaries(int folder_fd) {
-  const int fd = openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // a folder we may only search keeps what it holds
-  DIR* entries = fdopendir(fd);
-  if (entries == nullptr) {
-    close(fd);
-    return;
-  }
+  FileDescriptor folder;
   std::vector<std::string> stale;
-  while (const dirent* entry = readdir(entries)) {
-    const std::optional<pid_t> owner = temporary_owner(entry->d_name);
-    if (owner && process_is_gone(*owner)) stale.emplace_back(entry->d_name);
+  for (const std::string& name : names_in(folder_fd, ".", 0, folder)) {
+    const std::optional<pid_t> owner = temporary_owner(name);
+    if (owner && process_is_gone(*owner)) stale.push_back(name);
   }
-  closedir(entries);
   for (const std::string& name : stale) remove_tree(folder_fd, name);
+}
+
+void write_all(int fd, std::span<const std::uint8_t> bytes, const std::filesystem::path& shown) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) fail("write", shown, wrote < 0 ? errno : ENOSPC);
+    done += static_cast<std::size_t>(wrote);
+  }
 }
 
 bool exists_in(int folder_fd, const std::string& name) {
@@ -188,15 +202,7 @@ AtomicFile::~AtomicFile() {
   if (!committed_ && !temporary_name_.empty()) unlinkat(folder_.fd(), temporary_name_.c_str(), 0);
 }
 
-void AtomicFile::write(std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) fail("write", target_, wrote < 0 ? errno : ENOSPC);
-    done += static_cast<std::size_t>(wrote);
-  }
-}
+void AtomicFile::write(std::span<const std::uint8_t> bytes) { write_all(fd_.get(), bytes, target_); }
 
 void AtomicFile::write_by_name(const std::function<void(const std::filesystem::path&)>& writer) {
   write_naming_target(writer, temporary_path(), target_);
@@ -270,13 +276,7 @@ void AtomicFolder::write(const std::string& name, std::span<const std::uint8_t> 
   const FileDescriptor file(
       openat(staging_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
   if (!file.is_open()) fail("write", shown, errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) fail("write", shown, wrote < 0 ? errno : ENOSPC);
-    done += static_cast<std::size_t>(wrote);
-  }
+  write_all(file.get(), bytes, shown);
   if (fsync(file.get()) != 0) fail("write", shown, errno);
 }
 
