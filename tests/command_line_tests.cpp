@@ -16,11 +16,7 @@ namespace {
 
 const std::string kSampleDir = std::string(RELIEF_SOURCE_DIR) + "/assets";
 
-test::ChildResult tool(const std::vector<std::string>& arguments, const std::filesystem::path& working_dir) {
-  std::vector<std::string> argv = {RELIEF_TOOL_PATH};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return test::run_child(argv, working_dir);
-}
+constexpr auto tool = test::run_tool;
 
 TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
   struct Case {

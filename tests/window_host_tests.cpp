@@ -269,28 +269,12 @@ TEST(WindowHost, OnATerminalTheReportWaitsForAKeyAndLeavesTheTerminalAsItWas) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
-// Waits until the child blocks SIGTERM (the host's signals are set up), then sends it `signal`.
-void signal_when_ready(pid_t pid, int signal) {
-  const std::string status_path = "/proc/" + std::to_string(pid) + "/status";
-  for (;;) {
-    std::ifstream status(status_path);
-    std::string line;
-    std::uint64_t blocked = 0;
-    while (std::getline(status, line)) {
-      if (line.rfind("SigBlk:", 0) == 0) blocked = std::stoull(line.substr(7), nullptr, 16);
-    }
-    if ((blocked & (std::uint64_t{1} << (SIGTERM - 1))) != 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  kill(pid, signal);
-}
-
 TEST(WindowHost, CtrlCIsIgnoredWhileSigtermAndSighupEndAnEndlessPlayCleanly) {
   for (const int signal : {SIGTERM, SIGHUP}) {
     SampleFolder folder;
     test::ChildSetup setup = on_dummy_driver();
     setup.while_running = [signal](pid_t pid) {
-      signal_when_ready(pid, SIGINT);
+      test::signal_when_held(pid, SIGINT);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       kill(pid, signal);
     };

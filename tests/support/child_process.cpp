@@ -129,6 +129,12 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::filesyste
   return result;
 }
 
+ChildResult run_tool(const std::vector<std::string>& arguments, const std::filesystem::path& working_dir) {
+  std::vector<std::string> argv = {RELIEF_TOOL_PATH};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return run_child(argv, working_dir);
+}
+
 void signal_when_held(pid_t pid, int signal) {
   const std::string status_path = "/proc/" + std::to_string(pid) + "/status";
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
