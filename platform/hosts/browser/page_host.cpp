@@ -46,9 +46,10 @@ class PageHost final : public Host {
       clock_->sleep_until(clock_->now_ns() + kKeyPollNs);
     }
   }
+  // The picture first: the line's CRCs would hold it back.
   void show_retrace(const FrameView& frame, std::int64_t due_ns) override {
-    canvas_.send_line(frame);
     if (clock_) canvas_.send_picture(frame, static_cast<double>(due_ns) / kNanosecondsPerMs);
+    canvas_.send_line(frame);
   }
   // Not a retrace start: no moment was due.
   void show_drawn(const FrameView& frame) override {
