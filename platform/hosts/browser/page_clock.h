@@ -1,7 +1,9 @@
 // The page's real clock: performance.now() in nanoseconds, and sleeps that
 // hand the thread back to the browser (Asyncify) so it can composite, take
 // input and run timers in the meantime. Only the emulated machine's waits
-// may sleep on it. A hidden page holds the sleep until it is shown again;
+// may sleep on it: a slow machine's unpaced sweep, which has none, runs ahead
+// in one go, and its pictures due before the run next sleeps reach the
+// canvas only then. A hidden page holds the sleep until it is shown again;
 // the paced clock then takes it for a stall and goes on where it was.
 #pragma once
 
