@@ -22,16 +22,24 @@ constexpr EmuTime kStart = VgaAdapter::kPowerOnTime;
 constexpr std::int64_t ns_for(EmuTime ticks) { return (ticks * 40 + 1006) / 1007; }
 constexpr std::int64_t kFrameNs = ns_for(kFrameTicks);
 
-// A real clock that moves only when the test or a sleep moves it.
+// A real clock that moves only when the test or a sleep moves it; a sleep
+// may run something of the test's (a page's handlers run during sleeps).
 class ManualClock final : public RealClock {
  public:
+  explicit ManualClock(SleepsIn where = SleepsIn::AnyAccess) : where_(where) {}
   std::int64_t now_ns() override { return now; }
   void sleep_until(std::int64_t deadline_ns) override {
     sleeps.push_back(deadline_ns);
     if (deadline_ns > now) now = deadline_ns;
+    if (during_sleep) during_sleep();
   }
+  SleepsIn sleeps_in() const override { return where_; }
   std::int64_t now = 1'000'000;
   std::vector<std::int64_t> sleeps;
+  std::function<void()> during_sleep;
+
+ private:
+  SleepsIn where_;
 };
 
 TEST(PacedClock, OnlyWaitingAndChargesMoveEmulatedTime) {
@@ -108,6 +116,57 @@ TEST(PacedClock, AStopEndsPacingAlsoInTheMiddleOfASleep) {
   stop = true;
   EXPECT_THROW(clock.pace(kStart + 2 * kFrameTicks), HostStopped);
   EXPECT_THROW(clock.pace(kStart), HostStopped) << "also when nothing is left to wait for";
+}
+
+// A clock that sleeps only in waits (a page's) is paced there.
+TEST(PacedClockInWaits, TheTimelineStartsAtTheFirstWaitNotAtPowerOn) {
+  ManualClock real(SleepsIn::WaitsOnly);
+  PacedClock clock(real, kStart, [] { return false; });
+  real.now += 30'000'000;         // the page's start-up work
+  clock.charge(kFrameTicks / 2);  // the probe on a slow machine
+  const std::int64_t first_wait = real.now;
+  clock.wait_until(kStart + kFrameTicks);
+  ASSERT_EQ(real.sleeps.size(), 1u);
+  EXPECT_EQ(real.sleeps[0], first_wait + ns_for(kFrameTicks - kFrameTicks / 2));
+  EXPECT_EQ(clock.pace(kStart + kFrameTicks), real.now) << "the retrace start the wait came to is due now";
+  EXPECT_EQ(real.sleeps.size(), 1u) << "and needs no sleep of its own";
+}
+
+TEST(PacedClockInWaits, ChargedWorkRunsAheadAndItsRetraceStartsAreShownWhenDue) {
+  ManualClock real(SleepsIn::WaitsOnly);
+  PacedClock clock(real, kStart, [] { return false; });
+  clock.wait_until(kStart);
+  const std::int64_t origin = real.now;
+  clock.charge(3 * kFrameTicks);  // a slow machine's sweep frame
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_EQ(clock.pace(kStart + n * kFrameTicks), origin + ns_for(n * kFrameTicks)) << n;
+  }
+  EXPECT_TRUE(real.sleeps.empty()) << "no sleep outside a wait";
+  EXPECT_EQ(real.now, origin);
+  clock.wait_until(kStart + 3 * kFrameTicks + kRetraceTicks);
+  EXPECT_EQ(real.now, origin + ns_for(3 * kFrameTicks + kRetraceTicks)) << "the next wait catches the real clock up";
+}
+
+TEST(PacedClockInWaits, ASleepHeldByAHiddenPageGoesOnWhereItWas) {
+  ManualClock real(SleepsIn::WaitsOnly);
+  PacedClock clock(real, kStart, [] { return false; });
+  clock.wait_until(kStart);
+  real.during_sleep = [&real] { real.now += 3'000'000'000; };  // hidden for three seconds
+  clock.wait_until(kStart + kFrameTicks);
+  const std::int64_t shown = real.now;
+  real.during_sleep = nullptr;
+  EXPECT_EQ(clock.pace(kStart + kFrameTicks), shown) << "the frame it slept for comes as the page is shown";
+  clock.wait_until(kStart + 2 * kFrameTicks);
+  EXPECT_EQ(real.now, shown + kFrameNs) << "and the next one frame later, not at once";
+}
+
+TEST(PacedClockInWaits, AStopEndsAWait) {
+  ManualClock real(SleepsIn::WaitsOnly);
+  bool stop = false;
+  PacedClock clock(real, kStart, [&stop] { return stop; });
+  real.during_sleep = [&stop] { stop = true; };
+  EXPECT_THROW(clock.wait_until(kStart + kFrameTicks), HostStopped);
+  EXPECT_THROW(clock.pace(kStart + kFrameTicks), HostStopped);
 }
 
 TEST(SteadyRealClock, SleepsUntilItsDeadlineOrAStop) {
@@ -194,6 +253,40 @@ TEST(HostStop, DuringTheErrorReportsKeyWaitTheReportStillEndsWith255) {
   EXPECT_EQ(exit_code, kErrorExitCode);
   EXPECT_EQ(host.output, format_error_report(53, kHere) + "\r\n" + std::string(kKeyPrompt) + "\r\n");
   EXPECT_EQ(host.drawn, 4) << "the screen shows each piece of the report as it comes";
+}
+
+// A page's host: retrace starts that charged port accesses come to arrive
+// ahead of its real clock (the page shows them when due); a wait catches up.
+class PageLikeHost final : public Host {
+ public:
+  RealClock* real_clock() override { return &real; }
+  bool stop_requested() override { return last == 4; }
+  void write_console(std::string_view) override {}
+  bool has_keyboard() override { return false; }
+  void wait_for_key() override {}
+  void show_retrace(const FrameView& frame, std::int64_t due_ns) override {
+    last = frame.retrace_number;
+    ahead.push_back(due_ns > real.now);
+  }
+  void show_drawn(const FrameView&) override {}
+
+  ManualClock real{SleepsIn::WaitsOnly};
+  std::uint64_t last = 0;
+  std::vector<bool> ahead;
+};
+
+TEST(HostPacedInWaits, ChargedRetraceStartsComeAheadAndAWaitCatchesUp) {
+  PcConfig config;
+  config.costs.port_access = kFrameTicks / 4;
+  PageLikeHost host;
+  const int exit_code = run_on_host(host, config, [](RunTimeServices&, PortIo& ports) {
+    for (int i = 0; i < 10; ++i) ports.outPort(0x3C8, 0);  // two frames and a half of charged work
+    wait_for_retraces(ports);
+  });
+  EXPECT_EQ(exit_code, 0);
+  // The polling reads are charged too: the third comes in one, before the wait.
+  EXPECT_EQ(host.ahead, (std::vector<bool>{false, true, true, false}))
+      << "the first anchors the timeline, charged work came to the next two, a wait to the fourth";
 }
 
 }  // namespace

@@ -72,7 +72,8 @@
     },
     // Work that the emulated machine is charged for (a slow model's unpaced
     // sweep) runs ahead of the real clock between two waits: its retrace
-    // starts are shown when they are due, not all at once.
+    // starts are shown when they are due, not all at once (those due before
+    // the run next sleeps, as soon as it does).
     reliefPicture(rgba, retrace, dueMs, startedMs) {
       if (dueMs >= 0) relief.lateness.push(startedMs - dueMs);
       const ahead = dueMs - performance.now();

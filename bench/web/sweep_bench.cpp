@@ -4,20 +4,14 @@
 
 #include "intro/call_sites.h"
 #include "intro/phases.h"
-#include "platform/hosts/browser/page_console.h"
 #include "platform/hosts/browser/page_host.h"
-#include "platform/hosts/headless_host.h"
 
 // Milliseconds per sweep frame over `frames` frames, the intro set up as far
 // as the sweep needs from the page's files.
 extern "C" EMSCRIPTEN_KEEPALIVE double relief_bench_sweep(relief::PageState* page, int frames) {
   using namespace relief;
-  MemoryFolder files = page->files;
-  PcConfig config;
-  config.memory_folder = &files;
-  PageConsole console;
   double per_frame = 0;
-  run_headless(
+  trace_in_page(
       [&](RunTimeServices& run_time, PortIo& ports) {
         IntroState state(run_time, ports);
         state.imageBuffer = run_time.allocateArray(call_site::kAllocateImageBuffer, 0, 32200, 2);
@@ -33,6 +27,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE double relief_bench_sweep(relief::PageState* pag
         }
         per_frame = (emscripten_get_now() - start) / frames;
       },
-      config, console);
+      PcConfig{}, *page);
   return per_frame;
 }

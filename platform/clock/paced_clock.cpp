@@ -26,13 +26,39 @@ std::int64_t nanoseconds_for(EmuTime ticks) {
 PacedClock::PacedClock(RealClock& real, EmuTime start, std::function<bool()> stop_requested)
     : real_(real),
       stop_requested_(std::move(stop_requested)),
+      sleeps_only_in_waits_(real.sleeps_in() == SleepsIn::WaitsOnly),
+      anchored_(!sleeps_only_in_waits_),
       now_(start),
       anchor_time_(start),
       anchor_ns_(real.now_ns()) {}
 
 std::int64_t PacedClock::real_time_of(EmuTime time) const { return anchor_ns_ + nanoseconds_for(time - anchor_time_); }
 
+void PacedClock::anchor_at_first_wait() {
+  if (anchored_) return;
+  anchored_ = true;
+  anchor_time_ = now_;
+  anchor_ns_ = real_.now_ns();
+}
+
+void PacedClock::wait_until(EmuTime deadline) {
+  if (!sleeps_only_in_waits_) {
+    if (deadline > now_) now_ = deadline;
+    return;
+  }
+  anchor_at_first_wait();
+  if (deadline > now_) now_ = deadline;
+  sleep_until_due(now_);
+}
+
 std::int64_t PacedClock::pace(EmuTime time) {
+  if (!sleeps_only_in_waits_) return sleep_until_due(time);
+  if (stop_requested_()) throw HostStopped{};
+  anchor_at_first_wait();
+  return real_time_of(time);
+}
+
+std::int64_t PacedClock::sleep_until_due(EmuTime time) {
   const std::int64_t due = real_time_of(time);
   for (;;) {
     if (stop_requested_()) throw HostStopped{};

@@ -7,6 +7,11 @@
 
 namespace relief {
 
+// Where a paced run may sleep on a real clock: anywhere (a thread of its
+// own), or only in the emulated machine's waits (a page, whose sleep can hand
+// the thread back to the browser from the wait path alone).
+enum class SleepsIn { AnyAccess, WaitsOnly };
+
 class RealClock {
  public:
   virtual ~RealClock() = default;
@@ -15,6 +20,7 @@ class RealClock {
   // Returns once now_ns() has reached `deadline_ns`, or earlier (the host may
   // wake it to stop the run); the caller looks again.
   virtual void sleep_until(std::int64_t deadline_ns) = 0;
+  virtual SleepsIn sleeps_in() const { return SleepsIn::AnyAccess; }
 };
 
 }  // namespace relief

@@ -23,25 +23,19 @@ constexpr std::uint8_t kOpaque = 255;
 
 }  // namespace
 
-void CanvasFrames::on_retrace_start(const FrameView& frame) {
+void CanvasFrames::send_line(const FrameView& frame) {
+  relief_page_line(static_cast<int>(frame.retrace_number), crc32_of(frame.screen), crc32_of(frame.dac));
+}
+
+void CanvasFrames::send_picture(const FrameView& frame, double due_ms) {
   const double started_ms = emscripten_get_now();
-  const auto retrace = static_cast<int>(frame.retrace_number);
-  relief_page_line(retrace, crc32_of(frame.screen), crc32_of(frame.dac));
-  if (pacing_ == nullptr) return;
-  fill(frame.mode, frame.screen, frame.dac);
-  relief_page_picture(rgba_.data(), retrace, pacing_->real_time_of(frame.time), started_ms);
+  fill(frame);
+  relief_page_picture(rgba_.data(), static_cast<int>(frame.retrace_number), due_ms, started_ms);
 }
 
-void CanvasFrames::show_now(const VgaAdapter& adapter) {
-  fill(adapter.mode(), adapter.screen(), adapter.dac());
-  // Not a retrace start: no moment was due.
-  relief_page_picture(rgba_.data(), static_cast<int>(adapter.retraces_started()), -1, emscripten_get_now());
-}
-
-void CanvasFrames::fill(VideoMode mode, std::span<const std::uint8_t, kScreenBytes> screen,
-                        std::span<const std::uint8_t, kDacLevels> dac) {
+void CanvasFrames::fill(const FrameView& frame) {
   // A text screen holds no picture: the page shows it black, as a recording does.
-  if (mode != VideoMode::Graphics320x200) {
+  if (frame.mode != VideoMode::Graphics320x200) {
     for (std::size_t i = 0; i < kScreenBytes; ++i) {
       rgba_[4 * i] = rgba_[4 * i + 1] = rgba_[4 * i + 2] = 0;
       rgba_[4 * i + 3] = kOpaque;
@@ -49,9 +43,9 @@ void CanvasFrames::fill(VideoMode mode, std::span<const std::uint8_t, kScreenByt
     return;
   }
   std::array<std::uint8_t, kDacLevels> colours{};
-  for (std::size_t i = 0; i < kDacLevels; ++i) colours[i] = dac_level_to_8bit(dac[i]);
+  for (std::size_t i = 0; i < kDacLevels; ++i) colours[i] = dac_level_to_8bit(frame.dac[i]);
   for (std::size_t i = 0; i < kScreenBytes; ++i) {
-    const std::size_t entry = 3 * std::size_t{screen[i]};
+    const std::size_t entry = 3 * std::size_t{frame.screen[i]};
     rgba_[4 * i] = colours[entry];
     rgba_[4 * i + 1] = colours[entry + 1];
     rgba_[4 * i + 2] = colours[entry + 2];

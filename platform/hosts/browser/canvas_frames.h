@@ -1,32 +1,25 @@
-// The page's frame sink: each retrace start's picture drawn on the canvas at
-// once, and its trace line ("<n> <screen crc> <dac crc>") handed to the page.
-// The browser composites the canvas at its own rate; nothing it does sets
-// the intro's time.
+// What the page gets of the display: each retrace start's trace line
+// ("<n> <screen crc> <dac crc>"), and pictures for the canvas, each with the
+// real moment it is due. The browser composites the canvas at its own rate;
+// nothing it does sets the intro's time.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "platform/hosts/browser/paced_clock.h"
 #include "platform/vga/vga_adapter.h"
 
 namespace relief {
 
-class CanvasFrames final : public FrameSink {
+class CanvasFrames {
  public:
-  // Without a clock only the lines go to the page (the virtual-time trace);
-  // with one, pictures too, each with the real moment it was due.
-  explicit CanvasFrames(const PagePacedClock* pacing = nullptr) : pacing_(pacing) {}
-
-  void on_retrace_start(const FrameView& frame) override;
-  // Draws the display as it stands now, between retraces (text the BIOS drew).
-  void show_now(const VgaAdapter& adapter);
+  void send_line(const FrameView& frame);
+  // `due_ms` on performance.now(); a negative one draws at once.
+  void send_picture(const FrameView& frame, double due_ms);
 
  private:
-  void fill(VideoMode mode, std::span<const std::uint8_t, kScreenBytes> screen,
-            std::span<const std::uint8_t, kDacLevels> dac);
+  void fill(const FrameView& frame);
 
-  const PagePacedClock* pacing_;
   // Red, green, blue, opaque: the canvas's own pixel layout.
   std::array<std::uint8_t, kScreenBytes * 4> rgba_{};
 };

@@ -24,19 +24,26 @@ namespace relief {
 
 namespace {
 
+constexpr double kNanosecondsPerMs = 1e6;
 constexpr double kSpinMs = 4;
+// How often a hidden page looks whether it is shown again, should no wake come.
+constexpr double kPausePollMs = 100;
+
+double now_ms() { return emscripten_get_now(); }
 
 }  // namespace
 
-double PageClock::now_ms() const { return emscripten_get_now(); }
+std::int64_t PageClock::now_ns() { return static_cast<std::int64_t>(now_ms() * kNanosecondsPerMs); }
 
-void PageClock::sleep_until(double deadline_ms) {
-  for (;;) {
-    const double left = deadline_ms - emscripten_get_now();
-    if (left <= 0) return;
-    if (left > kSpinMs) {
-      relief_page_sleep(left - kSpinMs);
-    }
+void PageClock::sleep_until(std::int64_t deadline_ns) {
+  while (control_.paused() && !control_.stop_requested()) relief_page_sleep(kPausePollMs);
+  const double deadline_ms = static_cast<double>(deadline_ns) / kNanosecondsPerMs;
+  const double left = deadline_ms - now_ms();
+  if (left > kSpinMs) {
+    relief_page_sleep(left - kSpinMs);
+    return;
+  }
+  while (now_ns() < deadline_ns) {
   }
 }
 

@@ -1,32 +1,83 @@
-// One emulated PC per run, wired to the page's clock, console, canvas and stop.
+// The page as the emulated PC's host: its clock, the canvas, the page's
+// status line as the console, its keys and clicks, its stop.
 #include "platform/hosts/browser/page_host.h"
+
+#include <emscripten.h>
+
+#include <optional>
 
 #include "platform/hosts/browser/canvas_frames.h"
 #include "platform/hosts/browser/page_clock.h"
-#include "platform/hosts/headless_host.h"
+
+// clang-format off
+EM_JS(void, relief_page_text, (const char* text, int length), {
+  Module.reliefText(UTF8ToString(text, length));
+});
+// clang-format on
 
 namespace relief {
 
-int trace_in_page(const RunTime::Program& program, PcConfig config, PageState& page) {
+namespace {
+
+constexpr double kNanosecondsPerMs = 1e6;
+// A key or a click wakes the key wait at once; it looks this often all the same.
+constexpr std::int64_t kKeyPollNs = 20'000'000;
+
+// Paced on the page's clock with pictures, or (the trace) lines only, at
+// once, with no one to press a key.
+class PageHost final : public Host {
+ public:
+  PageHost(PageState& page, bool paced) : page_(page) {
+    if (paced) clock_.emplace(page.control);
+  }
+
+  RealClock* real_clock() override { return clock_ ? &*clock_ : nullptr; }
+  bool stop_requested() override { return page_.control.stop_requested(); }
+  void write_console(std::string_view text) override {
+    relief_page_text(text.data(), static_cast<int>(text.size()));
+  }
+  // The page is the console of a real-time run: its report always waits.
+  bool has_keyboard() override { return clock_.has_value(); }
+  // Ends at a key or click that comes after the wait began (those before are
+  // emptied with the keyboard buffer), or at a stop.
+  void wait_for_key() override {
+    const std::uint64_t presses_before = page_.keys.presses();
+    while (page_.keys.presses() == presses_before && !stop_requested()) {
+      clock_->sleep_until(clock_->now_ns() + kKeyPollNs);
+    }
+  }
+  // The picture first: the line's CRCs would hold it back.
+  void show_retrace(const FrameView& frame, std::int64_t due_ns) override {
+    if (clock_) canvas_.send_picture(frame, static_cast<double>(due_ns) / kNanosecondsPerMs);
+    canvas_.send_line(frame);
+  }
+  // Not a retrace start: no moment was due.
+  void show_drawn(const FrameView& frame) override {
+    if (clock_) canvas_.send_picture(frame, -1);
+  }
+
+ private:
+  PageState& page_;
+  std::optional<PageClock> clock_;
+  CanvasFrames canvas_;
+};
+
+int run_in_page(const PcProgram& program, PcConfig config, PageState& page, bool paced) {
   MemoryFolder files = page.files;
   config.memory_folder = &files;
-  PageConsole console;
-  CanvasFrames lines;
-  return run_headless(program, config, console, &lines);
+  PageHost host(page, paced);
+  return run_on_host(host, config, program);
 }
 
-int play_in_page(const RunTime::Program& program, PcConfig config, PageState& page) {
-  MemoryFolder files = page.files;
-  config.memory_folder = &files;
+}  // namespace
+
+int trace_in_page(const PcProgram& program, PcConfig config, PageState& page) {
+  return run_in_page(program, config, page, false);
+}
+
+int play_in_page(const PcProgram& program, PcConfig config, PageState& page) {
   page.control.clear_stop();
-  PageClock real;
-  PagePacedClock clock(real, page.control, VgaAdapter::kPowerOnTime);
-  CanvasFrames canvas(&clock);
-  PageConsole console(canvas, page.keys, real, page.control);
-  EmulatedPc pc(clock, config, console);
-  console.draw_on(pc.adapter());
-  pc.adapter().set_frame_sink(&canvas);
-  return pc.run(program);
+  return run_in_page(program, config, page, true);
 }
 
 }  // namespace relief
