@@ -7,6 +7,8 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <stdexcept>
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
@@ -90,8 +92,11 @@ void write_rgb_png(const std::filesystem::path& path, const tool::Picture& pictu
   write_png(path, picture.width, picture.height, {PNG_COLOR_TYPE_RGB, 8}, samples);
 }
 
-std::vector<std::uint8_t> jpeg_bytes(int width, int height, int components, const std::vector<std::uint8_t>& samples,
-                                     int quality) {
+namespace {
+
+// A JPEG in memory; `set_up` may change the encoder's settings after its defaults.
+std::vector<std::uint8_t> encode_jpeg(int width, int height, int components, const std::vector<std::uint8_t>& samples,
+                                      const std::function<void(jpeg_compress_struct&)>& set_up) {
   jpeg_compress_struct jpeg{};
   jpeg_error_mgr errors{};
   jpeg.err = jpeg_std_error(&errors);
@@ -104,7 +109,7 @@ std::vector<std::uint8_t> jpeg_bytes(int width, int height, int components, cons
   jpeg.input_components = components;
   jpeg.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&jpeg);
-  jpeg_set_quality(&jpeg, quality, TRUE);
+  set_up(jpeg);
   jpeg_start_compress(&jpeg, TRUE);
   const std::size_t stride = static_cast<std::size_t>(width * components);
   while (jpeg.next_scanline < jpeg.image_height) {
@@ -118,20 +123,16 @@ std::vector<std::uint8_t> jpeg_bytes(int width, int height, int components, cons
   return bytes;
 }
 
+}  // namespace
+
+std::vector<std::uint8_t> jpeg_bytes(int width, int height, int components, const std::vector<std::uint8_t>& samples,
+                                     int quality) {
+  return encode_jpeg(width, height, components, samples,
+                     [quality](jpeg_compress_struct& jpeg) { jpeg_set_quality(&jpeg, quality, TRUE); });
+}
+
 std::vector<std::uint8_t> progressive_jpeg_bytes(int width, int height, const std::vector<std::uint8_t>& greys,
                                                  bool every_coefficient_apart) {
-  jpeg_compress_struct jpeg{};
-  jpeg_error_mgr errors{};
-  jpeg.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&jpeg);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&jpeg, &buffer, &size);
-  jpeg.image_width = static_cast<JDIMENSION>(width);
-  jpeg.image_height = static_cast<JDIMENSION>(height);
-  jpeg.input_components = 1;
-  jpeg.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&jpeg);
   std::vector<jpeg_scan_info> script;
   if (every_coefficient_apart) {
     const auto scan = [](int first, int last, int high, int low) {
@@ -147,21 +148,15 @@ std::vector<std::uint8_t> progressive_jpeg_bytes(int width, int height, const st
     for (int k = 1; k <= 63; ++k) script.push_back(scan(k, k, 0, 1));
     script.push_back(scan(0, 0, 1, 0));
     for (int k = 1; k <= 63; ++k) script.push_back(scan(k, k, 1, 0));
+  }
+  return encode_jpeg(width, height, 1, greys, [&script](jpeg_compress_struct& jpeg) {
+    if (script.empty()) {
+      jpeg_simple_progression(&jpeg);
+      return;
+    }
     jpeg.scan_info = script.data();
     jpeg.num_scans = static_cast<int>(script.size());
-  } else {
-    jpeg_simple_progression(&jpeg);
-  }
-  jpeg_start_compress(&jpeg, TRUE);
-  while (jpeg.next_scanline < jpeg.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(greys.data() + jpeg.next_scanline * static_cast<std::size_t>(width));
-    jpeg_write_scanlines(&jpeg, &row, 1);
-  }
-  jpeg_finish_compress(&jpeg);
-  std::vector<std::uint8_t> bytes(buffer, buffer + size);
-  jpeg_destroy_compress(&jpeg);
-  std::free(buffer);
-  return bytes;
+  });
 }
 
 std::vector<std::uint8_t> with_declared_size(std::vector<std::uint8_t> file, std::uint32_t width,

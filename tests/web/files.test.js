@@ -8,20 +8,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { ROOT, SITE, serve, launch, tool, runToEnd } = require('./support');
-
-async function openPage(t) {
-  const server = await serve(SITE);
-  const browser = await launch();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-  });
-  const page = await browser.newPage();
-  await page.goto(`${server.url}index.html`);
-  await page.waitForFunction(() => !document.getElementById('play').disabled);
-  return page;
-}
+const { ROOT, openPage, tool, runToEnd } = require('./support');
 
 function canvasIsBlack() {
   const context = document.getElementById('screen').getContext('2d');

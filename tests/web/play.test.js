@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { ROOT, SITE, serve, launch, tool, goldenLines, runToEnd } = require('./support');
+const { ROOT, SITE, serve, launch, openPage, tool, goldenLines, runToEnd } = require('./support');
 
 // A sweep frame: the lit relief, many colours.
 const CAPTURED_RETRACE = 40;
@@ -86,15 +86,7 @@ test('a real-time run', { timeout: 120000 }, async (t) => {
 });
 
 test('a slower machine plays its own trace', { timeout: 120000 }, async (t) => {
-  const server = await serve(SITE);
-  const browser = await launch();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-  });
-  const page = await browser.newPage();
-  await page.goto(`${server.url}index.html`);
-  await page.waitForFunction(() => !document.getElementById('play').disabled);
+  const page = await openPage(t);
   // An unpaced sweep: retraces pass during charged work, not only in waits.
   await page.selectOption('#machine', { index: 3 });
   assert.match(await page.$eval('#machine', (select) => select.selectedOptions[0].text), /^486sx25/);

@@ -50,6 +50,21 @@ function launch() {
   });
 }
 
+// The page of `folder` (the built page unless given), served and open in
+// Chromium, ready to play; both are closed when the test ends.
+async function openPage(t, folder = SITE) {
+  const server = await serve(folder);
+  const browser = await launch();
+  t.after(async () => {
+    await browser.close();
+    await server.close();
+  });
+  const page = await browser.newPage();
+  await page.goto(`${server.url}index.html`);
+  await page.waitForFunction(() => !document.getElementById('play').disabled);
+  return page;
+}
+
 function tool(...args) {
   return execFileSync(TOOL, args, { encoding: 'utf8' });
 }
@@ -64,4 +79,4 @@ async function runToEnd(page, timeout = 30000) {
   return page.evaluate(() => window.relief.state);
 }
 
-module.exports = { ROOT, SITE, TOOL, serve, launch, tool, goldenLines, runToEnd };
+module.exports = { ROOT, SITE, TOOL, serve, launch, openPage, tool, goldenLines, runToEnd };
