@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
 # Times a whole `relief-tool trace` of the sample against its limit, the same
 # intro's work as a plain program over plain arrays (plain_array_trace), in one
-# hyperfine run; checks first that both print the golden trace. The limit also
-# runs with the SDL2 library loaded, as relief-tool has it for `play`, to show
-# what loading SDL's stack costs a run.
+# hyperfine run; checks first that both print the golden trace.
 #   bench/trace_timing.sh            (after `make build`; BUILD_DIR and RUNS may be set)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,19 +17,16 @@ for program in "$tool trace --dir assets" "$plain assets"; do
 done
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
-sdl=$(ldd "$tool" | awk '/libSDL2/ { print $3 }')
 hyperfine -N --warmup 3 --runs "$runs" --export-json "$out" \
-  -n "relief-tool trace" "$tool trace --dir assets" -n "plain-array limit" "$plain assets" \
-  -n "plain-array limit with SDL2 loaded" "env LD_PRELOAD=$sdl $plain assets" >/dev/null
+  -n "relief-tool trace" "$tool trace --dir assets" -n "plain-array limit" "$plain assets" >/dev/null
 python3 - "$out" <<'PY'
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 def cpu(name):
     r = results[name]
     return (r["user"] + r["system"]) * 1000
-tool, plain, plain_sdl = cpu("relief-tool trace"), cpu("plain-array limit"), cpu("plain-array limit with SDL2 loaded")
+tool, plain = cpu("relief-tool trace"), cpu("plain-array limit")
 print("| whole run, CPU (user + sys), mean | relief-tool trace | plain-array limit | ratio |")
 print("|---|---|---|---|")
 print(f"| as built | {tool:.1f} ms | {plain:.1f} ms | {tool / plain:.2f} |")
-print(f"| the limit with SDL2 loaded too | {tool:.1f} ms | {plain_sdl:.1f} ms | {tool / plain_sdl:.2f} |")
 PY

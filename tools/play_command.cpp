@@ -17,6 +17,7 @@
 #include "tools/machine_option.h"
 #include "tools/output/atomic_file.h"
 #include "tools/tool_support.h"
+#include "tools/window_loader.h"
 
 namespace relief::tool {
 
@@ -64,7 +65,7 @@ int run_play(const PlayOptions& options) {
   window.tell_user = [](const std::string& text) { std::fprintf(stderr, "relief-tool: %s\n", text.c_str()); };
   int exit_code = 0;
   try {
-    exit_code = run_in_window(
+    exit_code = run_in_window_module(
         [&intro_options](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports, intro_options); },
         config, window);
   } catch (const WindowError& error) {
