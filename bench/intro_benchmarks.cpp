@@ -11,6 +11,7 @@
 
 #include "bench/plain_array_intro.h"
 #include "intro/call_sites.h"
+#include "intro/image_buffer.h"
 #include "intro/phases.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/interfaces/forwarding_run_time.h"
@@ -60,7 +61,8 @@ void time_phase(benchmark::State& bench, Phase phase, Route route = Route::Direc
     PassThrough pass_through(inner);
     RunTimeServices& run_time = route == Route::PassThrough ? pass_through : inner;
     IntroState state(run_time, ports);
-    state.imageBuffer = run_time.allocateArray(call_site::kAllocateImageBuffer, 0, 32200, 2);
+    state.imageBuffer =
+        run_time.allocateArray(call_site::kAllocateImageBuffer, 0, kImageBufferUpperBound, kImageBufferElementSize);
     run_time.setScreenMode(call_site::kSwitchToGraphics, kGraphicsMode);
     loadPalette(state);
     loadImage(state);

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "intro/call_sites.h"
+#include "intro/image_buffer.h"
 #include "intro/phases.h"
 #include "platform/hosts/browser/page_host.h"
 
@@ -14,7 +15,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE double relief_bench_sweep(relief::PageState* pag
   trace_in_page(
       [&](RunTimeServices& run_time, PortIo& ports) {
         IntroState state(run_time, ports);
-        state.imageBuffer = run_time.allocateArray(call_site::kAllocateImageBuffer, 0, 32200, 2);
+        state.imageBuffer =
+            run_time.allocateArray(call_site::kAllocateImageBuffer, 0, kImageBufferUpperBound, kImageBufferElementSize);
         run_time.setScreenMode(call_site::kSwitchToGraphics, kGraphicsMode);
         loadPalette(state);
         loadImage(state);
