@@ -101,13 +101,56 @@ std::string did_you_mean(std::string_view typed, std::span<const std::string> na
   return closest ? "; did you mean '" + *closest + "'?" : "";
 }
 
-// A first word that names no command, said before CLI11 calls it a stray argument.
-std::optional<std::string> unknown_command(CLI::App& app, int argc, char** argv) {
-  if (argc < 2 || argv[1][0] == '-') return std::nullopt;
-  const std::string typed = argv[1];
+std::optional<std::string> unknown_command_name(CLI::App& app, const std::string& typed) {
   const std::vector<std::string> names = command_names(app);
   if (std::find(names.begin(), names.end(), typed) != names.end()) return std::nullopt;
   return "unknown command " + echo(typed) + did_you_mean(typed, names);
+}
+
+// A first word that names no command or global option, said before CLI11
+// calls it a stray argument or asks for a command.
+std::optional<std::string> unknown_first_word(CLI::App& app, const std::vector<std::string>& arguments) {
+  if (arguments.size() < 2) return std::nullopt;
+  const std::string& typed = arguments[1];
+  if (typed == "help") return std::nullopt;
+  if (!typed.starts_with("-")) return unknown_command_name(app, typed);
+  if (typed == "-h" || typed == "-") return std::nullopt;
+  const std::string name = typed.substr(0, typed.find('='));
+  const std::vector<std::string> names = option_names(app);
+  if (std::find(names.begin(), names.end(), name) != names.end()) return std::nullopt;
+  return "unknown option " + echo(name) + did_you_mean(name, names);
+}
+
+// "help" and "help COMMAND", as "--help" and "COMMAND --help" say them.
+std::vector<std::string> with_help_spelled_out(CLI::App& app, std::vector<std::string> arguments) {
+  if (arguments.size() < 2 || arguments[1] != "help") return arguments;
+  if (arguments.size() > 3) throw UsageError("help takes at most one command, not " + echo(arguments[3]));
+  if (arguments.size() == 2) return {arguments[0], "--help"};
+  if (const std::optional<std::string> unknown = unknown_command_name(app, arguments[2])) throw UsageError(*unknown);
+  return {arguments[0], arguments[2], "--help"};
+}
+
+// After the intro's own report (its text is the original's), what it means
+// and where to find out more.
+void advise_after_intro_report(const CLI::App& app) {
+  const CLI::App* command = command_being_parsed(app);
+  std::string directory = "DIR";
+  if (command != nullptr) {
+    if (const CLI::Option* option = command->get_option_no_throw("--dir"); option != nullptr) {
+      directory = option->as<std::string>();
+    }
+  }
+  std::fprintf(stderr,
+               "%s: that is the intro's own error report: it could not use the logo in %s; "
+               "'%s info --dir %s' says why\n",
+               app.get_name().c_str(), ("'" + directory + "'").c_str(), app.get_name().c_str(), directory.c_str());
+}
+
+int parse_and_run(CLI::App& app, std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  app.parse(static_cast<int>(argv.size()), argv.data());
+  return 0;
 }
 
 // CLI11's message, said the way the rest of the tool speaks.
@@ -141,13 +184,13 @@ std::string explained(CLI::App& app, const CLI::ParseError& error) {
 CLI::Validator whole_number(std::int64_t lowest, std::int64_t highest) {
   return whole_number_check(lowest, highest,
                             "a whole number from " + with_thousands(lowest) + " to " + with_thousands(highest),
-                            std::to_string(lowest) + " to " + std::to_string(highest));
+                            with_thousands(lowest) + " to " + with_thousands(highest));
 }
 
 CLI::Validator whole_number_from(std::int64_t lowest) {
   return whole_number_check(lowest, std::numeric_limits<std::int64_t>::max(),
                             "a whole number, " + with_thousands(lowest) + " or more",
-                            std::to_string(lowest) + " or more");
+                            with_thousands(lowest) + " or more");
 }
 
 CLI::Validator one_of(std::vector<std::string> names, std::map<std::string, std::string> aliases) {
@@ -165,12 +208,16 @@ CLI::Validator one_of(std::vector<std::string> names, std::map<std::string, std:
 }
 
 void add_rating_option(CLI::App& command, std::optional<std::int16_t>& rating) {
+  // The help says the ranges that matter; the 16-bit bounds are for the error alone.
+  CLI::Validator sixteen_bits =
+      whole_number(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max());
+  sixteen_bits.description("");
   command
       .add_option("--rating", rating,
                   "Use this speed rating instead of the probe's: 14 or less, no sweep; 15 to 33, a sweep without "
                   "waits; 34 or more, one retrace per sweep frame")
       ->type_name("N")
-      ->check(whole_number(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+      ->check(sixteen_bits);
 }
 
 std::optional<std::string> closest_name(std::string_view typed, std::span<const std::string> names) {
@@ -187,15 +234,20 @@ std::optional<std::string> closest_name(std::string_view typed, std::span<const 
 }
 
 int run_command_line(CLI::App& app, int argc, char** argv, const int& exit_code) {
-  if (const std::optional<std::string> unknown = unknown_command(app, argc, argv)) return usage_error(app, *unknown);
+  const std::vector<std::string> typed(argv, argv + argc);
+  if (const std::optional<std::string> unknown = unknown_first_word(app, typed)) return usage_error(app, *unknown);
   try {
-    app.parse(argc, argv);
+    parse_and_run(app, with_help_spelled_out(app, typed));
   } catch (const CLI::ParseError& error) {
     // --help and --version end the parse the same way, with exit code 0.
     if (error.get_exit_code() == 0) return app.exit(error);
     return usage_error(app, explained(app, error));
   } catch (const UsageError& error) {
     return usage_error(app, error.what());
+  } catch (const IntroReportError& error) {
+    std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), error.what());
+    advise_after_intro_report(app);
+    return kIntroReportExit;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), error.what());
     return 1;
@@ -206,6 +258,7 @@ int run_command_line(CLI::App& app, int argc, char** argv, const int& exit_code)
     std::fprintf(stderr, "%s: cannot write to standard output: %s\n", app.get_name().c_str(), std::strerror(errno));
     return 1;
   }
+  if (exit_code == kIntroReportExit) advise_after_intro_report(app);
   return exit_code;
 }
 

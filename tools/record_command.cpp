@@ -92,6 +92,7 @@ void add_record_command(CLI::App& app) {
       ->required();
   add_run_options(*record, options->run, true);
   add_picture_options(*record, options->picture);
+  record->get_option("--scale")->description("Whole-number scale, 1 to 8; a video needs an even one: 2, 4, 6 or 8");
   add_force_option(*record, options->force);
   record->callback([options] { run_record(*options); });
 }

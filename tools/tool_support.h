@@ -23,6 +23,13 @@ class UsageError : public ToolError {
   using ToolError::ToolError;
 };
 
+// The intro's run ended in its own error report (already written): the
+// command ends with the report's exit code, 255, and a word of advice.
+class IntroReportError : public ToolError {
+ public:
+  using ToolError::ToolError;
+};
+
 // A file name's extension with its dot, in lower case: "x.MP4" is a ".mp4".
 std::string lowercase_extension(const std::filesystem::path& path);
 

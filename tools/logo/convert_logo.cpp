@@ -24,7 +24,7 @@ std::vector<std::string> ramp_warnings(const std::vector<RampStop>& stops) {
 }  // namespace
 
 ConvertReport convert_logo(const ConvertOptions& options) {
-  if (options.mode == PaletteMode::Colour && options.ramp) throw ToolError("--ramp goes with --mode ramp only");
+  if (options.mode == PaletteMode::Colour && options.ramp) throw UsageError("--ramp goes with --mode ramp only");
   const std::vector<RampStop> stops = parse_ramp(options.ramp.value_or(std::string(kDefaultRamp)));
   check_relief_options(options.relief, options.relief_width);
   require_folder(options.out_dir);
