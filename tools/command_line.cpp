@@ -130,22 +130,6 @@ std::vector<std::string> with_help_spelled_out(CLI::App& app, std::vector<std::s
   return {arguments[0], arguments[2], "--help"};
 }
 
-// After the intro's own report (its text is the original's), what it means
-// and where to find out more.
-void advise_after_intro_report(const CLI::App& app) {
-  const CLI::App* command = command_being_parsed(app);
-  std::string directory = "DIR";
-  if (command != nullptr) {
-    if (const CLI::Option* option = command->get_option_no_throw("--dir"); option != nullptr) {
-      directory = option->as<std::string>();
-    }
-  }
-  std::fprintf(stderr,
-               "%s: that is the intro's own error report: it could not use the logo in %s; "
-               "'%s info --dir %s' says why\n",
-               app.get_name().c_str(), ("'" + directory + "'").c_str(), app.get_name().c_str(), directory.c_str());
-}
-
 int parse_and_run(CLI::App& app, std::vector<std::string> arguments) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -180,6 +164,13 @@ std::string explained(CLI::App& app, const CLI::ParseError& error) {
 }
 
 }  // namespace
+
+void advise_after_intro_report(const std::string& directory) {
+  std::fprintf(stderr,
+               "relief-tool: that is the intro's own error report: it could not use the logo in '%s'; "
+               "'relief-tool info --dir %s' says why\n",
+               directory.c_str(), directory.c_str());
+}
 
 CLI::Validator whole_number(std::int64_t lowest, std::int64_t highest) {
   return whole_number_check(lowest, highest,
@@ -246,7 +237,7 @@ int run_command_line(CLI::App& app, int argc, char** argv, const int& exit_code)
     return usage_error(app, error.what());
   } catch (const IntroReportError& error) {
     std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), error.what());
-    advise_after_intro_report(app);
+    advise_after_intro_report(error.directory());
     return kIntroReportExit;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), error.what());
@@ -258,7 +249,6 @@ int run_command_line(CLI::App& app, int argc, char** argv, const int& exit_code)
     std::fprintf(stderr, "%s: cannot write to standard output: %s\n", app.get_name().c_str(), std::strerror(errno));
     return 1;
   }
-  if (exit_code == kIntroReportExit) advise_after_intro_report(app);
   return exit_code;
 }
 

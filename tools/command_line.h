@@ -36,13 +36,17 @@ void add_rating_option(CLI::App& command, std::optional<std::int16_t>& rating);
 // the keyboard (a few edits, fewer than half its letters).
 std::optional<std::string> closest_name(std::string_view typed, std::span<const std::string> names);
 
+// After the intro's own error report (its text is the original's) over the
+// logo in `directory`: one line on standard error that says what it means
+// and which command explains it.
+void advise_after_intro_report(const std::string& directory);
+
 // Parses the command line and runs the chosen command; "help [COMMAND]" is
 // "[COMMAND] --help". A usage error prints "relief-tool: <what>" and "see
 // relief-tool CMD --help" on standard error and returns kUsageErrorExit; a
 // failure of the command prints its message and returns 1; otherwise the
-// command's own `exit_code`. A run that ended in the intro's error report
-// returns kIntroReportExit, with one line on standard error that says what
-// it means and which command explains it.
+// command's own `exit_code`; an IntroReportError, its message, the advice
+// and kIntroReportExit.
 int run_command_line(CLI::App& app, int argc, char** argv, const int& exit_code);
 
 }  // namespace relief::tool

@@ -76,7 +76,12 @@ int run_play(const PlayOptions& options) {
   window.loop = options.loop;
   window.stop_keys = true;
   window.timing_log = options.timing_log.empty() ? nullptr : &log;
-  window.tell_user = [](const std::string& text) { std::fprintf(stderr, "relief-tool: %s\n", text.c_str()); };
+  // A run without a display ends in the report too, and the window's hint has said why.
+  bool hinted = false;
+  window.tell_user = [&hinted](const std::string& text) {
+    std::fprintf(stderr, "relief-tool: %s\n", text.c_str());
+    hinted = true;
+  };
   int exit_code = 0;
   try {
     exit_code = run_in_window_module(
@@ -86,6 +91,7 @@ int run_play(const PlayOptions& options) {
     throw ToolError(error.what());
   }
   if (log_file) write_timing_log(*log_file, log);
+  if (exit_code == kIntroReportExit && !hinted) advise_after_intro_report(options.directory);
   return exit_code;
 }
 

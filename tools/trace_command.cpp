@@ -42,6 +42,7 @@ int run_trace(const TraceOptions& options) {
       [&](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports, intro_options); }, config, console,
       &printer);
   std::fflush(stdout);
+  if (exit_code == kIntroReportExit) advise_after_intro_report(options.directory);
   return exit_code;
 }
 
