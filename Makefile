@@ -103,10 +103,10 @@ DEB_DIR ?= build-deb
 deb: deps
 	@mkdir -p $(DEB_DIR)
 	@sh scripts/install-deps.sh $(DEB_PACKAGES) emscripten $(if $(shell command -v node),,nodejs)
-	@$(MAKE) web WEB_DIR=$(DEB_DIR)/page
+	@$(MAKE) web
 	@cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
 	  -DRELIEF_BENCHMARKS=OFF -DRELIEF_DEBIAN_PACKAGE=ON -DRELIEF_WEB_PAGE_DIR=/usr/share/relief/page \
-	  -DRELIEF_PAGE_FILES=$(abspath $(DEB_DIR))/page $(CMAKE_FLAGS) >$(DEB_DIR)/configure.log 2>&1 || \
+	  -DRELIEF_PAGE_FILES=$(abspath $(WEB_DIR)) $(CMAKE_FLAGS) >$(DEB_DIR)/configure.log 2>&1 || \
 	  { cat $(DEB_DIR)/configure.log; exit 1; }
 	@cmake --build $(DEB_DIR) -j $(JOBS) --target relief relief-tool
 	@cd $(DEB_DIR) && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
