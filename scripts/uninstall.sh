@@ -4,8 +4,8 @@
 #   scripts/uninstall.sh BUILD_DIR/install_manifest.txt
 set -eu
 manifest=$1
-[ -f "$manifest" ] || { echo "nothing to uninstall: $manifest is missing (make install writes it)" >&2; exit 1; }
-while IFS= read -r file; do
+[ -f "$manifest" ] || { echo "nothing to uninstall: $manifest is missing (make install writes it)"; exit 0; }
+while IFS= read -r file || [ -n "$file" ]; do
   [ -n "$file" ] || continue
   if [ -e "$file" ] || [ -L "$file" ]; then rm -f -- "$file" && echo "removed $file"; fi
 done <"$manifest"
