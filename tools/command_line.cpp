@@ -130,11 +130,11 @@ std::vector<std::string> with_help_spelled_out(CLI::App& app, std::vector<std::s
   return {arguments[0], arguments[2], "--help"};
 }
 
-int parse_and_run(CLI::App& app, std::vector<std::string> arguments) {
+// Parses the words and runs the chosen command's callback.
+void parse_words(CLI::App& app, std::vector<std::string> words) {
   std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
+  for (std::string& word : words) argv.push_back(word.data());
   app.parse(static_cast<int>(argv.size()), argv.data());
-  return 0;
 }
 
 // CLI11's message, said the way the rest of the tool speaks.
@@ -228,7 +228,7 @@ int run_command_line(CLI::App& app, int argc, char** argv, const int& exit_code)
   const std::vector<std::string> typed(argv, argv + argc);
   if (const std::optional<std::string> unknown = unknown_first_word(app, typed)) return usage_error(app, *unknown);
   try {
-    parse_and_run(app, with_help_spelled_out(app, typed));
+    parse_words(app, with_help_spelled_out(app, typed));
   } catch (const CLI::ParseError& error) {
     // --help and --version end the parse the same way, with exit code 0.
     if (error.get_exit_code() == 0) return app.exit(error);
