@@ -221,21 +221,26 @@ TEST(PictureReader, AProgressiveJpegOfTooManyScansIsRefusedBeforeItTakesLong) {
   expect_refused(folder / "scans.jpg", "is a progressive JPEG of more than 100 scans, more than the converter takes");
 }
 
-TEST(PictureReader, SizeLimitsAreASideAndATotal) {
+TEST(PictureReader, SizeLimitsAreASideAndATotalDeclaredAndATotalHeld) {
   struct Case {
     std::uint64_t width, height;
-    bool accepted;
+    bool declared, held;
   };
-  const Case cases[] = {{1, 1, true},       {16384, 1, true},    {16385, 1, false}, {1, 16385, false},
-                        {6000, 6000, true}, {6400, 6400, false}, {0, 10, false},    {10, 0, false}};
-  for (const Case& c : cases) {
-    bool accepted = true;
+  const Case cases[] = {{1, 1, true, true},          {65535, 1, true, true},        {65536, 1, false, true},
+                        {1, 65536, false, true},     {8000, 5000, true, true},      {8000, 5001, true, false},
+                        {20000, 20000, true, false}, {20001, 20000, false, false},  {0, 10, false, true},
+                        {10, 0, false, true}};
+  const auto accepts = [](auto check, const Case& c) {
     try {
-      tool::check_picture_size("p.png", c.width, c.height);
+      check("p.png", c.width, c.height);
     } catch (const tool::ToolError&) {
-      accepted = false;
+      return false;
     }
-    EXPECT_EQ(accepted, c.accepted) << c.width << " x " << c.height;
+    return true;
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(accepts(tool::check_picture_size, c), c.declared) << c.width << " x " << c.height << " declared";
+    EXPECT_EQ(accepts(tool::check_held_size, c), c.held) << c.width << " x " << c.height << " held";
   }
 }
 
