@@ -17,6 +17,7 @@ namespace relief::tool {
 namespace {
 
 constexpr int kLastEntry = 255;
+constexpr int kFarthestMove = 2;
 
 struct QuantizerDeleter {
   void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
@@ -72,20 +73,23 @@ std::vector<std::size_t> order_by_brightness(const std::vector<liq_color>& colou
 
 // Each colour sits at the entry of its own brightness, so that the heights
 // follow the picture's brightness as in ramp mode, with the small steps of a
-// smooth gradient rather than even steps by rank; colours of the same
-// brightness take the next free entries.
-std::vector<double> entries_by_brightness(const std::vector<liq_color>& colours, const std::vector<std::size_t>& order) {
-  const std::size_t count = order.size();
-  std::vector<double> entries(count);
-  double previous = -1;
-  for (std::size_t k = 0; k < count; ++k) {
+// smooth gradient rather than even steps by rank. A colour whose entry is
+// taken moves up to the next free one, or shares the entry when that is too
+// far from its brightness.
+std::vector<int> entries_by_brightness(const std::vector<liq_color>& colours, const std::vector<std::size_t>& order) {
+  std::vector<int> entries(order.size());
+  int previous = -1;
+  for (std::size_t k = 0; k < order.size(); ++k) {
     const liq_color& c = colours[order[k]];
-    const double own = std::round(weighted_brightness(c.r, c.g, c.b) / 1000.0);
-    entries[k] = std::max(own, previous + 1);
+    const int own = (weighted_brightness(c.r, c.g, c.b) + 500) / 1000;
+    if (own > previous) {
+      entries[k] = own;
+    } else if (previous + 1 <= std::min(kLastEntry, own + kFarthestMove)) {
+      entries[k] = previous + 1;
+    } else {
+      entries[k] = previous;
+    }
     previous = entries[k];
-  }
-  for (std::size_t k = count; k-- > 0;) {
-    entries[k] = std::min(entries[k], static_cast<double>(kLastEntry - (count - 1 - k)));
   }
   return entries;
 }
@@ -95,7 +99,7 @@ std::vector<double> entries_by_brightness(const std::vector<liq_color>& colours,
 Logo colour_logo(const Picture& screen) {
   const Quantized quantized = quantize(screen);
   const std::vector<std::size_t> order = order_by_brightness(quantized.colours);
-  const std::vector<double> entries = entries_by_brightness(quantized.colours, order);
+  const std::vector<int> entries = entries_by_brightness(quantized.colours, order);
 
   // The entries between two colours blend them. Below the darkest the
   // palette climbs from black, and above the brightest to white: the sweep
@@ -104,10 +108,20 @@ Logo colour_logo(const Picture& screen) {
   std::vector<RampStop> stops;
   if (entries.front() > 0) stops.push_back({"black", 0, 0, 0, 0});
   std::array<std::uint8_t, 256> new_index{};
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    const liq_color& c = quantized.colours[order[k]];
-    stops.push_back({"", c.r, c.g, c.b, entries[k]});
-    new_index[order[k]] = static_cast<std::uint8_t>(entries[k]);
+  for (std::size_t k = 0; k < order.size();) {
+    // The colours that share an entry are shown as their mean.
+    std::size_t end = k;
+    int red = 0, green = 0, blue = 0;
+    for (; end < order.size() && entries[end] == entries[k]; ++end) {
+      const liq_color& c = quantized.colours[order[end]];
+      red += c.r;
+      green += c.g;
+      blue += c.b;
+      new_index[order[end]] = static_cast<std::uint8_t>(entries[k]);
+    }
+    const auto mean = [n = static_cast<int>(end - k)](int sum) { return static_cast<std::uint8_t>((sum + n / 2) / n); };
+    stops.push_back({"", mean(red), mean(green), mean(blue), static_cast<double>(entries[k])});
+    k = end;
   }
   if (entries.back() < kLastEntry) stops.push_back({"white", 255, 255, 255, kLastEntry});
 
