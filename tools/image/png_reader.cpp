@@ -93,6 +93,10 @@ class RowShrinker {
         sums_(static_cast<std::size_t>(picture.width) * 4) {}
 
   void add(const png_byte* rgba) {
+    if (factor_ == 1) {
+      copy(rgba);
+      return;
+    }
     colours_.to_srgb(rgba, rgb_.size(), rgb_.data());
     for (int x = 0; x < width_; ++x) {
       const std::uint8_t alpha = rgba[4 * x + 3];
@@ -111,6 +115,20 @@ class RowShrinker {
   }
 
  private:
+  void copy(const png_byte* rgba) {
+    const auto at = static_cast<std::size_t>(next_row_++) * static_cast<std::size_t>(width_);
+    RgbPixel* pixels = picture_.pixels.data() + at;
+    std::uint8_t* alpha = picture_.alpha.data() + at;
+    colours_.to_srgb(rgba, rgb_.size(), pixels);
+    for (int x = 0; x < width_; ++x) {
+      const std::uint8_t a = rgba[4 * x + 3];
+      alpha[x] = a;
+      if (a == 255) continue;
+      const RgbPixel colour = pixels[x];
+      pixels[x] = pack_rgb(over_black(red_of(colour), a), over_black(green_of(colour), a), over_black(blue_of(colour), a));
+    }
+  }
+
   void emit() {
     const auto out_row = static_cast<std::size_t>(next_row_++) * static_cast<std::size_t>(picture_.width);
     for (int x = 0; x < picture_.width; ++x) {
