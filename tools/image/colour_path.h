@@ -31,7 +31,8 @@ class ColourPath {
   ColourPath(const ColourPath&) = delete;
   ColourPath& operator=(const ColourPath&) = delete;
 
-  // `count` pixels of samples in the layout to 0x00RRGGBB.
+  // `count` pixels of samples in the layout to 0x00RRGGBB. For Rgbx, `out` may
+  // be the samples themselves: each pixel is read before it is written.
   void to_srgb(const std::uint8_t* samples, std::size_t count, RgbPixel* out);
 
   // What the path does, for the user ("colour profile 'Display P3' converted

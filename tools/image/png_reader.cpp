@@ -115,14 +115,15 @@ class RowShrinker {
   }
 
  private:
+  // `rgba` may be the very row of pixels it fills: the alpha is taken first.
   void copy(const png_byte* rgba) {
     const auto at = static_cast<std::size_t>(next_row_++) * static_cast<std::size_t>(width_);
     RgbPixel* pixels = picture_.pixels.data() + at;
     std::uint8_t* alpha = picture_.alpha.data() + at;
+    for (int x = 0; x < width_; ++x) alpha[x] = rgba[4 * x + 3];
     colours_.to_srgb(rgba, rgb_.size(), pixels);
     for (int x = 0; x < width_; ++x) {
-      const std::uint8_t a = rgba[4 * x + 3];
-      alpha[x] = a;
+      const std::uint8_t a = alpha[x];
       if (a == 255) continue;
       const RgbPixel colour = pixels[x];
       pixels[x] = pack_rgb(over_black(red_of(colour), a), over_black(green_of(colour), a), over_black(blue_of(colour), a));
@@ -234,9 +235,12 @@ Picture read_png_picture(std::FILE* file, const std::filesystem::path& path, con
   RowShrinker shrinker(colours, picture, w, factor);
   std::vector<png_byte> row(std::size_t{width} * 4);
   if (interlaced) {
-    std::vector<png_byte> whole(row.size() * height);
+    // Whole and unshrunk, so each row of red, green, blue and alpha is read
+    // into the 32-bit pixels it becomes.
     std::vector<png_bytep> rows(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = whole.data() + row.size() * y;
+    for (png_uint_32 y = 0; y < height; ++y) {
+      rows[y] = reinterpret_cast<png_bytep>(picture.pixels.data() + std::size_t{y} * width);
+    }
     if (!read_whole(reader, rows.data())) throw damaged();
     for (png_bytep each : rows) shrinker.add(each);
   } else if (!read_by_rows(reader, row.data(), height, shrinker)) {
