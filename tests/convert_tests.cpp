@@ -485,8 +485,8 @@ TEST_F(ConvertCommand, AFlatLogoIsWarnedOfByConvertAndInfo) {
       << faint_run.err;
   const test::ChildResult bad = run_tool(folder, {"convert", "shape.png", "--out-dir", "out", "--force",
                                                   "--background", "beige"});
-  EXPECT_EQ(bad.exit_code, 1);
-  EXPECT_NE(bad.err.find("--background 'beige' is not a colour"), std::string::npos) << bad.err;
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_EQ(bad.err.rfind("relief-tool: --background: 'beige' is not a colour", 0), 0u) << bad.err;
 }
 
 TEST_F(ConvertCommand, ASmallIconIsEnlargedInCrispBlocksAndBevelled) {

@@ -135,7 +135,17 @@ void add_convert_command(CLI::App& app) {
   convert->add_option("--background", options->background,
                       "What shows through a picture's transparent parts, and the letterbox: a colour as in --ramp "
                       "(default: white behind dark shapes, black behind light ones)")
-      ->type_name("COLOUR");
+      ->type_name("COLOUR")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            try {
+              parse_colour_text(text);
+            } catch (const ToolError& error) {
+              return error.what();
+            }
+            return "";
+          },
+          ""));
   convert->add_flag("--force", options->force, "Replace existing logo.bin and logo.pal");
   convert->callback([arguments] {
     ConvertOptions& chosen = arguments->options;

@@ -37,7 +37,7 @@ ConvertReport convert_logo(const ConvertOptions& options) {
   const std::vector<RampStop> stops = parse_ramp(options.ramp.value_or(std::string(kDefaultRamp)));
   check_relief_options(options.relief, options.relief_width);
   std::optional<RgbPixel> asked_background;
-  if (options.background) asked_background = parse_colour_text(*options.background, "--background");
+  if (options.background) asked_background = parse_colour_text(*options.background);
   require_folder(options.out_dir);
   if (!options.force) refuse_existing(options.out_dir, kLogoNames);
 

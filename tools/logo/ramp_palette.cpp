@@ -119,11 +119,10 @@ std::vector<RampStop> parse_ramp(std::string_view text) {
   return stops;
 }
 
-RgbPixel parse_colour_text(std::string_view text, std::string_view option) {
+RgbPixel parse_colour_text(std::string_view text) {
   RampStop stop{std::string(text), 0, 0, 0, 0};
   if (!parse_colour(trimmed(text), stop)) {
-    throw ToolError(std::string(option) + " '" + std::string(text) +
-                    "' is not a colour (use #rrggbb, #rgb or a name such as black or white)");
+    throw ToolError("'" + std::string(text) + "' is not a colour (use #rrggbb, #rgb or a name such as black or white)");
   }
   return pack_rgb(stop.red, stop.green, stop.blue);
 }

@@ -31,7 +31,7 @@ struct RampStop {
 std::vector<RampStop> parse_ramp(std::string_view text);
 
 // One colour as a ramp names it: black, #a05c2c, #fff. Throws ToolError.
-RgbPixel parse_colour_text(std::string_view text, std::string_view option);
+RgbPixel parse_colour_text(std::string_view text);
 
 // 256 entries of 8-bit red, green, blue, interpolated linearly between stops.
 std::array<std::uint8_t, kPaletteBytes> ramp_colours(const std::vector<RampStop>& stops);
