@@ -7,6 +7,7 @@
 
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_dir.h"
+#include "tools/image/colour_path.h"
 #include "tools/image/picture_reader.h"
 #include "tools/tool_support.h"
 
@@ -360,6 +361,32 @@ TEST(PictureReader, ShrinksAsItDecodesToTheLeastScaleAsked) {
   EXPECT_EQ(png.width, 160);
   EXPECT_EQ(png.height, 100);
   for (RgbPixel pixel : png.pixels) ASSERT_EQ(pixel, grey(100)) << "a checkerboard averages to its mean";
+}
+
+TEST(ColourPath, LeavesOutAProfileItCannotUseAndSaysWhy) {
+  struct Case {
+    const char* name;
+    tool::SampleLayout layout;
+    std::vector<std::uint8_t> profile;
+    const char* note;
+  };
+  const std::vector<std::uint8_t> garbage(200, 0x5A);
+  const Case cases[] = {
+      {"damaged", tool::SampleLayout::Rgb, garbage, "its colour profile is damaged and was left out"},
+      {"RGB profile, grey samples", tool::SampleLayout::Grey, test::linear_rgb_profile(),
+       "its colour profile is for RGB, not this picture's colours, and was left out"},
+      {"RGB profile, CMYK samples", tool::SampleLayout::Cmyk, test::linear_rgb_profile(),
+       "its colour profile is for RGB, not this picture's colours, and was left out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tool::ColourPath path(c.layout, c.profile);
+    EXPECT_EQ(path.note(), c.note);
+    const std::uint8_t samples[4] = {64, 64, 64, 0};
+    RgbPixel out = 0;
+    path.to_srgb(samples, 1, &out);
+    EXPECT_EQ(out, c.layout == tool::SampleLayout::Cmyk ? pack_rgb(191, 191, 191) : grey(64)) << "taken as it is";
+  }
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <numeric>
 #include <span>
-#include <cstddef>
-#include <cstdio>
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jerror.h>
 #include <jpeglib.h>
@@ -99,13 +99,19 @@ bool read_header(JpegReadStruct& reader, std::FILE* file) {
   return true;
 }
 
-// The profile, which libjpeg joins from its APP2 pieces, in memory it allocates with malloc.
+void ignore_message(j_common_ptr, int) {}
+
+// The profile, which libjpeg joins from its APP2 pieces, in memory it
+// allocates with malloc. Pieces that do not fit together are a damaged
+// profile, not a damaged picture: it is left out.
 bool read_profile(JpegReadStruct& reader, JOCTET** profile, unsigned* size) {
   if (setjmp(reader.errors.jump) != 0) return false;
+  reader.errors.manager.emit_message = ignore_message;
   if (!jpeg_read_icc_profile(&reader.jpeg, profile, size)) {
     *profile = nullptr;
     *size = 0;
   }
+  reader.errors.manager.emit_message = on_jpeg_message;
   return true;
 }
 
