@@ -257,7 +257,7 @@ std::vector<std::uint8_t> marked_greys() {
 
 int grey_at(const tool::Picture& picture, int x, int y) { return tool::red_of(picture.at(x, y)); }
 
-TEST(PictureReader, TurnsAJpegUprightAsItsExifOrientationSays) {
+TEST(PictureReader, TurnsJpegsAndPngsUprightAsTheirExifOrientationSays) {
   struct Case {
     int orientation;
     int width, height;      // upright
@@ -274,12 +274,16 @@ TEST(PictureReader, TurnsAJpegUprightAsItsExifOrientationSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.orientation);
     folder.write("photo.jpg", test::oriented_jpeg_bytes(32, 16, 1, marked_greys(), c.orientation));
-    const tool::Picture picture = tool::read_picture(folder / "photo.jpg");
-    ASSERT_EQ(picture.width, c.width);
-    ASSERT_EQ(picture.height, c.height);
-    EXPECT_NEAR(grey_at(picture, c.corner_x, c.corner_y), 128, 8);
-    EXPECT_NEAR(grey_at(picture, c.dark_x, c.dark_y), 30, 8);
-    EXPECT_EQ(picture.steps.empty(), c.orientation == 1);
+    test::write_oriented_grey_png(folder / "photo.png", 32, 16, marked_greys(), c.orientation);
+    for (const char* name : {"photo.jpg", "photo.png"}) {
+      SCOPED_TRACE(name);
+      const tool::Picture picture = tool::read_picture(folder / name);
+      ASSERT_EQ(picture.width, c.width);
+      ASSERT_EQ(picture.height, c.height);
+      EXPECT_NEAR(grey_at(picture, c.corner_x, c.corner_y), 128, 8);
+      EXPECT_NEAR(grey_at(picture, c.dark_x, c.dark_y), 30, 8);
+      EXPECT_EQ(picture.steps.empty(), c.orientation == 1);
+    }
   }
 }
 

@@ -56,7 +56,8 @@ namespace {
 
 void write_png_file(const std::filesystem::path& path, int width, int height, PngLayout layout,
                     const std::vector<std::uint16_t>& samples, const std::vector<PngColour>& palette,
-                    const std::vector<std::uint8_t>& palette_alpha, const std::vector<std::uint8_t>& profile) {
+                    const std::vector<std::uint8_t>& palette_alpha, const std::vector<std::uint8_t>& profile,
+                    std::vector<std::uint8_t> exif = {}) {
   auto rows = packed_rows(width, height, channels_of(layout.colour_type), layout.bit_depth, samples);
   std::vector<png_bytep> row_pointers;
   for (auto& row : rows) row_pointers.push_back(row.data());
@@ -80,6 +81,7 @@ void write_png_file(const std::filesystem::path& path, int width, int height, Pn
   if (!palette_alpha.empty()) {
     png_set_tRNS(png, info, palette_alpha.data(), static_cast<int>(palette_alpha.size()), nullptr);
   }
+  if (!exif.empty()) png_set_eXIf_1(png, info, static_cast<png_uint_32>(exif.size()), exif.data());
   if (!profile.empty()) {
     png_set_iCCP(png, info, "test profile", PNG_COMPRESSION_TYPE_BASE, profile.data(),
                  static_cast<png_uint_32>(profile.size()));
@@ -102,6 +104,15 @@ void write_png(const std::filesystem::path& path, int width, int height, PngLayo
 void write_png_with_profile(const std::filesystem::path& path, int width, int height,
                             const std::vector<std::uint16_t>& rgb, const std::vector<std::uint8_t>& profile) {
   write_png_file(path, width, height, {PNG_COLOR_TYPE_RGB, 8}, rgb, {}, {}, profile);
+}
+
+void write_oriented_grey_png(const std::filesystem::path& path, int width, int height,
+                             const std::vector<std::uint8_t>& greys, int orientation) {
+  const std::vector<std::uint16_t> samples(greys.begin(), greys.end());
+  // eXIf holds the TIFF structure alone: a little-endian header and one IFD of one SHORT entry.
+  const auto low = static_cast<std::uint8_t>(orientation);
+  write_png_file(path, width, height, {PNG_COLOR_TYPE_GRAY, 8}, samples, {}, {}, {},
+                 {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, low, 0, 0, 0, 0, 0, 0, 0});
 }
 
 std::vector<std::uint8_t> linear_rgb_profile() {

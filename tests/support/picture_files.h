@@ -53,6 +53,10 @@ std::vector<std::uint8_t> cmyk_jpeg_bytes(int width, int height, const std::vect
 void write_png_with_profile(const std::filesystem::path& path, int width, int height,
                             const std::vector<std::uint16_t>& rgb, const std::vector<std::uint8_t>& profile);
 
+// An 8-bit grey PNG whose eXIf chunk gives `orientation`.
+void write_oriented_grey_png(const std::filesystem::path& path, int width, int height,
+                             const std::vector<std::uint8_t>& greys, int orientation);
+
 // An ICC profile of sRGB's primaries with linear channels (gamma 1): its
 // mid values are much darker than sRGB's.
 std::vector<std::uint8_t> linear_rgb_profile();
