@@ -483,8 +483,8 @@ TEST_F(ConvertCommand, AFlatLogoIsWarnedOfByConvertAndInfo) {
       run_tool(folder, {"convert", "faint.png", "--out-dir", "out", "--force", "--fit", "stretch", "--relief", "none"});
   EXPECT_NE(faint_run.err.find("warning: the logo is flat: its values lie within 100 to 103"), std::string::npos)
       << faint_run.err;
-  const test::ChildResult bad = run_tool(folder, {"convert", "shape.png", "--out-dir", "out", "--force",
-                                                  "--background", "beige"});
+  const test::ChildResult bad =
+      run_tool(folder, {"convert", "shape.png", "--out-dir", "out", "--force", "--background", "beige"});
   EXPECT_EQ(bad.exit_code, 2);
   EXPECT_EQ(bad.err.rfind("relief-tool: --background: 'beige' is not a colour", 0), 0u) << bad.err;
 }
@@ -525,7 +525,8 @@ Picture grainy_photo() {
     const int grain = static_cast<int>((seed >> 16) % 41) - 20;
     const double shade = 0.5 + 0.4 * std::sin(x / 50.0) * std::cos(y / 70.0);
     const int v = std::clamp(static_cast<int>(shade * 255) + grain, 0, 255);
-    return pack_rgb(static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v * 3 / 4), static_cast<std::uint8_t>(v / 2));
+    return pack_rgb(static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v * 3 / 4),
+                    static_cast<std::uint8_t>(v / 2));
   });
 }
 

@@ -227,9 +227,9 @@ TEST(PictureReader, SizeLimitsAreASideAndATotalDeclaredAndATotalHeld) {
     std::uint64_t width, height;
     bool declared, held;
   };
-  const Case cases[] = {{1, 1, true, true},          {65535, 1, true, true},        {65536, 1, false, true},
-                        {1, 65536, false, true},     {8000, 5000, true, true},      {8000, 5001, true, false},
-                        {20000, 20000, true, false}, {20001, 20000, false, false},  {0, 10, false, true},
+  const Case cases[] = {{1, 1, true, true},          {65535, 1, true, true},       {65536, 1, false, true},
+                        {1, 65536, false, true},     {8000, 5000, true, true},     {8000, 5001, true, false},
+                        {20000, 20000, true, false}, {20001, 20000, false, false}, {0, 10, false, true},
                         {10, 0, false, true}};
   const auto accepts = [](auto check, const Case& c) {
     try {
@@ -260,15 +260,14 @@ int grey_at(const tool::Picture& picture, int x, int y) { return tool::red_of(pi
 TEST(PictureReader, TurnsJpegsAndPngsUprightAsTheirExifOrientationSays) {
   struct Case {
     int orientation;
-    int width, height;      // upright
+    int width, height;       // upright
     int corner_x, corner_y;  // where the marked corner block lands, upright
     int dark_x, dark_y;      // a pixel of the dark half, upright
   };
   // Stored: corner block at the top left, dark half left, light half right.
   const Case cases[] = {
-      {1, 32, 16, 2, 2, 12, 12},  {2, 32, 16, 29, 2, 19, 12}, {3, 32, 16, 29, 13, 19, 3},
-      {4, 32, 16, 2, 13, 12, 3},  {5, 16, 32, 2, 2, 12, 12},  {6, 16, 32, 13, 2, 3, 12},
-      {7, 16, 32, 13, 29, 3, 19}, {8, 16, 32, 2, 29, 12, 19},
+      {1, 32, 16, 2, 2, 12, 12}, {2, 32, 16, 29, 2, 19, 12}, {3, 32, 16, 29, 13, 19, 3}, {4, 32, 16, 2, 13, 12, 3},
+      {5, 16, 32, 2, 2, 12, 12}, {6, 16, 32, 13, 2, 3, 12},  {7, 16, 32, 13, 29, 3, 19}, {8, 16, 32, 2, 29, 12, 19},
   };
   test::TempDir folder;
   for (const Case& c : cases) {
@@ -332,7 +331,8 @@ TEST(PictureReader, ConvertsAColourProfileToSrgb) {
 TEST(PictureReader, KeepsAlphaBesideTheColour) {
   test::TempDir folder;
   // Transparent, half and opaque dark red; then a grey picture with no alpha.
-  test::write_png(folder / "alpha.png", 3, 1, {PNG_COLOR_TYPE_RGB_ALPHA, 8}, {100, 0, 0, 0, 100, 0, 0, 128, 100, 0, 0, 255});
+  test::write_png(folder / "alpha.png", 3, 1, {PNG_COLOR_TYPE_RGB_ALPHA, 8},
+                  {100, 0, 0, 0, 100, 0, 0, 128, 100, 0, 0, 255});
   const tool::Picture picture = tool::read_picture(folder / "alpha.png");
   EXPECT_EQ(picture.alpha, (std::vector<std::uint8_t>{0, 128, 255}));
   EXPECT_EQ(picture.pixels, (std::vector<RgbPixel>{0, pack_rgb(50, 0, 0), pack_rgb(100, 0, 0)}));

@@ -132,9 +132,10 @@ void add_convert_command(CLI::App& app) {
                           number_text(kDefaultBevelWidth) + "), for soft the blur's standard deviation (default " +
                           number_text(kDefaultSoftWidth) + ")")
       ->type_name("PIXELS");
-  convert->add_option("--background", options->background,
-                      "What shows through a picture's transparent parts, and the letterbox: a colour as in --ramp "
-                      "(default: white behind dark shapes, black behind light ones)")
+  convert
+      ->add_option("--background", options->background,
+                   "What shows through a picture's transparent parts, and the letterbox: a colour as in --ramp "
+                   "(default: white behind dark shapes, black behind light ones)")
       ->type_name("COLOUR")
       ->check(CLI::Validator(
           [](std::string& text) -> std::string {

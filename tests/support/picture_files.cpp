@@ -183,8 +183,8 @@ std::vector<std::uint8_t> oriented_jpeg_bytes(int width, int height, int compone
                                               const std::vector<std::uint8_t>& samples, int orientation) {
   // "Exif\0\0", a little-endian TIFF header, and one IFD of one SHORT entry.
   const auto low = static_cast<std::uint8_t>(orientation);
-  const std::vector<std::uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
-                                          0x12, 0x01, 3, 0, 1, 0, 0, 0, low, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<std::uint8_t> exif = {'E',  'x',  'i', 'f', 0, 0, 'I', 'I', 42,  0, 8, 0, 0, 0, 1, 0,
+                                          0x12, 0x01, 3,   0,   1, 0, 0,   0,   low, 0, 0, 0, 0, 0, 0, 0};
   return encode_jpeg(
       width, height, components, samples, [](jpeg_compress_struct& jpeg) { jpeg_set_quality(&jpeg, 95, TRUE); },
       [&exif](jpeg_compress_struct& jpeg) {

@@ -17,8 +17,8 @@ cmsUInt32Number input_format(SampleLayout layout, cmsColorSpaceSignature space) 
   switch (layout) {
     case SampleLayout::Grey: return TYPE_GRAY_8;
     // A grey picture expanded to RGB: the profile reads the first sample and skips the others.
-    case SampleLayout::Rgb: return grey_profile ? (COLORSPACE_SH(PT_GRAY) | EXTRA_SH(2) | CHANNELS_SH(1) | BYTES_SH(1))
-                                                : TYPE_RGB_8;
+    case SampleLayout::Rgb:
+      return grey_profile ? (COLORSPACE_SH(PT_GRAY) | EXTRA_SH(2) | CHANNELS_SH(1) | BYTES_SH(1)) : TYPE_RGB_8;
     case SampleLayout::Rgbx:
       return grey_profile ? (COLORSPACE_SH(PT_GRAY) | EXTRA_SH(3) | CHANNELS_SH(1) | BYTES_SH(1)) : TYPE_RGBA_8;
     case SampleLayout::Cmyk: return TYPE_CMYK_8;
@@ -89,7 +89,8 @@ ColourPath::ColourPath(SampleLayout layout, std::span<const std::uint8_t> profil
   const std::string name = profile_name(source);
   if (!profile_fits(layout, space)) {
     cmsCloseProfile(source);
-    note_ = std::string("its colour profile is for ") + colour_kind(space) + ", not this picture's colours, and was left out";
+    note_ = std::string("its colour profile is for ") + colour_kind(space) +
+            ", not this picture's colours, and was left out";
     return;
   }
   cmsHPROFILE srgb = cmsCreate_sRGBProfileTHR(lcms->context);
@@ -111,7 +112,8 @@ void ColourPath::to_srgb(const std::uint8_t* samples, std::size_t count, RgbPixe
   if (lcms_) {
     converted_.resize(count * 3);
     cmsDoTransform(lcms_->transform, samples, converted_.data(), static_cast<cmsUInt32Number>(count));
-    for (std::size_t i = 0; i < count; ++i) out[i] = pack_rgb(converted_[3 * i], converted_[3 * i + 1], converted_[3 * i + 2]);
+    for (std::size_t i = 0; i < count; ++i)
+      out[i] = pack_rgb(converted_[3 * i], converted_[3 * i + 1], converted_[3 * i + 2]);
     return;
   }
   switch (layout_) {

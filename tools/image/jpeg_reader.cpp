@@ -155,8 +155,7 @@ Decoding decoding_for(const jpeg_decompress_struct& jpeg) {
   switch (jpeg.jpeg_color_space) {
     case JCS_GRAYSCALE: return {JCS_GRAYSCALE, SampleLayout::Grey, 1};
     case JCS_CMYK:
-    case JCS_YCCK:
-      return {JCS_CMYK, jpeg.saw_Adobe_marker ? SampleLayout::InvertedCmyk : SampleLayout::Cmyk, 4};
+    case JCS_YCCK: return {JCS_CMYK, jpeg.saw_Adobe_marker ? SampleLayout::InvertedCmyk : SampleLayout::Cmyk, 4};
     default: return {JCS_RGB, SampleLayout::Rgb, 3};
   }
 }
@@ -201,8 +200,8 @@ Picture read_jpeg_picture(std::FILE* file, const std::filesystem::path& path, co
 
   const auto width = static_cast<int>(jpeg.image_width);
   const auto height = static_cast<int>(jpeg.image_height);
-  const unsigned eighths = turns_a_quarter(orientation) ? eighths_for(least_scale, height, width)
-                                                        : eighths_for(least_scale, width, height);
+  const unsigned eighths =
+      turns_a_quarter(orientation) ? eighths_for(least_scale, height, width) : eighths_for(least_scale, width, height);
   const Decoding decoding = decoding_for(jpeg);
   if (!start_output(reader, decoding.space, eighths)) throw damaged();
   check_held_size(path, jpeg.output_width, jpeg.output_height);
@@ -222,8 +221,8 @@ Picture read_jpeg_picture(std::FILE* file, const std::filesystem::path& path, co
   if (eighths < kScaleEighths) {
     const unsigned common = std::gcd(eighths, kScaleEighths);
     picture.steps.push_back("decoded at " + std::to_string(eighths / common) + "/" +
-                            std::to_string(kScaleEighths / common) + " size, " + std::to_string(picture.width) +
-                            " x " + std::to_string(picture.height) + ", which is all the screen needs");
+                            std::to_string(kScaleEighths / common) + " size, " + std::to_string(picture.width) + " x " +
+                            std::to_string(picture.height) + ", which is all the screen needs");
   }
   if (!colours.note().empty()) picture.steps.push_back(colours.note());
   make_upright(picture, orientation);

@@ -24,7 +24,7 @@ struct Picture {
   std::vector<RgbPixel> pixels;  // row by row; where there is alpha, the colour composited over black
   std::string format;            // "PNG" or "JPEG", for messages
   std::vector<std::uint8_t> alpha{};  // one a pixel, 0 transparent to 255 opaque; empty when all is opaque
-  int file_width = 0;               // the size the file declares, before orientation and any scaling
+  int file_width = 0;                 // the size the file declares, before orientation and any scaling
   int file_height = 0;
   std::vector<std::string> steps{};  // what reading did beside decoding, for the user: "turned upright", ...
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
-#include <span>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,7 +89,11 @@ std::uint8_t over_black(std::uint8_t channel, std::uint8_t alpha) {
 class RowShrinker {
  public:
   RowShrinker(ColourPath& colours, Picture& picture, int width, int factor)
-      : colours_(colours), picture_(picture), width_(width), factor_(factor), rgb_(static_cast<std::size_t>(width)),
+      : colours_(colours),
+        picture_(picture),
+        width_(width),
+        factor_(factor),
+        rgb_(static_cast<std::size_t>(width)),
         sums_(static_cast<std::size_t>(picture.width) * 4) {}
 
   void add(const png_byte* rgba) {
@@ -126,7 +130,8 @@ class RowShrinker {
       const std::uint8_t a = alpha[x];
       if (a == 255) continue;
       const RgbPixel colour = pixels[x];
-      pixels[x] = pack_rgb(over_black(red_of(colour), a), over_black(green_of(colour), a), over_black(blue_of(colour), a));
+      pixels[x] =
+          pack_rgb(over_black(red_of(colour), a), over_black(green_of(colour), a), over_black(blue_of(colour), a));
     }
   }
 
@@ -218,7 +223,8 @@ Picture read_png_picture(std::FILE* file, const std::filesystem::path& path, con
   const int w = static_cast<int>(width);
   const int h = static_cast<int>(height);
   const int factor =
-      interlaced ? 1 : (turns_a_quarter(orientation) ? shrink_factor(least_scale, h, w) : shrink_factor(least_scale, w, h));
+      interlaced ? 1
+                 : (turns_a_quarter(orientation) ? shrink_factor(least_scale, h, w) : shrink_factor(least_scale, w, h));
 
   Picture picture;
   picture.width = (w + factor - 1) / factor;

@@ -5,8 +5,8 @@
 #include "tools/logo/brightness.h"
 #include "tools/logo/flatness.h"
 #include "tools/logo/logo_making.h"
-#include "tools/logo/transparency.h"
 #include "tools/logo/ramp_palette.h"
+#include "tools/logo/transparency.h"
 #include "tools/logo_files.h"
 #include "tools/tool_support.h"
 
@@ -43,7 +43,8 @@ ConvertReport convert_logo(const ConvertOptions& options) {
 
   const Picture picture = read_picture(
       options.image, [fit = options.fit](int width, int height) { return least_scale_for(width, height, fit); });
-  ConvertReport report{picture.file_width, picture.file_height, picture.format, picture.steps, std::nullopt, {}, {}, {}};
+  ConvertReport report{
+      picture.file_width, picture.file_height, picture.format, picture.steps, std::nullopt, {}, {}, {}};
   RgbPixel surround = asked_background.value_or(0);
   std::optional<Picture> opaque;
   if (picture.has_alpha()) {
@@ -62,7 +63,8 @@ ConvertReport convert_logo(const ConvertOptions& options) {
   write_logo_files(options.out_dir, logo.pixels, logo.levels, options.force);
 
   if (options.mode == PaletteMode::Ramp) report.warnings = ramp_warnings(stops);
-  if (const std::optional<std::string> flat = flatness(logo.pixels)) report.warnings.push_back("the logo is flat: " + *flat);
+  if (const std::optional<std::string> flat = flatness(logo.pixels))
+    report.warnings.push_back("the logo is flat: " + *flat);
   return report;
 }
 

@@ -30,8 +30,8 @@ struct ConvertReport {
   int picture_width = 0;
   int picture_height = 0;
   std::string picture_format;
-  std::vector<std::string> reading;           // what reading did beside decoding: orientation, profile, size
-  std::optional<std::string> transparency;    // what shows through, when the picture has any
+  std::vector<std::string> reading;         // what reading did beside decoding: orientation, profile, size
+  std::optional<std::string> transparency;  // what shows through, when the picture has any
   Placement placement;
   ReliefChoice relief;
   std::vector<std::string> warnings;

@@ -129,8 +129,8 @@ ReliefChoice choose_relief(Relief asked, std::optional<double> width, std::span<
   ReliefChoice choice;
   if (asked == Relief::Auto && area.in_blocks()) {
     choice.relief = Relief::Bevel;
-    choice.reason = "chosen: the picture is enlarged in whole blocks of " + std::to_string(area.block_columns) +
-                    " x " + std::to_string(area.block_rows) + " pixels, so its edges are hard";
+    choice.reason = "chosen: the picture is enlarged in whole blocks of " + std::to_string(area.block_columns) + " x " +
+                    std::to_string(area.block_rows) + " pixels, so its edges are hard";
   } else if (asked == Relief::Auto) {
     const HeightTexture texture = measure_texture(heights, area);
     if (texture.detail <= kMostDetailForBevel) {
@@ -205,7 +205,8 @@ void soften_heights(std::span<std::uint8_t> heights, double width) {
     for (int x = 0; x < kScreenWidth; ++x) {
       float sum = 0;
       for (int k = -reach; k <= reach; ++k) {
-        sum += weights[static_cast<std::size_t>(k + reach)] * heights[index_of(std::clamp(x + k, 0, kScreenWidth - 1), y)];
+        sum +=
+            weights[static_cast<std::size_t>(k + reach)] * heights[index_of(std::clamp(x + k, 0, kScreenWidth - 1), y)];
       }
       across[index_of(x, y)] = sum;
     }
@@ -214,7 +215,8 @@ void soften_heights(std::span<std::uint8_t> heights, double width) {
     for (int x = 0; x < kScreenWidth; ++x) {
       float sum = 0;
       for (int k = -reach; k <= reach; ++k) {
-        sum += weights[static_cast<std::size_t>(k + reach)] * across[index_of(x, std::clamp(y + k, 0, kScreenHeight - 1))];
+        sum +=
+            weights[static_cast<std::size_t>(k + reach)] * across[index_of(x, std::clamp(y + k, 0, kScreenHeight - 1))];
       }
       heights[index_of(x, y)] = static_cast<std::uint8_t>(std::clamp(std::lround(sum), 0L, 255L));
     }

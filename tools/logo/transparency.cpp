@@ -52,9 +52,8 @@ Picture composited(const Picture& picture, RgbPixel background) {
   for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
     const RgbPixel p = picture.pixels[i];
     const std::uint8_t a = picture.alpha[i];
-    opaque.pixels[i] =
-        pack_rgb(over(red_of(p), red_of(background), a), over(green_of(p), green_of(background), a),
-                 over(blue_of(p), blue_of(background), a));
+    opaque.pixels[i] = pack_rgb(over(red_of(p), red_of(background), a), over(green_of(p), green_of(background), a),
+                                over(blue_of(p), blue_of(background), a));
   }
   return opaque;
 }
