@@ -166,15 +166,34 @@ bool loops_forever(const SavedImage& first) {
   return false;
 }
 
-void expect_gif_shows_the_run(const std::filesystem::path& path, const Recording& recording,
-                              const FrameLayout& layout) {
+// How the GIF's images are stored, for the tests that look at their tables.
+struct GifStorage {
+  int own_tables = 0;
+  int global_tables = 0;
+  int transparent = 0;
+};
+
+// The entries of `map` that the image's pixels use, transparency aside.
+int entries_used(const SavedImage& image, int transparent) {
+  std::vector<bool> used(256);
+  const auto pixels = static_cast<std::size_t>(image.ImageDesc.Width) * static_cast<std::size_t>(image.ImageDesc.Height);
+  for (std::size_t p = 0; p < pixels; ++p) {
+    if (image.RasterBits[p] != transparent) used[image.RasterBits[p]] = true;
+  }
+  return static_cast<int>(std::count(used.begin(), used.end(), true));
+}
+
+GifStorage expect_gif_shows_the_run(const std::filesystem::path& path, const Recording& recording,
+                                    const FrameLayout& layout) {
+  GifStorage storage;
   const DecodedGif gif = read_gif(path);
-  ASSERT_TRUE(gif.file);
+  EXPECT_TRUE(gif.file);
+  if (!gif.file) return storage;
   GifFileType& file = *gif.file;
-  ASSERT_EQ(file.SWidth, layout.size().width);
-  ASSERT_EQ(file.SHeight, layout.size().height);
-  EXPECT_EQ(file.SColorMap, nullptr) << "no global colour table: each frame has its own";
-  ASSERT_GT(file.ImageCount, 0);
+  EXPECT_EQ(file.SWidth, layout.size().width);
+  EXPECT_EQ(file.SHeight, layout.size().height);
+  EXPECT_GT(file.ImageCount, 0);
+  if (file.ImageCount == 0) return storage;
   EXPECT_TRUE(loops_forever(file.SavedImages[0]));
   std::vector<std::uint8_t> canvas(static_cast<std::size_t>(file.SWidth) * static_cast<std::size_t>(file.SHeight) * 3);
   std::int64_t start_cs = 0;
@@ -182,16 +201,32 @@ void expect_gif_shows_the_run(const std::filesystem::path& path, const Recording
   for (int k = 0; k < file.ImageCount; ++k) {
     const SavedImage& image = file.SavedImages[k];
     const GifImageDesc& desc = image.ImageDesc;
-    ASSERT_NE(desc.ColorMap, nullptr);
-    ASSERT_EQ(desc.ColorMap->ColorCount, 256);
+    GraphicsControlBlock control{};
+    EXPECT_EQ(DGifSavedExtensionToGCB(&file, k, &control), GIF_OK);
+    const ColorMapObject* table = desc.ColorMap != nullptr ? desc.ColorMap : file.SColorMap;
+    EXPECT_NE(table, nullptr) << "image " << k;
+    if (table == nullptr) return storage;
+    ++(desc.ColorMap != nullptr ? storage.own_tables : storage.global_tables);
+    if (control.TransparentColor != NO_TRANSPARENT_COLOR) ++storage.transparent;
+    if (desc.ColorMap != nullptr) {
+      // Trimmed: no bigger than the power of two that holds the colours used (and transparency).
+      const int needed = entries_used(image, control.TransparentColor) +
+                         (control.TransparentColor != NO_TRANSPARENT_COLOR ? 1 : 0);
+      EXPECT_LT(desc.ColorMap->ColorCount, 2 * std::max(2, needed)) << "image " << k;
+    }
     if (k == 0) {
       EXPECT_TRUE(desc.Left == 0 && desc.Top == 0 && desc.Width == file.SWidth && desc.Height == file.SHeight);
+      EXPECT_EQ(control.TransparentColor, NO_TRANSPARENT_COLOR) << "nothing shows through the first image";
     }
-    ASSERT_LE(desc.Left + desc.Width, file.SWidth);
-    ASSERT_LE(desc.Top + desc.Height, file.SHeight);
+    EXPECT_LE(desc.Left + desc.Width, file.SWidth);
+    EXPECT_LE(desc.Top + desc.Height, file.SHeight);
+    if (desc.Left + desc.Width > file.SWidth || desc.Top + desc.Height > file.SHeight) return storage;
     for (int y = 0; y < desc.Height; ++y) {
       for (int x = 0; x < desc.Width; ++x) {
-        const GifColorType colour = desc.ColorMap->Colors[image.RasterBits[y * desc.Width + x]];
+        const int index = image.RasterBits[y * desc.Width + x];
+        if (index == control.TransparentColor) continue;
+        EXPECT_LT(index, table->ColorCount);
+        const GifColorType colour = table->Colors[index];
         std::uint8_t* pixel =
             &canvas[3 * (static_cast<std::size_t>(desc.Top + y) * static_cast<std::size_t>(file.SWidth) +
                          static_cast<std::size_t>(desc.Left + x))];
@@ -200,10 +235,8 @@ void expect_gif_shows_the_run(const std::filesystem::path& path, const Recording
         pixel[2] = colour.Blue;
       }
     }
-    GraphicsControlBlock control{};
-    ASSERT_EQ(DGifSavedExtensionToGCB(&file, k, &control), GIF_OK);
     EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
-    ASSERT_GE(control.DelayTime, 2) << "browsers stretch shorter delays";
+    EXPECT_GE(control.DelayTime, 2) << "browsers stretch shorter delays";
     const std::int64_t end_cs = start_cs + control.DelayTime;
     // Every retrace whose middle falls in this frame's time shows its own picture or a neighbour's.
     for (; next_retrace < recording.frames.size() &&
@@ -214,13 +247,15 @@ void expect_gif_shows_the_run(const std::filesystem::path& path, const Recording
            j <= next_retrace + 1 && j < recording.frames.size() && !near; ++j) {
         near = canvas == layout.scale_rgb(*recording.frames[j]);
       }
-      ASSERT_TRUE(near) << "GIF frame " << k << " at retrace " << next_retrace + 1;
+      EXPECT_TRUE(near) << "GIF frame " << k << " at retrace " << next_retrace + 1;
+      if (!near) return storage;
     }
     start_cs = end_cs;
   }
   EXPECT_EQ(next_retrace, recording.frames.size());
   EXPECT_LE(std::abs(static_cast<double>(start_cs) - static_cast<double>(recording.frames.size()) * kFrameCs), 1.0)
       << "the GIF lasts as long as the run";
+  return storage;
 }
 
 TEST(Gif, DecodesToTheRunFrameByFrameAndLastsAsLong) {
@@ -229,31 +264,48 @@ TEST(Gif, DecodesToTheRunFrameByFrameAndLastsAsLong) {
     const FrameLayout layout(scale, aspect);
     write_gif(out / "intro.gif", sample_recording(), layout);
     EXPECT_EQ(out.entries(), std::vector<std::string>{"intro.gif"});
-    expect_gif_shows_the_run(out / "intro.gif", sample_recording(), layout);
+    const GifStorage storage = expect_gif_shows_the_run(out / "intro.gif", sample_recording(), layout);
+    // The sweep keeps the palette and shares the global table; the fades change it every step.
+    EXPECT_GT(storage.global_tables, 40);
+    EXPECT_GT(storage.own_tables, 50);
+    EXPECT_GT(storage.transparent, 0);
   }
 }
 
 TEST(Gif, UnchangedPixelsAreLeftOutOfAFrame) {
-  // A hold, then one pixel changes: the second frame covers just that pixel.
+  // A hold, then one pixel changes: the second image covers just that pixel.
+  // Then two far corners change: the third covers the screen between them,
+  // where every unchanged pixel is transparent.
   Recording recording;
   auto first = std::make_shared<Frame>();
   for (std::size_t i = 0; i < kPaletteBytes; ++i) first->colours[i] = static_cast<std::uint8_t>(i);
+  for (std::size_t p = 0; p < kScreenBytes; ++p) first->pixels[p] = static_cast<std::uint8_t>(p * 7 % 251);
   auto second = std::make_shared<Frame>(*first);
   second->pixels[5 * 320 + 17] = 9;
-  for (int i = 0; i < 10; ++i) recording.frames.push_back(i < 5 ? FramePtr(first) : FramePtr(second));
+  auto third = std::make_shared<Frame>(*second);
+  third->pixels[1 * 320 + 1] = 3;
+  third->pixels[190 * 320 + 300] = 4;
+  for (int i = 0; i < 15; ++i) recording.frames.push_back(i < 5 ? first : i < 10 ? second : third);
   test::TempDir out;
   const FrameLayout layout(2, true);
-  write_gif(out / "two.gif", recording, layout);
-  const DecodedGif gif = read_gif(out / "two.gif");
+  write_gif(out / "three.gif", recording, layout);
+  const DecodedGif gif = read_gif(out / "three.gif");
   ASSERT_TRUE(gif.file);
-  ASSERT_EQ(gif.file->ImageCount, 2);
+  ASSERT_EQ(gif.file->ImageCount, 3);
   const GifImageDesc& desc = gif.file->SavedImages[1].ImageDesc;
   EXPECT_EQ(desc.Left, 34);
   EXPECT_EQ(desc.Width, 2);
   EXPECT_EQ(layout.source_row(desc.Top), 5);
   EXPECT_EQ(layout.source_row(desc.Top + desc.Height - 1), 5);
   EXPECT_EQ(desc.Height, layout.output_rect({17, 5, 18, 6}).height);
-  expect_gif_shows_the_run(out / "two.gif", recording, layout);
+  const GifImageDesc& corners = gif.file->SavedImages[2].ImageDesc;
+  EXPECT_EQ(corners.Left, 2);
+  EXPECT_EQ(corners.Width, 600);
+  GraphicsControlBlock control{};
+  ASSERT_EQ(DGifSavedExtensionToGCB(gif.file.get(), 2, &control), GIF_OK);
+  EXPECT_NE(control.TransparentColor, NO_TRANSPARENT_COLOR);
+  const GifStorage storage = expect_gif_shows_the_run(out / "three.gif", recording, layout);
+  EXPECT_EQ(storage.transparent, 1);
 }
 
 // ffprobe's "key=value" lines for the first video stream.
