@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <webp/demux.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 #include "intro/timeline.h"
 #include "platform/posix/signals.h"
@@ -24,6 +26,7 @@
 #include "tools/record/gif_writer.h"
 #include "tools/record/storyboard.h"
 #include "tools/record/video_encoder.h"
+#include "tools/record/webp_writer.h"
 #include "tools/tool_support.h"
 
 namespace relief::tool {
@@ -79,6 +82,11 @@ RgbImage read_png(const std::filesystem::path& path) {
   return result;
 }
 
+std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 TEST(Recording, HoldsExactlyTheFramesOfTheHeadlessRun) {
   test::TestPc pc;
   for (const char* name : {"logo.bin", "logo.pal"}) {
@@ -125,8 +133,13 @@ TEST(PngFrames, EveryRetraceIsAFileHoldingItsFrame) {
       const RgbImage image = read_png(out / name);
       ASSERT_EQ(image.width, layout.size().width);
       ASSERT_EQ(image.height, layout.size().height);
-      EXPECT_EQ(image.colour_mapped, scale == 1) << "palette images at scale 1, RGB when scaled";
+      EXPECT_TRUE(image.colour_mapped) << "palette images at every scale";
       ASSERT_EQ(image.rgb, layout.scale_rgb(*recording.frames[i])) << name;
+      if (i > 0 && recording.frames[i] == recording.frames[i - 1]) {
+        char before[32];
+        std::snprintf(before, sizeof before, "%04zu.png", i);
+        EXPECT_EQ(file_bytes(out / name), file_bytes(out / before)) << "a repeated frame is the same file again";
+      }
     }
   }
 }
@@ -330,70 +343,167 @@ bool have_ffmpeg() {
          test::run_child({"/usr/bin/env", "ffmpeg", "-version"}, ".").exit_code == 0;
 }
 
-double ratio(const std::string& text) {
-  const auto colon = text.find(':');
-  return colon == std::string::npos ? 0.0 : std::stod(text.substr(0, colon)) / std::stod(text.substr(colon + 1));
-}
-
-TEST(Video, HoldsEveryFrameAtTheTrueRateAndShape) {
+TEST(Video, HoldsEveryFrameAtItsRateInSquarePixels) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
   const Recording& recording = sample_excerpt();
   struct Case {
     const char* name;
     VideoFormat format;
     const char* codec;
-    bool aspect;
-    double display_aspect;
+    VideoShape shape;
+    const char* width;
+    const char* height;
+    const char* rate;
   };
-  for (const Case& c : {Case{"intro.mp4", VideoFormat::Mp4, "h264", true, 4.0 / 3.0},
-                        Case{"intro.mkv", VideoFormat::Matroska, "h264", false, 8.0 / 5.0},
-                        Case{"intro.webm", VideoFormat::WebM, "vp9", true, 4.0 / 3.0}}) {
+  const double seconds = static_cast<double>(recording.frames.size()) * kFrameRateDenominator / kFrameRateNumerator;
+  for (const Case& c : {Case{"intro.mp4", VideoFormat::Mp4, "h264", {2, true, std::nullopt}, "640", "480",
+                             "125875/1796"},
+                        Case{"intro-60.mp4", VideoFormat::Mp4, "h264", {4, true, 60}, "1280", "960", "60/1"},
+                        Case{"intro.mkv", VideoFormat::Matroska, "h264", {2, false, std::nullopt}, "640", "400",
+                             nullptr},
+                        Case{"intro.webm", VideoFormat::WebM, "vp9", {2, true, 30}, "640", "480", nullptr}}) {
     test::TempDir out;
-    write_video(out / c.name, c.format, recording, 2, c.aspect);
+    const RecordingSummary written = write_video(out / c.name, c.format, recording, c.shape);
     EXPECT_EQ(out.entries(), std::vector<std::string>{c.name});
+    EXPECT_EQ(written.bytes, std::filesystem::file_size(out / c.name));
     auto fields = probe_video(out / c.name);
     EXPECT_EQ(fields["codec_name"], c.codec);
-    EXPECT_EQ(fields["width"], "640");
-    EXPECT_EQ(fields["height"], "400");
+    EXPECT_EQ(fields["width"], c.width) << c.name;
+    EXPECT_EQ(fields["height"], c.height) << c.name;
     EXPECT_EQ(fields["pix_fmt"], "yuv420p");
-    EXPECT_EQ(fields["nb_read_frames"], std::to_string(recording.frames.size())) << c.name;
-    // Matroska keeps the display width in whole pixels: 533 for 640 pixels at 4:3.
-    EXPECT_NEAR(ratio(fields["display_aspect_ratio"]), c.display_aspect, 0.002) << c.name;
-    // MP4 keeps the exact rate; Matroska and WebM count time in milliseconds.
-    if (c.format == VideoFormat::Mp4) {
-      EXPECT_EQ(fields["r_frame_rate"], "125875/1796");
-      EXPECT_EQ(fields["sample_aspect_ratio"], "5:6");
-    }
-    EXPECT_NEAR(std::stod(fields["duration"]),
-                static_cast<double>(recording.frames.size()) * kFrameRateDenominator / kFrameRateNumerator, 0.0015)
+    EXPECT_EQ(fields["sample_aspect_ratio"], "1:1") << c.name;
+    EXPECT_EQ(fields["nb_read_frames"], std::to_string(video_frame_count(recording.frames.size(), c.shape.fps)))
         << c.name;
+    EXPECT_EQ(written.frames, video_frame_count(recording.frames.size(), c.shape.fps));
+    // MP4 keeps the exact rate; Matroska and WebM count time in milliseconds.
+    if (c.rate != nullptr) {
+      EXPECT_EQ(fields["r_frame_rate"], c.rate) << c.name;
+    }
+    // At a rate of its own the video lasts whole frames: up to one more than the run.
+    const double frame_seconds = c.shape.fps ? 1.0 / *c.shape.fps : 0.0;
+    EXPECT_GE(std::stod(fields["duration"]), seconds - 0.0015) << c.name;
+    EXPECT_LE(std::stod(fields["duration"]), seconds + frame_seconds + 0.0015) << c.name;
   }
+}
+
+TEST(VideoRate, EachFrameShowsTheRetraceOnScreenAtItsMoment) {
+  // 70.086 retraces a second into 60 frames: frame n starts at n / 60 s, in retrace n x 70.086 / 60.
+  EXPECT_EQ(video_frame_count(412, std::nullopt), 412u);
+  EXPECT_EQ(video_frame_count(412, 60), 353u);  // 412 retraces last 5.8785 s: 352.7 frames
+  EXPECT_EQ(video_frame_count(412, 30), 177u);
+  for (std::size_t n : {0u, 1u, 5u, 6u, 7u, 352u}) {
+    const double start = static_cast<double>(n) / 60.0;
+    const double retrace_seconds = static_cast<double>(kFrameRateDenominator) / kFrameRateNumerator;
+    EXPECT_EQ(retrace_at_video_frame(n, 60), static_cast<std::size_t>(start / retrace_seconds)) << n;
+  }
+  EXPECT_EQ(retrace_at_video_frame(6, 60), 7u) << "retrace 7 (from 0) is never shown";
+  EXPECT_EQ(retrace_at_video_frame(7, std::nullopt), 7u);
 }
 
 TEST(Video, FramesDecodeCloseToTheRunInOrder) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
   const Recording& recording = sample_excerpt();
-  test::TempDir out;
-  write_video(out / "intro.mp4", VideoFormat::Mp4, recording, 2, true);
-  // Back to one RGB pixel per source pixel (each 2 x 2 block is one), with
-  // exact rounding: the fast path of the conversion is two levels dark.
-  const test::ChildResult decoded = test::run_child(
-      {"/usr/bin/env", "ffmpeg", "-v", "error", "-i", (out / "intro.mp4").string(), "-vf",
-       "scale=320:200:flags=neighbor+accurate_rnd+full_chroma_int", "-fps_mode", "passthrough", "-f", "rawvideo",
-       "-pix_fmt", "rgb24", "-"},
-      out.path());
-  ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
-  const FrameLayout layout(1, false);
-  const std::size_t frame_bytes = kScreenBytes * 3;
-  ASSERT_EQ(decoded.out.size(), frame_bytes * recording.frames.size());
-  for (std::size_t i = 0; i < recording.frames.size(); ++i) {
-    const auto expected = layout.scale_rgb(*recording.frames[i]);
-    double error = 0;
-    for (std::size_t b = 0; b < frame_bytes; ++b) {
-      error += std::abs(static_cast<int>(static_cast<std::uint8_t>(decoded.out[i * frame_bytes + b])) -
-                        static_cast<int>(expected[b]));
+  for (const std::optional<int> fps : {std::optional<int>(), std::optional<int>(50)}) {
+    test::TempDir out;
+    write_video(out / "intro.mp4", VideoFormat::Mp4, recording, {2, false, fps});
+    // Back to one RGB pixel per source pixel (each 2 x 2 block is one), with
+    // exact rounding: the fast path of the conversion is two levels dark.
+    const test::ChildResult decoded = test::run_child(
+        {"/usr/bin/env", "ffmpeg", "-v", "error", "-i", (out / "intro.mp4").string(), "-vf",
+         "scale=320:200:flags=neighbor+accurate_rnd+full_chroma_int", "-fps_mode", "passthrough", "-f", "rawvideo",
+         "-pix_fmt", "rgb24", "-"},
+        out.path());
+    ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
+    const FrameLayout layout(1, false);
+    const std::size_t frame_bytes = kScreenBytes * 3;
+    const std::size_t count = video_frame_count(recording.frames.size(), fps);
+    ASSERT_EQ(decoded.out.size(), frame_bytes * count);
+    for (std::size_t n = 0; n < count; ++n) {
+      const auto expected = layout.scale_rgb(*recording.frames[retrace_at_video_frame(n, fps)]);
+      double error = 0;
+      for (std::size_t b = 0; b < frame_bytes; ++b) {
+        error += std::abs(static_cast<int>(static_cast<std::uint8_t>(decoded.out[n * frame_bytes + b])) -
+                          static_cast<int>(expected[b]));
+      }
+      EXPECT_LT(error / static_cast<double>(frame_bytes), 2.0) << "frame " << n + 1;
     }
-    EXPECT_LT(error / static_cast<double>(frame_bytes), 2.0) << "frame " << i + 1;
+  }
+}
+
+struct DecodedWebp {
+  int width = 0;
+  int height = 0;
+  std::uint32_t loop_count = 1;
+  std::vector<std::pair<int, std::vector<std::uint8_t>>> frames;  // end time in ms, RGB
+};
+
+// libwebp's own decoder, compositing every frame onto the canvas.
+DecodedWebp read_webp(const std::filesystem::path& path) {
+  const std::vector<std::uint8_t> bytes = file_bytes(path);
+  const WebPData data{bytes.data(), bytes.size()};
+  WebPAnimDecoderOptions options;
+  WebPAnimDecoderOptionsInit(&options);
+  options.color_mode = MODE_RGBA;
+  options.use_threads = 0;
+  DecodedWebp result;
+  WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+  if (decoder == nullptr) {
+    ADD_FAILURE() << "cannot decode " << path;
+    return result;
+  }
+  WebPAnimInfo info;
+  WebPAnimDecoderGetInfo(decoder, &info);
+  result.width = static_cast<int>(info.canvas_width);
+  result.height = static_cast<int>(info.canvas_height);
+  result.loop_count = info.loop_count;
+  while (WebPAnimDecoderHasMoreFrames(decoder) != 0) {
+    std::uint8_t* rgba = nullptr;
+    int end_ms = 0;
+    if (WebPAnimDecoderGetNext(decoder, &rgba, &end_ms) == 0) {
+      ADD_FAILURE() << "bad frame in " << path;
+      break;
+    }
+    std::vector<std::uint8_t> rgb;
+    const std::size_t pixels = std::size_t{info.canvas_width} * info.canvas_height;
+    for (std::size_t p = 0; p < pixels; ++p) {
+      EXPECT_EQ(rgba[4 * p + 3], 255) << "every pixel opaque";
+      rgb.insert(rgb.end(), rgba + 4 * p, rgba + 4 * p + 3);
+    }
+    result.frames.emplace_back(end_ms, std::move(rgb));
+  }
+  WebPAnimDecoderDelete(decoder);
+  return result;
+}
+
+TEST(Webp, ShowsEveryRetraceExactlyAtItsTimeAndLoops) {
+  for (auto [scale, aspect, whole] : {std::tuple{1, true, true}, {3, false, false}}) {
+    const Recording& recording = whole ? sample_recording() : sample_excerpt();
+    test::TempDir out;
+    const FrameLayout layout(scale, aspect);
+    const RecordingSummary written = write_webp(out / "intro.webp", recording, layout);
+    EXPECT_EQ(out.entries(), std::vector<std::string>{"intro.webp"});
+    EXPECT_EQ(written.bytes, std::filesystem::file_size(out / "intro.webp"));
+    const DecodedWebp webp = read_webp(out / "intro.webp");
+    EXPECT_EQ(webp.width, layout.size().width);
+    EXPECT_EQ(webp.height, layout.size().height);
+    EXPECT_EQ(webp.loop_count, 0u) << "loops forever";
+    ASSERT_EQ(webp.frames.size(), written.frames);
+    // Retrace i's middle lies within its own rounded milliseconds, so it shows its own frame exactly.
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < recording.frames.size(); ++i) {
+      const double middle_ms = (static_cast<double>(i) + 0.5) * kFrameCs * 10;
+      while (k < webp.frames.size() && webp.frames[k].first <= middle_ms) ++k;
+      ASSERT_LT(k, webp.frames.size()) << "retrace " << i + 1;
+      ASSERT_EQ(webp.frames[k].second, layout.scale_rgb(*recording.frames[i])) << "retrace " << i + 1;
+    }
+    const double run_ms = static_cast<double>(recording.frames.size()) * kFrameCs * 10;
+    EXPECT_EQ(webp.frames.back().first, frame_start_ms(recording.frames.size()));
+    EXPECT_LE(std::abs(webp.frames.back().first - run_ms), 0.5) << "the WebP lasts as long as the run";
+    std::size_t changes = 1;
+    for (std::size_t i = 1; i < recording.frames.size(); ++i) {
+      if (!looks_the_same(*recording.frames[i], *recording.frames[i - 1])) ++changes;
+    }
+    EXPECT_EQ(written.frames, changes) << "a frame that looks like the one before lets it stay";
   }
 }
 

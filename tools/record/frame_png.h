@@ -1,4 +1,4 @@
-// Frames as PNG files: 8-bit palette images at scale 1, RGB when scaled.
+// Frames as PNG files: 8-bit palette images, as the frames are.
 #pragma once
 
 #include <filesystem>
@@ -21,7 +21,7 @@ void write_frame_png(const std::filesystem::path& path, const Frame& frame, cons
 // Writes every frame of the recording, numbered by its retrace (from 1), as
 // one set: nothing of it is in place until all of it is, and a failure
 // leaves the folder as it was.
-void write_png_frames(const FramePattern& pattern, const Recording& recording, const FrameLayout& layout,
+RecordingSummary write_png_frames(const FramePattern& pattern, const Recording& recording, const FrameLayout& layout,
                       Overwrite overwrite = Overwrite::Refuse);
 
 }  // namespace relief::tool
