@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <webp/decode.h>
 #include <webp/demux.h>
 
 #include <algorithm>
@@ -144,13 +145,23 @@ TEST(PngFrames, EveryRetraceIsAFileHoldingItsFrame) {
   }
 }
 
-TEST(PngFrames, ScreenshotIsTheFrameOfItsRetrace) {
+TEST(PngFrames, ScreenshotIsTheFrameOfItsRetraceAsPngOrWebp) {
   test::TempDir out;
   const FrameLayout layout(1, true);
   const Frame& frame = *sample_recording().frames[199];
   write_frame_png(out / "shot.png", frame, layout);
   EXPECT_EQ(read_png(out / "shot.png").rgb, layout.scale_rgb(frame));
-  EXPECT_EQ(out.entries(), std::vector<std::string>{"shot.png"});
+  write_frame_png(out / "shot.webp", frame, layout);
+  const std::vector<std::uint8_t> webp = file_bytes(out / "shot.webp");
+  int width = 0;
+  int height = 0;
+  std::uint8_t* rgb = WebPDecodeRGB(webp.data(), webp.size(), &width, &height);
+  ASSERT_NE(rgb, nullptr);
+  EXPECT_EQ(std::vector<std::uint8_t>(rgb, rgb + std::size_t{3} * kScreenWidth * kFourByThreeHeight),
+            layout.scale_rgb(frame));
+  WebPFree(rgb);
+  EXPECT_EQ(width, kScreenWidth);
+  EXPECT_EQ(out.entries(), (std::vector<std::string>{"shot.png", "shot.webp"}));
 }
 
 struct DecodedGif {

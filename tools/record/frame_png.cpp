@@ -14,6 +14,7 @@
 
 #include "platform/posix/file_descriptor.h"
 #include "tools/record/parallel_work.h"
+#include "tools/record/webp_writer.h"
 #include "tools/tool_support.h"
 
 namespace relief::tool {
@@ -96,11 +97,19 @@ void require_png_name(const std::string& name) {
   }
 }
 
+void require_picture_name(const std::string& name) {
+  const std::string extension = lowercase_extension(name);
+  if (extension != ".png" && extension != ".webp") {
+    throw UsageError("'" + name + "' is not a .png or .webp file name");
+  }
+}
+
 void write_frame_png(const std::filesystem::path& path, const Frame& frame, const FrameLayout& layout,
                      Overwrite overwrite) {
   StopSignals stop;
   AtomicFile file(path, overwrite);
-  file.write(encode_frame_png(frame, layout));
+  file.write(lowercase_extension(path) == ".webp" ? encode_lossless_webp(layout.size(), layout.scale_rgb(frame))
+                                                  : encode_frame_png(frame, layout));
   throw_if_stopped(stop);
   file.commit();
 }

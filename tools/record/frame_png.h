@@ -1,4 +1,5 @@
-// Frames as PNG files: 8-bit palette images, as the frames are.
+// Frames as PNG files, 8-bit palette images as the frames are, and single
+// frames as lossless WebP too.
 #pragma once
 
 #include <filesystem>
@@ -13,8 +14,11 @@ namespace relief::tool {
 
 // Throws ToolError unless `name` ends in ".png".
 void require_png_name(const std::string& name);
+// Throws ToolError unless `name` ends in ".png" or ".webp".
+void require_picture_name(const std::string& name);
 
-// Writes one frame to `path` through a temporary file; throws ToolError.
+// Writes one frame to `path` through a temporary file, as a lossless WebP
+// when the name ends in ".webp", otherwise as a PNG; throws ToolError.
 void write_frame_png(const std::filesystem::path& path, const Frame& frame, const FrameLayout& layout,
                      Overwrite overwrite = Overwrite::Refuse);
 

@@ -227,6 +227,10 @@ RecordingSummary write_webp(const std::filesystem::path& path, const Recording& 
 }
 
 std::vector<std::uint8_t> encode_lossless_webp(ImageSize size, std::span<const std::uint8_t> rgb) {
+  if (size.width <= 0 || size.height <= 0 ||
+      rgb.size() != static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 3) {
+    throw ToolError("internal error: image buffer does not match its size");
+  }
   Picture picture{size, std::vector<std::uint32_t>(rgb.size() / 3)};
   for (std::size_t p = 0; p < picture.argb.size(); ++p) {
     picture.argb[p] = kOpaque | std::uint32_t{rgb[3 * p]} << 16 | std::uint32_t{rgb[3 * p + 1]} << 8 | rgb[3 * p + 2];
