@@ -148,17 +148,7 @@ Change change_between(const Frame* before, const Frame& frame) {
   const auto differs = [&](std::size_t p) {
     return before == nullptr || was[before->pixels[p]] != now[frame.pixels[p]];
   };
-  SourceRect rect{kScreenWidth, kScreenHeight, 0, 0};
-  for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      if (differs(static_cast<std::size_t>(y * kScreenWidth + x))) {
-        rect = {std::min(rect.left, x), std::min(rect.top, y), std::max(rect.right, x + 1),
-                std::max(rect.bottom, y + 1)};
-      }
-    }
-  }
-  // An image always covers a pixel, even when nothing changed.
-  if (rect.left >= rect.right) rect = {0, 0, 1, 1};
+  const SourceRect rect = before != nullptr ? changed_rect(*before, frame) : kWholeScreen;
   Change change{rect, {}, {}, {}};
   std::array<bool, kDacEntries> in_all{};
   std::array<bool, kDacEntries> in_changed{};

@@ -57,9 +57,15 @@ std::vector<std::uint8_t> encode_picture(const Picture& picture) {
   return bytes;
 }
 
-std::uint32_t argb_of(const Frame& frame, std::uint8_t index) {
-  const std::uint8_t* colour = &frame.colours[3 * std::size_t{index}];
-  return kOpaque | std::uint32_t{colour[0]} << 16 | std::uint32_t{colour[1]} << 8 | colour[2];
+using Colours = std::array<std::uint32_t, kDacEntries>;
+
+Colours argb_colours(const Frame& frame) {
+  Colours colours{};
+  for (std::size_t i = 0; i < kDacEntries; ++i) {
+    const std::uint8_t* colour = &frame.colours[3 * i];
+    colours[i] = kOpaque | std::uint32_t{colour[0]} << 16 | std::uint32_t{colour[1]} << 8 | colour[2];
+  }
+  return colours;
 }
 
 // One frame of the animation and where it goes.
@@ -71,55 +77,29 @@ struct Piece {
   std::vector<std::uint8_t> bitstream;
 };
 
-// The output rectangle holding every pixel that differs from `before`, its
-// corner moved to even coordinates as WebP stores them; the whole picture for
-// the first frame.
-OutputRect changed_rect(const std::vector<std::uint32_t>* before, const std::vector<std::uint32_t>& now,
-                        ImageSize size) {
-  if (before == nullptr) return {0, 0, size.width, size.height};
-  int left = size.width;
-  int top = size.height;
-  int right = 0;
-  int bottom = 0;
-  for (int y = 0; y < size.height; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width);
-    for (int x = 0; x < size.width; ++x) {
-      if ((*before)[row + static_cast<std::size_t>(x)] != now[row + static_cast<std::size_t>(x)]) {
-        left = std::min(left, x);
-        right = std::max(right, x + 1);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y + 1);
-      }
-    }
-  }
-  if (left >= right) return {0, 0, 1, 1};
-  left &= ~1;
-  top &= ~1;
-  return {left, top, right - left, bottom - top};
+// The output rectangle showing the source pixels that changed, its corner
+// moved to even coordinates, as WebP stores them.
+OutputRect even_rect(OutputRect rect) {
+  const int left = rect.left & ~1;
+  const int top = rect.top & ~1;
+  return {left, top, rect.width + rect.left - left, rect.height + rect.top - top};
 }
 
-// The part of `now` inside `rect`; with `see_through`, pixels equal to `before` are transparent.
-Picture cut(const std::vector<std::uint32_t>& now, const std::vector<std::uint32_t>* before, ImageSize size,
-            OutputRect rect, bool see_through) {
+// The frame's pixels in `rect`; with `before`, those that look as they did there are transparent.
+Picture cut(const Frame& frame, const Frame* before, const FrameLayout& layout, OutputRect rect) {
+  const Colours now = argb_colours(frame);
+  const Colours was = before != nullptr ? argb_colours(*before) : Colours{};
   Picture piece{{rect.width, rect.height}, {}};
   piece.argb.reserve(static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height));
   for (int y = rect.top; y < rect.top + rect.height; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width);
+    const auto row = static_cast<std::size_t>(layout.source_row(y) * kScreenWidth);
     for (int x = rect.left; x < rect.left + rect.width; ++x) {
-      const std::size_t p = row + static_cast<std::size_t>(x);
-      piece.argb.push_back(see_through && (*before)[p] == now[p] ? kSeeThrough : now[p]);
+      const std::size_t p = row + static_cast<std::size_t>(x / layout.scale());
+      const std::uint32_t colour = now[frame.pixels[p]];
+      piece.argb.push_back(before != nullptr && was[before->pixels[p]] == colour ? kSeeThrough : colour);
     }
   }
   return piece;
-}
-
-std::vector<std::uint32_t> scale_argb(const Frame& frame, const FrameLayout& layout) {
-  const std::vector<std::uint8_t> indices = layout.scale_indices(frame);
-  std::array<std::uint32_t, kDacEntries> colours{};
-  for (std::size_t i = 0; i < kDacEntries; ++i) colours[i] = argb_of(frame, static_cast<std::uint8_t>(i));
-  std::vector<std::uint32_t> argb(indices.size());
-  std::transform(indices.begin(), indices.end(), argb.begin(), [&](std::uint8_t i) { return colours[i]; });
-  return argb;
 }
 
 // The frames to show: the first, and each one that looks different from the one before.
@@ -137,15 +117,11 @@ std::vector<Piece> plan_pieces(const Recording& recording) {
 }
 
 void encode_piece(Piece& piece, const Frame* before, const Frame& frame, const FrameLayout& layout) {
-  const ImageSize size = layout.size();
-  const std::vector<std::uint32_t> now = scale_argb(frame, layout);
-  std::vector<std::uint32_t> was;
-  if (before != nullptr) was = scale_argb(*before, layout);
-  const std::vector<std::uint32_t>* previous = before != nullptr ? &was : nullptr;
-  piece.rect = changed_rect(previous, now, size);
+  constexpr SourceRect kWholeScreen{0, 0, kScreenWidth, kScreenHeight};
+  piece.rect = even_rect(layout.output_rect(before != nullptr ? changed_rect(*before, frame) : kWholeScreen));
   // Transparency is one more palette entry, and long runs of it cost next to nothing.
-  piece.blend = previous != nullptr;
-  piece.bitstream = encode_picture(cut(now, previous, size, piece.rect, piece.blend));
+  piece.blend = before != nullptr;
+  piece.bitstream = encode_picture(cut(frame, before, layout, piece.rect));
 }
 
 class Mux {
