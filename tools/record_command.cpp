@@ -119,8 +119,9 @@ void add_record_command(CLI::App& app) {
   add_run_options(*record, options->run, true);
   add_picture_options(*record, options->picture);
   record->get_option("--scale")->description(
-      "Whole-number scale, 1 to 8 (default 1; video: 2). Video takes an even scale (2, 4, 6, 8), for an even "
-      "width and height whose 2 x 2 colour blocks never mix two columns: 640 x 480 at 2, 1280 x 960 at 4");
+      "Whole-number scale, 1 to 8 (default 1; video: 2). Video takes an even scale (2, 4, 6, 8): it keeps "
+      "colour per 2 x 2 block, and an even scale keeps each block within one column of the screen; 640 x 480 "
+      "at 2, 1280 x 960 at 4");
   record->add_option("--fps", options->fps,
                      "Video only: 60, 50 or 30 frames a second instead of the true 70.086; each frame shows the "
                      "retrace on screen at its moment, so the retraces between are never seen (at 60, about one in "
