@@ -414,29 +414,31 @@ TEST(VideoRate, EachFrameShowsTheRetraceOnScreenAtItsMoment) {
 TEST(Video, FramesDecodeCloseToTheRunInOrder) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
   const Recording& recording = sample_excerpt();
-  for (const std::optional<int> fps : {std::optional<int>(), std::optional<int>(50)}) {
+  for (const VideoShape& shape : {VideoShape{2, false, std::nullopt}, VideoShape{2, false, 50},
+                                  VideoShape{2, true, std::nullopt}}) {
     test::TempDir out;
-    write_video(out / "intro.mp4", VideoFormat::Mp4, recording, {2, false, fps});
-    // Back to one RGB pixel per source pixel (each 2 x 2 block is one), with
-    // exact rounding: the fast path of the conversion is two levels dark.
+    write_video(out / "intro.mp4", VideoFormat::Mp4, recording, shape);
+    // Back to RGB with exact rounding (the fast path of the conversion is two
+    // levels dark), each chroma sample for its whole 2 x 2 block.
+    const FrameLayout layout(shape.scale, shape.keep_aspect);
     const test::ChildResult decoded = test::run_child(
         {"/usr/bin/env", "ffmpeg", "-v", "error", "-i", (out / "intro.mp4").string(), "-vf",
-         "scale=320:200:flags=neighbor+accurate_rnd+full_chroma_int", "-fps_mode", "passthrough", "-f", "rawvideo",
+         "scale=flags=neighbor+accurate_rnd+full_chroma_int", "-fps_mode", "passthrough", "-f", "rawvideo",
          "-pix_fmt", "rgb24", "-"},
         out.path());
     ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
-    const FrameLayout layout(1, false);
-    const std::size_t frame_bytes = kScreenBytes * 3;
-    const std::size_t count = video_frame_count(recording.frames.size(), fps);
+    const std::size_t frame_bytes =
+        static_cast<std::size_t>(layout.size().width) * static_cast<std::size_t>(layout.size().height) * 3;
+    const std::size_t count = video_frame_count(recording.frames.size(), shape.fps);
     ASSERT_EQ(decoded.out.size(), frame_bytes * count);
     for (std::size_t n = 0; n < count; ++n) {
-      const auto expected = layout.scale_rgb(*recording.frames[retrace_at_video_frame(n, fps)]);
+      const auto expected = layout.scale_rgb(*recording.frames[retrace_at_video_frame(n, shape.fps)]);
       double error = 0;
       for (std::size_t b = 0; b < frame_bytes; ++b) {
         error += std::abs(static_cast<int>(static_cast<std::uint8_t>(decoded.out[n * frame_bytes + b])) -
                           static_cast<int>(expected[b]));
       }
-      EXPECT_LT(error / static_cast<double>(frame_bytes), 2.0) << "frame " << n + 1;
+      EXPECT_LT(error / static_cast<double>(frame_bytes), 2.0) << "frame " << n + 1 << " aspect " << shape.keep_aspect;
     }
   }
 }
