@@ -149,9 +149,9 @@ TEST(PngFrames, ScreenshotIsTheFrameOfItsRetraceAsPngOrWebp) {
   test::TempDir out;
   const FrameLayout layout(1, true);
   const Frame& frame = *sample_recording().frames[199];
-  write_frame_png(out / "shot.png", frame, layout);
+  write_frame_picture(out / "shot.png", frame, layout);
   EXPECT_EQ(read_png(out / "shot.png").rgb, layout.scale_rgb(frame));
-  write_frame_png(out / "shot.webp", frame, layout);
+  write_frame_picture(out / "shot.webp", frame, layout);
   const std::vector<std::uint8_t> webp = file_bytes(out / "shot.webp");
   int width = 0;
   int height = 0;

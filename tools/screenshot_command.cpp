@@ -33,7 +33,7 @@ void run_screenshot(const ScreenshotOptions& options) {
     throw ToolError("the run showed " + std::to_string(recording.frames.size()) + " frames; --at must be 1 to " +
                     std::to_string(recording.frames.size()));
   }
-  write_frame_png(options.out, *recording.frames[options.at - 1], layout,
+  write_frame_picture(options.out, *recording.frames[options.at - 1], layout,
                   options.force ? Overwrite::Replace : Overwrite::Refuse);
 }
 

@@ -8,8 +8,10 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/posix/file_descriptor.h"
@@ -76,16 +78,18 @@ std::vector<std::uint8_t> encode_frame_png(const Frame& frame, const FrameLayout
 }
 
 void write_new_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  const auto fail = [&path](int error) {
+    throw ToolError("cannot write '" + path.string() + "': " + std::strerror(error));
+  };
   const FileDescriptor fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!fd.is_open()) fail(errno);
   std::size_t done = 0;
-  while (fd.is_open() && done < bytes.size()) {
+  while (done < bytes.size()) {
     const ssize_t wrote = write(fd.get(), bytes.data() + done, bytes.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) break;
+    if (wrote < 0) fail(errno);
+    if (wrote == 0) fail(EIO);
     done += static_cast<std::size_t>(wrote);
-  }
-  if (!fd.is_open() || done < bytes.size()) {
-    throw ToolError("cannot write '" + path.string() + "': " + std::strerror(errno != 0 ? errno : EIO));
   }
 }
 
@@ -104,7 +108,7 @@ void require_picture_name(const std::string& name) {
   }
 }
 
-void write_frame_png(const std::filesystem::path& path, const Frame& frame, const FrameLayout& layout,
+void write_frame_picture(const std::filesystem::path& path, const Frame& frame, const FrameLayout& layout,
                      Overwrite overwrite) {
   StopSignals stop;
   AtomicFile file(path, overwrite);

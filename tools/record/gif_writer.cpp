@@ -10,8 +10,8 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "tools/output/atomic_file.h"

@@ -5,9 +5,7 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
-#include <algorithm>
-#include <cstring>
-#include <limits>
+#include <array>
 #include <string>
 
 #include "tools/record/parallel_work.h"
@@ -18,9 +16,8 @@ namespace relief::tool {
 namespace {
 
 // Lossless at the default effort but the first method above the quickest:
-// within 2 % of the size the default method gives, in half its time. (The
-// quickest leaves out the search that finds scaled rows, and is 1.7 times
-// larger.)
+// on the sample, within 2 % of the size the default method gives, in half its
+// time; the quickest method is 1.7 times larger.
 constexpr float kLosslessEffort = 75;
 constexpr int kLosslessMethod = 1;
 constexpr std::uint32_t kOpaque = 0xFF000000;
