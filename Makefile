@@ -104,13 +104,18 @@ uninstall:
 # The Debian package: a build of its own for /usr, the page in it, the
 # dependencies worked out from the binaries; lintian checks it.
 DEB_DIR ?= build-deb
+# Debian's hardening: stack protector, fortified functions, read-only relocations bound at start.
+deb_flags = $(shell DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
 deb: deps
 	@mkdir -p $(DEB_DIR)
 	@sh scripts/install-deps.sh $(DEB_PACKAGES) emscripten $(if $(shell command -v node),,nodejs)
 	@$(MAKE) web
 	@cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
 	  -DRELIEF_BENCHMARKS=OFF -DRELIEF_DEBIAN_PACKAGE=ON -DRELIEF_WEB_PAGE_DIR=/usr/share/relief/page \
-	  -DRELIEF_PAGE_FILES=$(abspath $(WEB_DIR)) $(CMAKE_FLAGS) >$(DEB_DIR)/configure.log 2>&1 || \
+	  -DRELIEF_PAGE_FILES=$(abspath $(WEB_DIR)) \
+	  -DCMAKE_CXX_FLAGS="$(call deb_flags,CPPFLAGS) $(call deb_flags,CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(call deb_flags,LDFLAGS)" -DCMAKE_MODULE_LINKER_FLAGS="$(call deb_flags,LDFLAGS)" \
+	  $(CMAKE_FLAGS) >$(DEB_DIR)/configure.log 2>&1 || \
 	  { cat $(DEB_DIR)/configure.log; exit 1; }
 	@cmake --build $(DEB_DIR) -j $(JOBS) --target relief relief-tool
 	@cd $(DEB_DIR) && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }

@@ -30,7 +30,7 @@ for file in index.html relief.js relief-page.js relief-page.wasm logo.bin logo.p
 done
 cmp "$work/site/logo.bin" /usr/share/relief/samples/emblem/logo.bin
 
-DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -q relief >"$work/remove.log" 2>&1 ||
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -q relief >"$work/remove.log" 2>&1 ||
   { cat "$work/remove.log"; exit 1; }
 installed=""
 left=""
