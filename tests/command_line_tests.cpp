@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,8 @@ TEST(CommandLine, HelpCommandIsTheHelpOptionAndEveryCommandEndsWithExamples) {
     const std::size_t examples = help.out.rfind("\nExamples:\n  relief-tool " + std::string(command));
     EXPECT_NE(examples, std::string::npos) << command << " --help ends with examples:\n" << help.out;
     EXPECT_EQ(help.out.find("TEXT"), std::string::npos) << command << ": folders are DIR, files FILE";
+    // Ranges in words, numbers as a user writes them: "1 to 16", "10,000", never "N:-32768 to 32767".
+    EXPECT_FALSE(std::regex_search(help.out, std::regex("[A-Z]:-?[0-9]|[ (][0-9]{5}"))) << command << ":\n" << help.out;
   }
 }
 

@@ -38,8 +38,8 @@ std::string with_thousands(std::int64_t number) {
   return (number < 0 ? "-" : "") + grouped;
 }
 
-CLI::Validator whole_number_check(std::int64_t lowest, std::int64_t highest, const std::string& wanted,
-                                  const std::string& range) {
+// The option's help says its range in words; CLI11's "N:1 to 8" beside the name would say it twice.
+CLI::Validator whole_number_check(std::int64_t lowest, std::int64_t highest, const std::string& wanted) {
   return CLI::Validator(
       [lowest, highest, wanted](std::string& text) -> std::string {
         std::int64_t value = 0;
@@ -48,7 +48,7 @@ CLI::Validator whole_number_check(std::int64_t lowest, std::int64_t highest, con
         if (error == std::errc{} && stop == end && value >= lowest && value <= highest) return "";
         return "must be " + wanted + ", not " + echo(text);
       },
-      range);
+      "");
 }
 
 // Edits (insertions, deletions, changes, swaps of neighbours) from one text to the other.
@@ -174,14 +174,12 @@ void advise_after_intro_report(const std::string& directory) {
 
 CLI::Validator whole_number(std::int64_t lowest, std::int64_t highest) {
   return whole_number_check(lowest, highest,
-                            "a whole number from " + with_thousands(lowest) + " to " + with_thousands(highest),
-                            with_thousands(lowest) + " to " + with_thousands(highest));
+                            "a whole number from " + with_thousands(lowest) + " to " + with_thousands(highest));
 }
 
 CLI::Validator whole_number_from(std::int64_t lowest) {
   return whole_number_check(lowest, std::numeric_limits<std::int64_t>::max(),
-                            "a whole number, " + with_thousands(lowest) + " or more",
-                            with_thousands(lowest) + " or more");
+                            "a whole number, " + with_thousands(lowest) + " or more");
 }
 
 CLI::Validator one_of(std::vector<std::string> names, std::map<std::string, std::string> aliases) {
@@ -200,15 +198,12 @@ CLI::Validator one_of(std::vector<std::string> names, std::map<std::string, std:
 
 void add_rating_option(CLI::App& command, std::optional<std::int16_t>& rating) {
   // The help says the ranges that matter; the 16-bit bounds are for the error alone.
-  CLI::Validator sixteen_bits =
-      whole_number(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max());
-  sixteen_bits.description("");
   command
       .add_option("--rating", rating,
                   "Use this speed rating instead of the probe's: 14 or less, no sweep; 15 to 33, a sweep without "
                   "waits; 34 or more, one retrace per sweep frame")
       ->type_name("N")
-      ->check(sixteen_bits);
+      ->check(whole_number(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
 std::optional<std::string> closest_name(std::string_view typed, std::span<const std::string> names) {

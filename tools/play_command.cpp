@@ -109,7 +109,8 @@ void add_play_command(CLI::App& app, int& exit_code) {
   add_rating_option(*play, options->rating);
   play->add_flag("--fullscreen", options->fullscreen, "Start fullscreen, at the desktop's size");
   play->add_option("--scale", options->scale,
-                   "Open the window N times 320 x 240 (320 x 200 with --no-aspect), at most as large as the desktop")
+                   "Open the window N times 320 x 240 (320 x 200 with --no-aspect), N from 1 to 16, at most as large "
+                   "as the desktop")
       ->type_name("N")
       ->check(whole_number(1, 16));
   play->add_flag("--integer-scale", options->integer_scale,
