@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -27,6 +29,7 @@ namespace {
 
 constexpr const char* kEncoderProgram = "ffmpeg";
 constexpr int kPipeBytes = 1 << 20;
+constexpr std::size_t kErrorTextBytes = 300;
 
 std::vector<std::string> codec_arguments(VideoFormat format) {
   // H.264 and VP9 in 4:2:0 play everywhere; BT.709 tags say how to turn them back into RGB.
@@ -83,6 +86,9 @@ class EncoderProcess {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, read_end.get(), STDIN_FILENO);
+    // ffmpeg may report an error (a full disk at the trailer) and still exit 0: what it says is kept.
+    errors_ = FileDescriptor(memfd_create("ffmpeg-errors", MFD_CLOEXEC));
+    if (errors_.is_open()) posix_spawn_file_actions_adddup2(&actions, errors_.get(), STDERR_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
@@ -141,12 +147,14 @@ class EncoderProcess {
     input_.close();
     while (stop_.wait_for(exited_.get(), POLLIN) == StopSignals::Wait::Stopped) throw_if_stopped(stop_);
     const int status = reap();
+    const std::string said = what_ffmpeg_said();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       throw ToolError("ffmpeg failed (" +
                       (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
                                          : "signal " + std::to_string(WTERMSIG(status))) +
-                      "); nothing was written");
+                      (said.empty() ? "" : ": " + said) + "); nothing was written");
     }
+    if (!said.empty()) throw ToolError("ffmpeg reported an error (" + said + "); nothing was written");
   }
 
  private:
@@ -164,7 +172,20 @@ class EncoderProcess {
     return status;
   }
 
+  // ffmpeg's error output, one line (its first), cut to a readable length.
+  std::string what_ffmpeg_said() const {
+    if (!errors_.is_open()) return {};
+    std::string text(kErrorTextBytes, '\0');
+    const ssize_t got = pread(errors_.get(), text.data(), text.size(), 0);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    text.erase(0, std::min(text.size(), text.find_first_not_of(" \t\r\n")));
+    text = text.substr(0, text.find_first_of("\r\n"));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+
   StopSignals& stop_;
+  FileDescriptor errors_;
   pid_t pid_ = 0;
   FileDescriptor input_;
   FileDescriptor exited_;
