@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -172,28 +173,56 @@ TEST(Faults, OnlyTheIntroCreatesAMissingPaletteAndOnlyAsANewFile) {
   EXPECT_EQ(std::filesystem::file_size(folder / "logo.pal"), 0u);
 }
 
-TEST(Faults, InfoJudgesPermissionsAsTheIntroMeetsThem) {
-  if (geteuid() == 0) GTEST_SKIP() << "root passes every permission check";
-  // The intro needs only search permission on its folder, and write permission only to create "logo.pal".
-  LogoFolder searchable;
-  const test::ChildResult expected = tool({"trace"}, searchable.path());
-  std::filesystem::permissions(searchable.path(), std::filesystem::perms::owner_exec);
-  const test::ChildResult traced = tool({"trace", "--dir", searchable.path().string()}, "/");
-  const test::ChildResult told = tool({"info", "--dir", searchable.path().string()}, "/");
-  std::filesystem::permissions(searchable.path(), std::filesystem::perms::owner_all);
-  EXPECT_EQ(traced.exit_code, 0) << traced.err;
-  EXPECT_EQ(traced.out, expected.out);
-  EXPECT_EQ(told.exit_code, 0) << told.err;
+// `argv` as a user who passes no permission check by being root: root runs it as nobody.
+std::vector<std::string> as_a_user(std::vector<std::string> argv) {
+  if (geteuid() == 0) argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+  return argv;
+}
 
-  LogoFolder unwritable(false);
-  std::filesystem::permissions(unwritable.path(),
-                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const test::ChildResult verdict = tool({"info"}, unwritable.path());
-  const test::ChildResult intro = test::run_child({RELIEF_PATH}, unwritable.path(), on_dummy_driver());
-  std::filesystem::permissions(unwritable.path(), std::filesystem::perms::owner_all);
-  EXPECT_EQ(verdict.exit_code, 1);
-  EXPECT_NE(verdict.out.find("stops with run-time error 70"), std::string::npos) << verdict.out;
-  EXPECT_EQ(intro.out, format_error_report(70, call_site::kOpenPalette));
+TEST(Faults, TraceInfoAndTheIntroAgreeOnEveryPairAndEveryPermission) {
+  if (geteuid() == 0 && !std::filesystem::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv";
+  using std::filesystem::perms;
+  struct Case {
+    const char* what;
+    bool picture;
+    bool palette;
+    perms folder;  // for everyone: the user is not the folder's owner when root runs the test
+    int report;    // the intro's run-time error; 0: it plays
+  };
+  const perms search = perms::owner_exec | perms::group_exec | perms::others_exec;
+  const perms read_and_search = search | perms::owner_read | perms::group_read | perms::others_read;
+  const Case cases[] = {
+      {"a folder the user may only search, with the pair", true, true, search, 0},
+      {"an unwritable folder without logo.pal", true, false, read_and_search, 70},
+      {"an unwritable folder without either file", false, false, read_and_search, 70},
+      {"an unwritable folder without logo.bin", false, true, read_and_search, 53},
+  };
+  for (const Case& c : cases) {
+    LogoFolder folder(c.palette);
+    if (!c.picture) std::filesystem::remove(folder / "logo.bin");
+    std::filesystem::permissions(folder.path(), c.folder);
+    const std::string dir = folder.path().string();
+    const test::ChildResult traced = test::run_child(as_a_user({RELIEF_TOOL_PATH, "trace", "--dir", dir}), "/", with_deadline());
+    const test::ChildResult told = test::run_child(as_a_user({RELIEF_TOOL_PATH, "info", "--dir", dir}), "/", with_deadline());
+    // The intro runs in its folder: cd there first, as a user can without read permission.
+    const test::ChildResult intro = test::run_child(
+        as_a_user({"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", dir, RELIEF_PATH}), "/", on_dummy_driver());
+    std::filesystem::permissions(folder.path(), perms::owner_all);
+    const std::string label = c.what;
+    if (c.report == 0) {
+      EXPECT_EQ(traced.exit_code, 0) << label << traced.err;
+      EXPECT_EQ(told.exit_code, 0) << label << told.out;
+      EXPECT_EQ(intro.exit_code, 0) << label << intro.out << intro.err;
+      continue;
+    }
+    const CodeAddress where = c.report == 70 ? call_site::kOpenPalette : call_site::kLoadImage;
+    EXPECT_EQ(traced.exit_code, kErrorExitCode) << label;
+    EXPECT_EQ(traced.out, format_error_report(c.report, where)) << label;
+    EXPECT_EQ(intro.out, format_error_report(c.report, where)) << label << intro.err;
+    EXPECT_EQ(told.exit_code, 1) << label;
+    EXPECT_NE(told.out.find("stops with run-time error " + std::to_string(c.report)), std::string::npos)
+        << label << ": " << told.out;
+  }
 }
 
 TEST(Faults, ReadOnlyCommandsLeaveTheLogoFolderByteForByte) {
@@ -429,17 +458,27 @@ TEST(Faults, TheTemporariesOfAKilledRunAreRemovedByTheNextOne) {
 TEST(Faults, StandardOutputThatCannotBeWrittenIsAFailure) {
   const FileDescriptor full(open("/dev/full", O_WRONLY | O_CLOEXEC));
   ASSERT_TRUE(full.is_open());
-  const std::vector<std::vector<std::string>> commands = {{"trace"}, {"info"}};
+  test::TempDir bad_pair;
+  std::ofstream(bad_pair / "logo.bin") << "not a memory image";
+  const std::vector<std::vector<std::string>> commands = {
+      {"trace", "--dir", kSampleDir.string()},
+      {"info", "--dir", kSampleDir.string()},
+      {"trace", "--dir", bad_pair.path().string()},
+      {"--help"},
+      {"--version"},
+      {"trace", "--help"},
+  };
   for (const auto& command : commands) {
     for (const bool closed : {false, true}) {
       test::ChildSetup setup = with_deadline();
       setup.stdout_fd = closed ? -1 : full.get();
       setup.close_stdout = closed;
-      std::vector<std::string> arguments = command;
-      arguments.insert(arguments.end(), {"--dir", kSampleDir.string()});
-      const test::ChildResult result = tool(arguments, "/", setup);
-      EXPECT_EQ(result.exit_code, 1) << command[0] << (closed ? " >&-" : " >/dev/full");
-      EXPECT_NE(result.err.find("cannot write to standard output"), std::string::npos) << result.err;
+      const test::ChildResult result = tool(command, "/", setup);
+      const std::string label = command[0] + " " + command.back() + (closed ? " >&-" : " >/dev/full");
+      EXPECT_EQ(result.exit_code, 1) << label;
+      const std::string said = std::string("cannot write to standard output: ") +
+                               std::strerror(closed ? EBADF : ENOSPC);
+      EXPECT_NE(result.err.find(said), std::string::npos) << label << ": " << result.err;
     }
   }
   // A command that prints nothing loses nothing on a closed standard output.
