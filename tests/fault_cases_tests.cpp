@@ -512,15 +512,21 @@ TEST(Faults, AnEncoderThatMisbehavesCannotHoldTheToolNorPassForSuccess) {
       {"writes nothing and exits 0", "cat >/dev/null; exit 0", "ffmpeg ended without writing the video"},
       {"stops reading and exits 0", "exec 0<&-; exit 0", "cannot feed ffmpeg: Broken pipe"},
       {"fails", "cat >/dev/null; exit 3", "ffmpeg failed (exit code 3)"},
+      // As ffmpeg 5.1 does on a full disk: the trailer is lost, the exit code still 0.
+      {"reports an error and exits 0",
+       "for last; do :; done; cat >\"$last\"; echo '[mp4 @ 0x1] Error writing trailer: No space left on device' >&2",
+       "ffmpeg reported an error ([mp4 @ 0x1] Error writing trailer: No space left on device); nothing was written"},
   };
   for (const Case& c : cases) {
     const FakeEncoder encoder(c.script);
     test::TempDir out;
+    std::ofstream(out / "intro.mp4") << "the earlier video";
     const test::ChildResult result =
-        tool({"record", "--dir", kSampleDir.string(), "--out", "intro.mp4"}, out.path(), encoder.setup());
+        tool({"record", "--dir", kSampleDir.string(), "--out", "intro.mp4", "--force"}, out.path(), encoder.setup());
     EXPECT_EQ(result.exit_code, 1) << c.what;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << ": " << result.err;
-    EXPECT_EQ(out.entries(), std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(out.entries(), std::vector<std::string>{"intro.mp4"}) << c.what;
+    EXPECT_EQ(file_text(out / "intro.mp4"), "the earlier video") << c.what;
   }
   // Stops reading but keeps running: a stop still ends the tool, and the encoder with it.
   const FakeEncoder stuck("touch started; exec sleep 600");

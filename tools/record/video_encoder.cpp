@@ -215,15 +215,18 @@ void write_video(const std::filesystem::path& path, VideoFormat format, const Re
                                 static_cast<std::size_t>(layout.size().height) * 3);
   const Frame* scaled = nullptr;
   try {
-    for (std::size_t i = 0; i < recording.frames.size(); ++i) {
-      throw_if_stopped(stop);
-      const Frame* frame = recording.frames[i].get();
-      if (frame != scaled) layout.scale_rgb(*frame, rgb);
-      scaled = frame;
-      encoder.write(rgb);
-      progress.update(i + 1);
-    }
-    encoder.finish();
+    // ffmpeg's messages name the file it writes: the video's name, not the temporary's.
+    file.write_by_name([&](const std::filesystem::path&) {
+      for (std::size_t i = 0; i < recording.frames.size(); ++i) {
+        throw_if_stopped(stop);
+        const Frame* frame = recording.frames[i].get();
+        if (frame != scaled) layout.scale_rgb(*frame, rgb);
+        scaled = frame;
+        encoder.write(rgb);
+        progress.update(i + 1);
+      }
+      encoder.finish();
+    });
   } catch (const ToolError&) {
     // Ctrl-C reaches ffmpeg too, which then stops: say what really happened.
     throw_if_stopped(stop);
