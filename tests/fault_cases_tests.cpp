@@ -336,6 +336,88 @@ TEST(Faults, ARecordingThatFailsLeavesTheEarlierOneWhole) {
             0);
 }
 
+TEST(Faults, AShorterRecordingOverALongerOneLeavesOnlyItsOwnFrames) {
+  test::TempDir out;
+  write_earlier_recording(out / "frames");
+  std::ofstream(out / "frames" / "notes.txt") << "not a frame";
+  const test::ChildResult result = tool({"record", "--dir", kSampleDir.string(), "--machine", "386sx16", "--out",
+                                         (out / "frames" / "%04d.png").string(), "--force"},
+                                        out.path());
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const auto after = snapshot(out / "frames");
+  EXPECT_LT(after.size(), 413u);
+  EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                          [](const auto& entry) { return entry.second.find("earlier frame") != std::string::npos; }),
+            0);
+  EXPECT_EQ(after.count("notes.txt"), 1u) << "only frames of the sequence go";
+}
+
+// Two writers of one output at once, each with --force, each its own
+// content: both succeed, and what is left is all of one of them.
+TEST(Faults, ConcurrentWritersOfOneOutputEndWithOneWholeOutputOfOneOfThem) {
+  test::TempDir logos;
+  std::filesystem::create_directories(logos / "a");
+  std::filesystem::create_directories(logos / "b");
+  for (const char* name : {"logo.bin", "logo.pal"}) std::filesystem::copy_file(kSampleDir / name, logos / "a" / name);
+  const std::string colour = (kSampleDir / "sample-source.png").string();
+  ASSERT_EQ(tool({"convert", colour, "--mode", "colour", "--out-dir", (logos / "b").string()}, logos.path()).exit_code, 0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+    std::string output;  // OUT/NAME: a file or a folder in OUT
+  };
+  const std::string a = (logos / "a").string();
+  const std::string b = (logos / "b").string();
+  const std::vector<Case> cases = {
+      {"frames", {"record", "--dir", a, "--out", "OUT/fr/%04d.png"},
+       {"record", "--dir", a, "--machine", "386sx16", "--out", "OUT/fr/%04d.png"}, "fr"},
+      {"a GIF", {"record", "--dir", a, "--out", "OUT/intro.gif"}, {"record", "--dir", b, "--out", "OUT/intro.gif"},
+       "intro.gif"},
+      {"the pair", {"convert", colour, "--out-dir", "OUT"}, {"convert", colour, "--mode", "colour", "--out-dir", "OUT"},
+       ""},
+      {"a site", {"web", "--dir", a, "--out", "OUT/site"}, {"web", "--dir", b, "--out", "OUT/site"}, "site"},
+  };
+  const auto placed = [](std::vector<std::string> arguments, const std::filesystem::path& out) {
+    for (std::string& argument : arguments) {
+      if (argument == "OUT") argument = out.string();
+      if (argument.starts_with("OUT/")) argument = (out / argument.substr(4)).string();
+    }
+    arguments.push_back("--force");
+    return arguments;
+  };
+  // What lies in OUT (the output and nothing else), entry by entry, by bytes.
+  const auto contents = [](const std::filesystem::path& out) {
+    std::map<std::string, std::string> all;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
+      all[std::filesystem::relative(entry.path(), out).string()] =
+          entry.is_regular_file() ? file_text(entry.path()) : "folder";
+    }
+    return all;
+  };
+  for (const Case& c : cases) {
+    test::TempDir first_alone;
+    test::TempDir second_alone;
+    ASSERT_EQ(tool(placed(c.first, first_alone.path()), first_alone.path()).exit_code, 0) << c.what;
+    ASSERT_EQ(tool(placed(c.second, second_alone.path()), second_alone.path()).exit_code, 0) << c.what;
+    ASSERT_NE(contents(first_alone.path()), contents(second_alone.path())) << c.what;
+    for (int trial = 0; trial < 3; ++trial) {
+      test::TempDir out;
+      // The first writes once alone, so the two meet where both replace.
+      ASSERT_EQ(tool(placed(c.first, out.path()), out.path()).exit_code, 0);
+      test::ChildResult second_result;
+      std::thread second([&] { second_result = tool(placed(c.second, out.path()), out.path()); });
+      const test::ChildResult first_result = tool(placed(c.first, out.path()), out.path());
+      second.join();
+      EXPECT_EQ(first_result.exit_code, 0) << c.what << ": " << first_result.err;
+      EXPECT_EQ(second_result.exit_code, 0) << c.what << ": " << second_result.err;
+      const auto left = contents(out.path());
+      EXPECT_TRUE(left == contents(first_alone.path()) || left == contents(second_alone.path()))
+          << c.what << ": a mix of " << left.size() << " entries";
+    }
+  }
+}
+
 TEST(Faults, AMissingFramesFolderIsMadeAndRemovedAgainWhenTheRecordingFails) {
   test::TempDir out;
   const std::string pattern = (out / "new" / "deeper" / "%04d.png").string();
