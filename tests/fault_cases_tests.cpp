@@ -260,6 +260,8 @@ TEST(Faults, AStopAtAnyMomentEndsAnOutputCommandWithNothingWritten) {
       {"screenshot", "--at", "5", "--out", "OUT/shot.png"},
       {"storyboard", "--out", "OUT/board.png"},
       {"preview", "--out", "OUT/preview.png"},
+      {"web", "--out", "OUT/site"},
+      {"convert", (kSampleDir / "sample-source.png").string(), "--out-dir", "OUT/."},
   };
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     for (const auto& command : commands) {
@@ -268,7 +270,7 @@ TEST(Faults, AStopAtAnyMomentEndsAnOutputCommandWithNothingWritten) {
       for (const std::string& argument : command) {
         arguments.push_back(argument.starts_with("OUT/") ? (out / argument.substr(4)).string() : argument);
       }
-      arguments.insert(arguments.end(), {"--dir", kSampleDir.string()});
+      if (command[0] != "convert") arguments.insert(arguments.end(), {"--dir", kSampleDir.string()});
       test::ChildSetup setup = with_deadline();
       setup.signal_at_start = signal;
       const test::ChildResult result = tool(arguments, out.path(), setup);
@@ -352,6 +354,16 @@ TEST(Faults, AShorterRecordingOverALongerOneLeavesOnlyItsOwnFrames) {
   EXPECT_EQ(after.count("notes.txt"), 1u) << "only frames of the sequence go";
 }
 
+// What lies in `folder`, entry by entry (hidden ones too), by bytes.
+std::map<std::string, std::string> tree_contents(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> all;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    all[std::filesystem::relative(entry.path(), folder).string()] =
+        entry.is_regular_file() ? file_text(entry.path()) : "folder";
+  }
+  return all;
+}
+
 // Two writers of one output at once, each with --force, each its own
 // content: both succeed, and what is left is all of one of them.
 TEST(Faults, ConcurrentWritersOfOneOutputEndWithOneWholeOutputOfOneOfThem) {
@@ -386,15 +398,7 @@ TEST(Faults, ConcurrentWritersOfOneOutputEndWithOneWholeOutputOfOneOfThem) {
     arguments.push_back("--force");
     return arguments;
   };
-  // What lies in OUT (the output and nothing else), entry by entry, by bytes.
-  const auto contents = [](const std::filesystem::path& out) {
-    std::map<std::string, std::string> all;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
-      all[std::filesystem::relative(entry.path(), out).string()] =
-          entry.is_regular_file() ? file_text(entry.path()) : "folder";
-    }
-    return all;
-  };
+  const auto contents = tree_contents;
   for (const Case& c : cases) {
     test::TempDir first_alone;
     test::TempDir second_alone;
@@ -415,6 +419,90 @@ TEST(Faults, ConcurrentWritersOfOneOutputEndWithOneWholeOutputOfOneOfThem) {
       EXPECT_TRUE(left == contents(first_alone.path()) || left == contents(second_alone.path()))
           << c.what << ": a mix of " << left.size() << " entries";
     }
+  }
+}
+
+// convert and web over an earlier output, stopped at moments across their
+// run: the earlier output whole, or the new one whole, never a mix or a temporary.
+TEST(Faults, AStopAtAnyMomentOfConvertOrWebLeavesTheEarlierOutputOrTheNewOneWhole) {
+  const std::string picture = (kSampleDir / "sample-source.png").string();
+  test::TempDir colour;
+  ASSERT_EQ(tool({"convert", picture, "--mode", "colour", "--out-dir", colour.path().string()}, "/").exit_code, 0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> earlier;
+    std::vector<std::string> newer;
+  };
+  const Case cases[] = {
+      {"convert", {"convert", picture, "--mode", "colour", "--out-dir", "OUT"}, {"convert", picture, "--out-dir", "OUT"}},
+      {"web", {"web", "--dir", colour.path().string(), "--out", "OUT/site"},
+       {"web", "--dir", kSampleDir.string(), "--out", "OUT/site"}},
+  };
+  const auto placed = [](std::vector<std::string> arguments, const std::filesystem::path& out) {
+    for (std::string& argument : arguments) {
+      if (argument == "OUT") argument = out.string();
+      if (argument.starts_with("OUT/")) argument = (out / argument.substr(4)).string();
+    }
+    arguments.push_back("--force");
+    return arguments;
+  };
+  for (const Case& c : cases) {
+    test::TempDir earlier;
+    test::TempDir newer;
+    ASSERT_EQ(tool(placed(c.earlier, earlier.path()), "/").exit_code, 0);
+    ASSERT_EQ(tool(placed(c.newer, newer.path()), "/").exit_code, 0);
+    const auto earlier_output = tree_contents(earlier.path());
+    const auto newer_output = tree_contents(newer.path());
+    int stopped = 0;
+    for (int step = 0; step < 24; ++step) {
+      const int signal = std::vector<int>{SIGINT, SIGTERM, SIGHUP}[static_cast<std::size_t>(step % 3)];
+      test::TempDir out;
+      ASSERT_EQ(tool(placed(c.earlier, out.path()), "/").exit_code, 0);
+      test::ChildSetup setup = with_deadline();
+      setup.while_running = [step, signal](pid_t pid) {
+        std::this_thread::sleep_for(std::chrono::microseconds(step * 2500));
+        kill(pid, signal);
+      };
+      const test::ChildResult result = tool(placed(c.newer, out.path()), "/", setup);
+      const auto left = tree_contents(out.path());
+      const std::string label = std::string(c.what) + " at " + std::to_string(step * 2500) + " us";
+      if (result.exit_code == 0) {
+        EXPECT_EQ(left, newer_output) << label;
+        continue;
+      }
+      ++stopped;
+      EXPECT_EQ(left, earlier_output) << label << ": " << result.err;
+      EXPECT_TRUE(result.signal == signal || (result.exit_code == 1 && result.err.find("interrupted; nothing was "
+                                                                                      "written") != std::string::npos))
+          << label << ": " << result.exit_code << " " << result.err;
+    }
+    EXPECT_GT(stopped, 0) << c.what << ": no stop came in time";
+  }
+}
+
+TEST(Faults, WebForcedReplacesOnlyOneOfItsSitesAndAPairItCanShip) {
+  test::TempDir out;
+  std::filesystem::create_directories(out / "home" / "sub");
+  std::ofstream(out / "home" / "notes.txt") << "mine";
+  std::ofstream(out / "home" / "sub" / "s.txt") << "mine too";
+  const auto before = tree_contents(out.path());
+  const test::ChildResult home = tool({"web", "--dir", kSampleDir.string(), "--out", "home", "--force"}, out.path());
+  EXPECT_EQ(home.exit_code, 1);
+  EXPECT_NE(home.err.find("is not a folder that this command wrote"), std::string::npos) << home.err;
+  EXPECT_EQ(tree_contents(out.path()), before);
+
+  // A pair the intro stops on, or one no page should ship, is refused before anything is written.
+  LogoFolder huge;
+  std::filesystem::resize_file(huge / "logo.bin", 3'000'000'000);
+  LogoFolder palette_folder;
+  std::filesystem::remove(palette_folder / "logo.pal");
+  std::filesystem::create_directory(palette_folder / "logo.pal");
+  for (const LogoFolder* logo : {&huge, &palette_folder}) {
+    const test::ChildResult refused = tool({"web", "--dir", logo->path().string(), "--out", "site"}, out.path());
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find(logo == &huge ? "no page should ship it" : "run-time error 75"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(tree_contents(out.path()), before);
   }
 }
 
