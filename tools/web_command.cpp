@@ -144,7 +144,7 @@ void add_web_command(CLI::App& app) {
   web->add_option("--out", options->out, "Folder to write the site to (made; must not exist unless --force)")
       ->required();
   web->add_option("--page", options->page, "The page that 'make web' built")->capture_default_str();
-  web->add_flag("--force", options->force, "Replace an existing site folder");
+  web->add_flag("--force", options->force, "Replace an existing site folder that this command wrote");
   web->callback([options] { export_web_site(*options); });
 }
 
