@@ -686,6 +686,11 @@ TEST(Faults, AnEncoderThatMisbehavesCannotHoldTheToolNorPassForSuccess) {
       {"reports an error and exits 0",
        "for last; do :; done; cat >\"$last\"; echo '[mp4 @ 0x1] Error writing trailer: No space left on device' >&2",
        "ffmpeg reported an error ([mp4 @ 0x1] Error writing trailer: No space left on device); nothing was written"},
+      // Says nothing and exits 0, but what it wrote does not demux whole.
+      {"writes a file that does not read back",
+       "case \" $* \" in *' copy '*) echo \"$6: moov atom not found\" >&2; exit 1;; esac; for last; do :; done; "
+       "cat >\"$last\"",
+       "the video does not read back whole: ffmpeg failed (exit code 1: intro.mp4: moov atom not found)"},
   };
   for (const Case& c : cases) {
     const FakeEncoder encoder(c.script);

@@ -191,6 +191,20 @@ class EncoderProcess {
   FileDescriptor exited_;
 };
 
+// ffmpeg reads the written video back, packet by packet without decoding: a
+// file cut short (a full disk at the trailer) does not demux whole.
+void check_video_reads_back(const std::filesystem::path& video, StopSignals& stop) {
+  EncoderProcess reader({kEncoderProgram, "-hide_banner", "-loglevel", "error", "-nostdin", "-i", video.string(), "-map",
+                         "0", "-c", "copy", "-f", "null", "-"},
+                        stop);
+  try {
+    reader.finish();
+  } catch (const ToolError& error) {
+    throw_if_stopped(stop);
+    throw ToolError(std::string("the video does not read back whole: ") + error.what());
+  }
+}
+
 }  // namespace
 
 std::optional<VideoFormat> video_format_for(const std::filesystem::path& path) {
@@ -236,6 +250,7 @@ void write_video(const std::filesystem::path& path, VideoFormat format, const Re
   if (stat(file.temporary_path().c_str(), &written) != 0 || written.st_size == 0) {
     throw ToolError("ffmpeg ended without writing the video; nothing was written");
   }
+  file.write_by_name([&stop](const std::filesystem::path& written_video) { check_video_reads_back(written_video, stop); });
   throw_if_stopped(stop);
   file.commit();
 }
