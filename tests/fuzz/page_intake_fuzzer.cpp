@@ -1,19 +1,21 @@
 // The page's file intake: of a visitor's pair the page keeps only the bytes
 // that the intro reads. A fuzzed pair (split as the headless run's fuzzer
-// splits it: two bytes of palette length, the palette, the picture) runs
-// headless from memory twice, whole and as the page keeps it; both runs give
-// the same frames, the same report and the same exit code, and what is kept
-// is never more than the page takes.
+// splits it: two bytes of palette length, the palette, the picture) is
+// loaded from memory twice, whole and as the page keeps it, by the intro's
+// own loaders; both loads give the same palette, the same picture buffer,
+// the same report and the same exit code, and what is kept is never more
+// than the page takes.
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "intro/call_sites.h"
+#include "intro/image_buffer.h"
+#include "intro/intro_state.h"
 #include "intro/phases.h"
 #include "platform/hosts/browser/page_intake.h"
-#include "platform/hosts/frame_crc.h"
 #include "platform/hosts/headless_host.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -21,31 +23,34 @@ namespace {
 
 using namespace relief;
 
-class KeptLines final : public FrameSink {
- public:
-  void on_retrace_start(const FrameView& frame) override { lines_ += trace_line(frame) + "\n"; }
-  const std::string& lines() const { return lines_; }
-
- private:
-  std::string lines_;
-};
-
-struct Run {
+// What the loaders leave: the exit code, the report, `targetPalette` and the whole picture buffer.
+struct Load {
   int exit_code;
-  std::string lines;
   std::string report;
+  std::vector<std::int16_t> palette;
+  std::vector<std::uint8_t> buffer;
 };
 
-Run run_from_memory(MemoryFolder files, std::optional<std::int16_t> rating) {
+Load load_from_memory(MemoryFolder files) {
   PcConfig config;
   config.memory_folder = &files;
   fuzz::KeptReport console;
-  KeptLines lines;
-  const IntroOptions options{rating};
-  const int exit_code = run_headless(
-      [&options](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports, options); }, config, console,
-      &lines);
-  return {exit_code, lines.lines(), console.text()};
+  Load load;
+  load.exit_code = run_headless(
+      [&load](RunTimeServices& run_time, PortIo& ports) {
+        IntroState state(run_time, ports);
+        state.imageBuffer = run_time.allocateArray(call_site::kAllocateImageBuffer, 0, kImageBufferUpperBound,
+                                                   kImageBufferElementSize);
+        loadPalette(state);
+        load.palette.assign(state.targetPalette.begin(), state.targetPalette.end());
+        loadImage(state);
+        run_time.setByteAccessBase(state.imageBuffer);
+        for (std::size_t i = 0; i < kImageBufferBytes; ++i)
+          load.buffer.push_back(run_time.peekByte(static_cast<std::uint16_t>(i)));
+      },
+      config, console);
+  load.report = console.text();
+  return load;
 }
 
 std::vector<std::uint8_t> as_the_page_keeps(const char* name, std::span<const std::uint8_t> bytes) {
@@ -72,12 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     whole["logo.pal"].assign(palette.begin(), palette.end());
     kept["logo.pal"] = as_the_page_keeps("logo.pal", palette);
   }
-  const std::optional<std::int16_t> rating =
-      (data[0] & 2) != 0 ? std::optional<std::int16_t>(14) : std::nullopt;
-  const Run from_whole = run_from_memory(whole, rating);
-  const Run from_kept = run_from_memory(kept, rating);
+  const Load from_whole = load_from_memory(whole);
+  const Load from_kept = load_from_memory(kept);
   fuzz::require(from_whole.exit_code == from_kept.exit_code, "the same exit code");
   fuzz::require(from_whole.report == from_kept.report, "the same report");
-  fuzz::require(from_whole.lines == from_kept.lines, "the same frames");
+  fuzz::require(from_whole.palette == from_kept.palette, "the same palette");
+  fuzz::require(from_whole.buffer == from_kept.buffer, "the same picture buffer");
   return 0;
 }
