@@ -17,9 +17,13 @@ CMAKE_FLAGS ?=
 # Debian packages the build, the tests and the tools need.
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev zlib1g-dev \
             libsdl2-dev libpng-dev libgif-dev libimagequant-dev libcli11-dev \
-            libjpeg-dev libpixman-1-dev
+            libjpeg-dev libpixman-1-dev libwebp-dev
+# Pictures in: colour profiles and EXIF orientation.
+PACKAGES += liblcms2-dev libexif-dev
 # Video recording and its tests (skipped without it), and bench/record_timing.sh.
 PACKAGES += ffmpeg hyperfine
+# bench/record_timing.sh: the optimisers that recordings are measured against.
+PACKAGES += gifsicle webp
 # bench/window_timing.sh: a virtual display to time the window on.
 PACKAGES += xvfb
 # tests/fullscreen_test.sh: where a window really is on a bare X server, and keys to send it.

@@ -65,7 +65,7 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
       {{"record", "--out", "x.MP4", "--scale", "3"},
        "relief-tool: video needs an even --scale (2, 4, 6 or 8)\nsee relief-tool record --help\n"},
       {{"record", "--out", "intro.bmp"},
-       "relief-tool: cannot tell the format of 'intro.bmp': use .gif, .png with a frame number (frames/%04d.png), "
+       "relief-tool: cannot tell the format of 'intro.bmp': use .gif, .webp, .png with a frame number (frames/%04d.png), "
        ".mp4, .webm or .mkv\nsee relief-tool record --help\n"},
       {{"preview", "--out", "preview.jpg"},
        "relief-tool: 'preview.jpg' is not a .png file name\nsee relief-tool preview --help\n"},

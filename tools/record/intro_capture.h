@@ -2,6 +2,7 @@
 // retrace start, with the speed rating that the run went by.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,12 @@ struct Recording {
   // Frame i is what retrace i + 1 showed; identical neighbours share one Frame.
   std::vector<FramePtr> frames;
   std::int16_t speed_rating = 0;
+};
+
+// What a writer put out, for the line record ends with.
+struct RecordingSummary {
+  std::uint64_t bytes = 0;
+  std::size_t frames = 0;  // images, files or video frames
 };
 
 // True frame time: 800 x 449 dots of the 25.175 MHz dot clock.

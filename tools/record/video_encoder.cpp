@@ -32,8 +32,10 @@ constexpr int kPipeBytes = 1 << 20;
 constexpr std::size_t kErrorTextBytes = 300;
 
 std::vector<std::string> codec_arguments(VideoFormat format) {
-  // H.264 and VP9 in 4:2:0 play everywhere; BT.709 tags say how to turn them back into RGB.
-  std::vector<std::string> colour{"-pix_fmt", "yuv420p", "-vf", "scale=out_color_matrix=bt709:out_range=tv",
+  // H.264 and VP9 in 4:2:0 play everywhere; BT.709 tags say how to turn them
+  // back into RGB. Pixels are square, so that players that ignore the sample
+  // aspect ratio show the same shape as those that keep it.
+  std::vector<std::string> colour{"-pix_fmt", "yuv420p", "-vf", "scale=out_color_matrix=bt709:out_range=tv,setsar=1",
                                   "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"};
   std::vector<std::string> codec;
   switch (format) {
@@ -52,17 +54,20 @@ std::vector<std::string> codec_arguments(VideoFormat format) {
   return colour;
 }
 
-std::vector<std::string> encoder_arguments(VideoFormat format, ImageSize size, bool keep_aspect,
+std::string frame_rate_argument(std::optional<int> fps) {
+  if (fps) return std::to_string(*fps);
+  return std::to_string(kFrameRateNumerator) + "/" + std::to_string(kFrameRateDenominator);
+}
+
+std::vector<std::string> encoder_arguments(VideoFormat format, ImageSize size, std::optional<int> fps,
                                            const std::filesystem::path& output) {
   std::vector<std::string> arguments{kEncoderProgram, "-hide_banner", "-loglevel", "error", "-nostdin",
                                      "-f", "rawvideo", "-pix_fmt", "rgb24",
                                      "-video_size", std::to_string(size.width) + "x" + std::to_string(size.height),
-                                     "-framerate",
-                                     std::to_string(kFrameRateNumerator) + "/" + std::to_string(kFrameRateDenominator),
-                                     "-i", "pipe:0"};
+                                     "-framerate", frame_rate_argument(fps), "-i", "pipe:0"};
   const std::vector<std::string> codec = codec_arguments(format);
   arguments.insert(arguments.end(), codec.begin(), codec.end());
-  arguments.insert(arguments.end(), {"-aspect", keep_aspect ? "4:3" : "8:5", "-y", output.string()});
+  arguments.insert(arguments.end(), {"-y", output.string()});
   return arguments;
 }
 
@@ -207,6 +212,18 @@ void check_video_reads_back(const std::filesystem::path& video, StopSignals& sto
 
 }  // namespace
 
+std::size_t video_frame_count(std::size_t retraces, std::optional<int> fps) {
+  if (!fps) return retraces;
+  const auto numerator = static_cast<std::int64_t>(retraces) * kFrameRateDenominator * *fps;
+  return static_cast<std::size_t>((numerator + kFrameRateNumerator - 1) / kFrameRateNumerator);
+}
+
+std::size_t retrace_at_video_frame(std::size_t n, std::optional<int> fps) {
+  if (!fps) return n;
+  return static_cast<std::size_t>(static_cast<std::int64_t>(n) * kFrameRateNumerator /
+                                  (kFrameRateDenominator * *fps));
+}
+
 std::optional<VideoFormat> video_format_for(const std::filesystem::path& path) {
   const std::string extension = lowercase_extension(path);
   if (extension == ".mp4") return VideoFormat::Mp4;
@@ -215,25 +232,26 @@ std::optional<VideoFormat> video_format_for(const std::filesystem::path& path) {
   return std::nullopt;
 }
 
-void write_video(const std::filesystem::path& path, VideoFormat format, const Recording& recording, int scale,
-                 bool keep_aspect, Overwrite overwrite) {
-  assert(scale % 2 == 0);
+RecordingSummary write_video(const std::filesystem::path& path, VideoFormat format, const Recording& recording,
+                             const VideoShape& shape, Overwrite overwrite) {
+  assert(shape.scale % 2 == 0);
   StopSignals stop;
   // SIGPIPE would end the tool when ffmpeg stops early; a failed write says so instead.
   const ScopedSignalDisposition broken_pipe_is_an_error(SIGPIPE, SIG_IGN);
   AtomicFile file(path, overwrite);
-  const FrameLayout layout(scale, false);
-  EncoderProcess encoder(encoder_arguments(format, layout.size(), keep_aspect, file.temporary_path()), stop);
-  ProgressBar progress("writing " + path.filename().string(), recording.frames.size());
+  const FrameLayout layout(shape.scale, shape.keep_aspect);
+  EncoderProcess encoder(encoder_arguments(format, layout.size(), shape.fps, file.temporary_path()), stop);
+  const std::size_t count = video_frame_count(recording.frames.size(), shape.fps);
+  ProgressBar progress("writing " + path.filename().string(), count);
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(layout.size().width) *
                                 static_cast<std::size_t>(layout.size().height) * 3);
   const Frame* scaled = nullptr;
   try {
     // ffmpeg's messages name the file it writes: the video's name, not the temporary's.
     file.write_by_name([&](const std::filesystem::path&) {
-      for (std::size_t i = 0; i < recording.frames.size(); ++i) {
+      for (std::size_t i = 0; i < count; ++i) {
         throw_if_stopped(stop);
-        const Frame* frame = recording.frames[i].get();
+        const Frame* frame = recording.frames[retrace_at_video_frame(i, shape.fps)].get();
         if (frame != scaled) layout.scale_rgb(*frame, rgb);
         scaled = frame;
         encoder.write(rgb);
@@ -253,6 +271,7 @@ void write_video(const std::filesystem::path& path, VideoFormat format, const Re
   file.write_by_name([&stop](const std::filesystem::path& written_video) { check_video_reads_back(written_video, stop); });
   throw_if_stopped(stop);
   file.commit();
+  return {static_cast<std::uint64_t>(written.st_size), count};
 }
 
 }  // namespace relief::tool
