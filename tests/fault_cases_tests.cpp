@@ -23,6 +23,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
+#include "tools/web_command.h"
 
 namespace relief {
 namespace {
@@ -79,10 +80,23 @@ test::ChildSetup without_display() {
   return setup;
 }
 
+// A built page for `web` to export (each file holding its own name), so that
+// these tests need no `make web`.
+const std::filesystem::path& stand_in_page() {
+  static const test::TempDir page;
+  static const bool filled = [] {
+    for (const char* name : tool::kPageFiles) std::ofstream(page / name) << name;
+    return true;
+  }();
+  static_cast<void>(filled);
+  return page.path();
+}
+
 test::ChildResult tool(const std::vector<std::string>& arguments, const std::filesystem::path& working_dir,
                        test::ChildSetup setup = with_deadline()) {
   std::vector<std::string> argv = {RELIEF_TOOL_PATH};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
+  if (arguments.at(0) == "web") argv.insert(argv.end(), {"--page", stand_in_page().string()});
   return test::run_child(argv, working_dir, setup);
 }
 
