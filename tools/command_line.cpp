@@ -163,6 +163,14 @@ std::string explained(CLI::App& app, const CLI::ParseError& error) {
   return error.what();
 }
 
+// What a command printed counts only once it is out: a full disk or a
+// closed standard output is a failure, not a success.
+int output_checked(const CLI::App& app, int exit_code) {
+  if (standard_output_written()) return exit_code;
+  std::fprintf(stderr, "%s: cannot write to standard output: %s\n", app.get_name().c_str(), std::strerror(errno));
+  return 1;
+}
+
 }  // namespace
 
 void advise_after_intro_report(const std::string& directory) {
@@ -225,8 +233,9 @@ int run_command_line(CLI::App& app, int argc, char** argv, const int& exit_code)
   try {
     parse_words(app, with_help_spelled_out(app, typed));
   } catch (const CLI::ParseError& error) {
-    // --help and --version end the parse the same way, with exit code 0.
-    if (error.get_exit_code() == 0) return app.exit(error);
+    // --help and --version end the parse the same way, with exit code 0,
+    // once what they print is out.
+    if (error.get_exit_code() == 0) return app.exit(error) == 0 ? output_checked(app, 0) : 1;
     return usage_error(app, explained(app, error));
   } catch (const UsageError& error) {
     return usage_error(app, error.what());
@@ -238,13 +247,7 @@ int run_command_line(CLI::App& app, int argc, char** argv, const int& exit_code)
     std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), error.what());
     return 1;
   }
-  // What a command printed counts only once it is out: a full disk or a
-  // closed standard output is a failure, not a success.
-  if (!standard_output_written()) {
-    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", app.get_name().c_str(), std::strerror(errno));
-    return 1;
-  }
-  return exit_code;
+  return output_checked(app, exit_code);
 }
 
 }  // namespace relief::tool

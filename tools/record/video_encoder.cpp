@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -27,6 +29,7 @@ namespace {
 
 constexpr const char* kEncoderProgram = "ffmpeg";
 constexpr int kPipeBytes = 1 << 20;
+constexpr std::size_t kErrorTextBytes = 300;
 
 std::vector<std::string> codec_arguments(VideoFormat format) {
   // H.264 and VP9 in 4:2:0 play everywhere; BT.709 tags say how to turn them
@@ -88,6 +91,9 @@ class EncoderProcess {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, read_end.get(), STDIN_FILENO);
+    // ffmpeg may report an error (a full disk at the trailer) and still exit 0: what it says is kept.
+    errors_ = FileDescriptor(memfd_create("ffmpeg-errors", MFD_CLOEXEC));
+    if (errors_.is_open()) posix_spawn_file_actions_adddup2(&actions, errors_.get(), STDERR_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
@@ -146,12 +152,14 @@ class EncoderProcess {
     input_.close();
     while (stop_.wait_for(exited_.get(), POLLIN) == StopSignals::Wait::Stopped) throw_if_stopped(stop_);
     const int status = reap();
+    const std::string said = what_ffmpeg_said();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       throw ToolError("ffmpeg failed (" +
                       (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
                                          : "signal " + std::to_string(WTERMSIG(status))) +
-                      "); nothing was written");
+                      (said.empty() ? "" : ": " + said) + "); nothing was written");
     }
+    if (!said.empty()) throw ToolError("ffmpeg reported an error (" + said + "); nothing was written");
   }
 
  private:
@@ -169,11 +177,38 @@ class EncoderProcess {
     return status;
   }
 
+  // ffmpeg's error output, one line (its first), cut to a readable length.
+  std::string what_ffmpeg_said() const {
+    if (!errors_.is_open()) return {};
+    std::string text(kErrorTextBytes, '\0');
+    const ssize_t got = pread(errors_.get(), text.data(), text.size(), 0);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    text.erase(0, std::min(text.size(), text.find_first_not_of(" \t\r\n")));
+    text = text.substr(0, text.find_first_of("\r\n"));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+
   StopSignals& stop_;
+  FileDescriptor errors_;
   pid_t pid_ = 0;
   FileDescriptor input_;
   FileDescriptor exited_;
 };
+
+// ffmpeg reads the written video back, packet by packet without decoding: a
+// file cut short (a full disk at the trailer) does not demux whole.
+void check_video_reads_back(const std::filesystem::path& video, StopSignals& stop) {
+  EncoderProcess reader({kEncoderProgram, "-hide_banner", "-loglevel", "error", "-nostdin", "-i", video.string(), "-map",
+                         "0", "-c", "copy", "-f", "null", "-"},
+                        stop);
+  try {
+    reader.finish();
+  } catch (const ToolError& error) {
+    throw_if_stopped(stop);
+    throw ToolError(std::string("the video does not read back whole: ") + error.what());
+  }
+}
 
 }  // namespace
 
@@ -212,15 +247,18 @@ RecordingSummary write_video(const std::filesystem::path& path, VideoFormat form
                                 static_cast<std::size_t>(layout.size().height) * 3);
   const Frame* scaled = nullptr;
   try {
-    for (std::size_t i = 0; i < count; ++i) {
-      throw_if_stopped(stop);
-      const Frame* frame = recording.frames[retrace_at_video_frame(i, shape.fps)].get();
-      if (frame != scaled) layout.scale_rgb(*frame, rgb);
-      scaled = frame;
-      encoder.write(rgb);
-      progress.update(i + 1);
-    }
-    encoder.finish();
+    // ffmpeg's messages name the file it writes: the video's name, not the temporary's.
+    file.write_by_name([&](const std::filesystem::path&) {
+      for (std::size_t i = 0; i < count; ++i) {
+        throw_if_stopped(stop);
+        const Frame* frame = recording.frames[retrace_at_video_frame(i, shape.fps)].get();
+        if (frame != scaled) layout.scale_rgb(*frame, rgb);
+        scaled = frame;
+        encoder.write(rgb);
+        progress.update(i + 1);
+      }
+      encoder.finish();
+    });
   } catch (const ToolError&) {
     // Ctrl-C reaches ffmpeg too, which then stops: say what really happened.
     throw_if_stopped(stop);
@@ -230,6 +268,7 @@ RecordingSummary write_video(const std::filesystem::path& path, VideoFormat form
   if (stat(file.temporary_path().c_str(), &written) != 0 || written.st_size == 0) {
     throw ToolError("ffmpeg ended without writing the video; nothing was written");
   }
+  file.write_by_name([&stop](const std::filesystem::path& written_video) { check_video_reads_back(written_video, stop); });
   throw_if_stopped(stop);
   file.commit();
   return {static_cast<std::uint64_t>(written.st_size), count};
