@@ -348,6 +348,7 @@ TEST_F(ConvertCommand, BadInputGivesAClearMessageAndLeavesNoFile) {
   struct Case {
     std::vector<std::string> arguments;
     std::string message;
+    int exit_code = 1;  // 2: an option that makes no sense whatever the picture, a usage error
   };
   const Case cases[] = {
       {{"notes.png", "--out-dir", "."}, "'notes.png' is not a PNG or JPEG picture"},
@@ -358,18 +359,19 @@ TEST_F(ConvertCommand, BadInputGivesAClearMessageAndLeavesNoFile) {
       {{"picture.png", "--out-dir", "picture.png"}, "'picture.png' is not a folder"},
       {{"picture.png", "--out-dir", "/proc"}, "cannot write in '/proc'"},
       {{"picture.png", "--out-dir", "out"}, "'out/logo.pal' exists already (use --force to replace it)"},
-      {{"picture.png", "--mode", "colour", "--ramp", "black,white"}, "--ramp goes with --mode ramp only"},
-      {{"picture.png", "--relief-width", "0"}, "--relief-width must be 0.5 to 24 pixels, not 0"},
-      {{"picture.png", "--relief", "bevel", "--relief-width", "30"}, "--relief-width must be 0.5 to 24 pixels, not 30"},
+      {{"picture.png", "--mode", "colour", "--ramp", "black,white"}, "--ramp goes with --mode ramp only", 2},
+      {{"picture.png", "--relief-width", "0"}, "--relief-width must be 0.5 to 24 pixels, not 0", 2},
+      {{"picture.png", "--relief", "bevel", "--relief-width", "30"}, "--relief-width must be 0.5 to 24 pixels, not 30",
+       2},
       {{"picture.png", "--relief", "none", "--relief-width", "2"},
-       "--relief-width goes with --relief auto, bevel or soft only"},
+       "--relief-width goes with --relief auto, bevel or soft only", 2},
   };
   const std::vector<std::string> before = folder.entries();
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"convert"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const test::ChildResult run = run_tool(folder, arguments);
-    EXPECT_EQ(run.exit_code, 1) << c.message;
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.message;
     EXPECT_EQ(run.err.rfind("relief-tool: " + c.message, 0), 0u) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(folder.entries(), before) << c.message;

@@ -65,6 +65,7 @@ int run_trace(const TraceOptions& options) {
     throw ToolError(std::string("cannot write to standard output: ") + std::strerror(console.write_error()));
   }
   std::fflush(stdout);
+  if (exit_code == kIntroReportExit) advise_after_intro_report(options.directory);
   return exit_code;
 }
 

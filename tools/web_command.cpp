@@ -140,10 +140,15 @@ void add_web_command(CLI::App& app) {
   options->page = RELIEF_WEB_PAGE_DIR;
   CLI::App* web = app.add_subcommand(
       "web", "Write a static web site that plays the intro with the folder's logo.bin and logo.pal");
-  web->add_option("--dir", options->directory, "Folder holding logo.bin and logo.pal")->capture_default_str();
+  web->add_option("--dir", options->directory, "Folder holding logo.bin and logo.pal")
+      ->type_name("DIR")
+      ->capture_default_str();
   web->add_option("--out", options->out, "Folder to write the site to (made; must not exist unless --force)")
+      ->type_name("DIR")
       ->required();
-  web->add_option("--page", options->page, "The page that 'make web' built")->capture_default_str();
+  web->add_option("--page", options->page, "The page that 'make web' built")
+      ->type_name("DIR")
+      ->capture_default_str();
   web->add_flag("--force", options->force, "Replace an existing site folder that this command wrote");
   web->callback([options] { export_web_site(*options); });
 }

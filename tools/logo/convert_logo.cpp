@@ -33,7 +33,7 @@ std::vector<std::uint8_t> brightness_of(const Picture& screen) {
 }  // namespace
 
 ConvertReport convert_logo(const ConvertOptions& options) {
-  if (options.mode == PaletteMode::Colour && options.ramp) throw ToolError("--ramp goes with --mode ramp only");
+  if (options.mode == PaletteMode::Colour && options.ramp) throw UsageError("--ramp goes with --mode ramp only");
   const std::vector<RampStop> stops = parse_ramp(options.ramp.value_or(std::string(kDefaultRamp)));
   check_relief_options(options.relief, options.relief_width);
   std::optional<RgbPixel> asked_background;

@@ -115,9 +115,9 @@ HeightTexture measure_texture(std::span<const std::uint8_t> heights, const Place
 
 void check_relief_options(Relief asked, std::optional<double> width) {
   if (!width) return;
-  if (asked == Relief::None) throw ToolError("--relief-width goes with --relief auto, bevel or soft only");
+  if (asked == Relief::None) throw UsageError("--relief-width goes with --relief auto, bevel or soft only");
   if (!(*width >= kSmallestReliefWidth && *width <= kLargestReliefWidth)) {
-    throw ToolError("--relief-width must be " + width_text(kSmallestReliefWidth) + " to " +
+    throw UsageError("--relief-width must be " + width_text(kSmallestReliefWidth) + " to " +
                     width_text(kLargestReliefWidth) + " pixels, not " + width_text(*width));
   }
 }

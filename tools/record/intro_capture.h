@@ -34,8 +34,8 @@ struct RecordingSummary {
 inline constexpr std::int64_t kFrameRateNumerator = 125'875;
 inline constexpr std::int64_t kFrameRateDenominator = 1'796;
 
-// Throws ToolError when the folder cannot be opened or the run ends in the
-// run-time's error report (whose text goes to standard error).
+// Throws ToolError when the folder cannot be opened, IntroReportError when the
+// run ends in the run-time's error report (whose text goes to standard error).
 Recording record_intro(const IntroRun& run);
 
 }  // namespace relief::tool
