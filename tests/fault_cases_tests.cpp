@@ -485,7 +485,8 @@ TEST(Faults, AStopAtAnyMomentOfConvertOrWebLeavesTheEarlierOutputOrTheNewOneWhol
         continue;
       }
       ++stopped;
-      EXPECT_EQ(left, earlier_output) << label << ": " << result.err;
+      // A stop that comes after the new output is in place ends the run with it there, whole.
+      EXPECT_TRUE(left == earlier_output || left == newer_output) << label << ": " << result.err;
       EXPECT_TRUE(result.signal == signal || (result.exit_code == 1 && result.err.find("interrupted; nothing was "
                                                                                       "written") != std::string::npos))
           << label << ": " << result.exit_code << " " << result.err;
