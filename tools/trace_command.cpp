@@ -10,6 +10,7 @@
 #include "intro/phases.h"
 #include "platform/hosts/frame_crc.h"
 #include "platform/hosts/headless_host.h"
+#include "platform/posix/terminal_console.h"
 #include "tools/command_line.h"
 #include "tools/machine_models.h"
 #include "tools/machine_option.h"
