@@ -3,6 +3,8 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <webp/decode.h>
+#include <webp/demux.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 #include "intro/timeline.h"
 #include "platform/posix/signals.h"
@@ -24,6 +27,7 @@
 #include "tools/record/gif_writer.h"
 #include "tools/record/storyboard.h"
 #include "tools/record/video_encoder.h"
+#include "tools/record/webp_writer.h"
 #include "tools/tool_support.h"
 
 namespace relief::tool {
@@ -79,6 +83,11 @@ RgbImage read_png(const std::filesystem::path& path) {
   return result;
 }
 
+std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
 TEST(Recording, HoldsExactlyTheFramesOfTheHeadlessRun) {
   test::TestPc pc;
   for (const char* name : {"logo.bin", "logo.pal"}) {
@@ -125,19 +134,34 @@ TEST(PngFrames, EveryRetraceIsAFileHoldingItsFrame) {
       const RgbImage image = read_png(out / name);
       ASSERT_EQ(image.width, layout.size().width);
       ASSERT_EQ(image.height, layout.size().height);
-      EXPECT_EQ(image.colour_mapped, scale == 1) << "palette images at scale 1, RGB when scaled";
+      EXPECT_TRUE(image.colour_mapped) << "palette images at every scale";
       ASSERT_EQ(image.rgb, layout.scale_rgb(*recording.frames[i])) << name;
+      if (i > 0 && recording.frames[i] == recording.frames[i - 1]) {
+        char before[32];
+        std::snprintf(before, sizeof before, "%04zu.png", i);
+        EXPECT_EQ(file_bytes(out / name), file_bytes(out / before)) << "a repeated frame is the same file again";
+      }
     }
   }
 }
 
-TEST(PngFrames, ScreenshotIsTheFrameOfItsRetrace) {
+TEST(PngFrames, ScreenshotIsTheFrameOfItsRetraceAsPngOrWebp) {
   test::TempDir out;
   const FrameLayout layout(1, true);
   const Frame& frame = *sample_recording().frames[199];
-  write_frame_png(out / "shot.png", frame, layout);
+  write_frame_picture(out / "shot.png", frame, layout);
   EXPECT_EQ(read_png(out / "shot.png").rgb, layout.scale_rgb(frame));
-  EXPECT_EQ(out.entries(), std::vector<std::string>{"shot.png"});
+  write_frame_picture(out / "shot.webp", frame, layout);
+  const std::vector<std::uint8_t> webp = file_bytes(out / "shot.webp");
+  int width = 0;
+  int height = 0;
+  std::uint8_t* rgb = WebPDecodeRGB(webp.data(), webp.size(), &width, &height);
+  ASSERT_NE(rgb, nullptr);
+  EXPECT_EQ(std::vector<std::uint8_t>(rgb, rgb + std::size_t{3} * kScreenWidth * kFourByThreeHeight),
+            layout.scale_rgb(frame));
+  WebPFree(rgb);
+  EXPECT_EQ(width, kScreenWidth);
+  EXPECT_EQ(out.entries(), (std::vector<std::string>{"shot.png", "shot.webp"}));
 }
 
 struct DecodedGif {
@@ -166,15 +190,34 @@ bool loops_forever(const SavedImage& first) {
   return false;
 }
 
-void expect_gif_shows_the_run(const std::filesystem::path& path, const Recording& recording,
-                              const FrameLayout& layout) {
+// How the GIF's images are stored, for the tests that look at their tables.
+struct GifStorage {
+  int own_tables = 0;
+  int global_tables = 0;
+  int transparent = 0;
+};
+
+// The entries of `map` that the image's pixels use, transparency aside.
+int entries_used(const SavedImage& image, int transparent) {
+  std::vector<bool> used(256);
+  const auto pixels = static_cast<std::size_t>(image.ImageDesc.Width) * static_cast<std::size_t>(image.ImageDesc.Height);
+  for (std::size_t p = 0; p < pixels; ++p) {
+    if (image.RasterBits[p] != transparent) used[image.RasterBits[p]] = true;
+  }
+  return static_cast<int>(std::count(used.begin(), used.end(), true));
+}
+
+GifStorage expect_gif_shows_the_run(const std::filesystem::path& path, const Recording& recording,
+                                    const FrameLayout& layout) {
+  GifStorage storage;
   const DecodedGif gif = read_gif(path);
-  ASSERT_TRUE(gif.file);
+  EXPECT_TRUE(gif.file);
+  if (!gif.file) return storage;
   GifFileType& file = *gif.file;
-  ASSERT_EQ(file.SWidth, layout.size().width);
-  ASSERT_EQ(file.SHeight, layout.size().height);
-  EXPECT_EQ(file.SColorMap, nullptr) << "no global colour table: each frame has its own";
-  ASSERT_GT(file.ImageCount, 0);
+  EXPECT_EQ(file.SWidth, layout.size().width);
+  EXPECT_EQ(file.SHeight, layout.size().height);
+  EXPECT_GT(file.ImageCount, 0);
+  if (file.ImageCount == 0) return storage;
   EXPECT_TRUE(loops_forever(file.SavedImages[0]));
   std::vector<std::uint8_t> canvas(static_cast<std::size_t>(file.SWidth) * static_cast<std::size_t>(file.SHeight) * 3);
   std::int64_t start_cs = 0;
@@ -182,16 +225,32 @@ void expect_gif_shows_the_run(const std::filesystem::path& path, const Recording
   for (int k = 0; k < file.ImageCount; ++k) {
     const SavedImage& image = file.SavedImages[k];
     const GifImageDesc& desc = image.ImageDesc;
-    ASSERT_NE(desc.ColorMap, nullptr);
-    ASSERT_EQ(desc.ColorMap->ColorCount, 256);
+    GraphicsControlBlock control{};
+    EXPECT_EQ(DGifSavedExtensionToGCB(&file, k, &control), GIF_OK);
+    const ColorMapObject* table = desc.ColorMap != nullptr ? desc.ColorMap : file.SColorMap;
+    EXPECT_NE(table, nullptr) << "image " << k;
+    if (table == nullptr) return storage;
+    ++(desc.ColorMap != nullptr ? storage.own_tables : storage.global_tables);
+    if (control.TransparentColor != NO_TRANSPARENT_COLOR) ++storage.transparent;
+    if (desc.ColorMap != nullptr) {
+      // Trimmed: no bigger than the power of two that holds the colours used (and transparency).
+      const int needed = entries_used(image, control.TransparentColor) +
+                         (control.TransparentColor != NO_TRANSPARENT_COLOR ? 1 : 0);
+      EXPECT_LT(desc.ColorMap->ColorCount, 2 * std::max(2, needed)) << "image " << k;
+    }
     if (k == 0) {
       EXPECT_TRUE(desc.Left == 0 && desc.Top == 0 && desc.Width == file.SWidth && desc.Height == file.SHeight);
+      EXPECT_EQ(control.TransparentColor, NO_TRANSPARENT_COLOR) << "nothing shows through the first image";
     }
-    ASSERT_LE(desc.Left + desc.Width, file.SWidth);
-    ASSERT_LE(desc.Top + desc.Height, file.SHeight);
+    EXPECT_LE(desc.Left + desc.Width, file.SWidth);
+    EXPECT_LE(desc.Top + desc.Height, file.SHeight);
+    if (desc.Left + desc.Width > file.SWidth || desc.Top + desc.Height > file.SHeight) return storage;
     for (int y = 0; y < desc.Height; ++y) {
       for (int x = 0; x < desc.Width; ++x) {
-        const GifColorType colour = desc.ColorMap->Colors[image.RasterBits[y * desc.Width + x]];
+        const int index = image.RasterBits[y * desc.Width + x];
+        if (index == control.TransparentColor) continue;
+        EXPECT_LT(index, table->ColorCount);
+        const GifColorType colour = table->Colors[index];
         std::uint8_t* pixel =
             &canvas[3 * (static_cast<std::size_t>(desc.Top + y) * static_cast<std::size_t>(file.SWidth) +
                          static_cast<std::size_t>(desc.Left + x))];
@@ -200,10 +259,8 @@ void expect_gif_shows_the_run(const std::filesystem::path& path, const Recording
         pixel[2] = colour.Blue;
       }
     }
-    GraphicsControlBlock control{};
-    ASSERT_EQ(DGifSavedExtensionToGCB(&file, k, &control), GIF_OK);
     EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT);
-    ASSERT_GE(control.DelayTime, 2) << "browsers stretch shorter delays";
+    EXPECT_GE(control.DelayTime, 2) << "browsers stretch shorter delays";
     const std::int64_t end_cs = start_cs + control.DelayTime;
     // Every retrace whose middle falls in this frame's time shows its own picture or a neighbour's.
     for (; next_retrace < recording.frames.size() &&
@@ -214,13 +271,15 @@ void expect_gif_shows_the_run(const std::filesystem::path& path, const Recording
            j <= next_retrace + 1 && j < recording.frames.size() && !near; ++j) {
         near = canvas == layout.scale_rgb(*recording.frames[j]);
       }
-      ASSERT_TRUE(near) << "GIF frame " << k << " at retrace " << next_retrace + 1;
+      EXPECT_TRUE(near) << "GIF frame " << k << " at retrace " << next_retrace + 1;
+      if (!near) return storage;
     }
     start_cs = end_cs;
   }
   EXPECT_EQ(next_retrace, recording.frames.size());
   EXPECT_LE(std::abs(static_cast<double>(start_cs) - static_cast<double>(recording.frames.size()) * kFrameCs), 1.0)
       << "the GIF lasts as long as the run";
+  return storage;
 }
 
 TEST(Gif, DecodesToTheRunFrameByFrameAndLastsAsLong) {
@@ -229,31 +288,48 @@ TEST(Gif, DecodesToTheRunFrameByFrameAndLastsAsLong) {
     const FrameLayout layout(scale, aspect);
     write_gif(out / "intro.gif", sample_recording(), layout);
     EXPECT_EQ(out.entries(), std::vector<std::string>{"intro.gif"});
-    expect_gif_shows_the_run(out / "intro.gif", sample_recording(), layout);
+    const GifStorage storage = expect_gif_shows_the_run(out / "intro.gif", sample_recording(), layout);
+    // The sweep keeps the palette and shares the global table; the fades change it every step.
+    EXPECT_GT(storage.global_tables, 40);
+    EXPECT_GT(storage.own_tables, 50);
+    EXPECT_GT(storage.transparent, 0);
   }
 }
 
 TEST(Gif, UnchangedPixelsAreLeftOutOfAFrame) {
-  // A hold, then one pixel changes: the second frame covers just that pixel.
+  // A hold, then one pixel changes: the second image covers just that pixel.
+  // Then two far corners change: the third covers the screen between them,
+  // where every unchanged pixel is transparent.
   Recording recording;
   auto first = std::make_shared<Frame>();
   for (std::size_t i = 0; i < kPaletteBytes; ++i) first->colours[i] = static_cast<std::uint8_t>(i);
+  for (std::size_t p = 0; p < kScreenBytes; ++p) first->pixels[p] = static_cast<std::uint8_t>(p * 7 % 251);
   auto second = std::make_shared<Frame>(*first);
   second->pixels[5 * 320 + 17] = 9;
-  for (int i = 0; i < 10; ++i) recording.frames.push_back(i < 5 ? FramePtr(first) : FramePtr(second));
+  auto third = std::make_shared<Frame>(*second);
+  third->pixels[1 * 320 + 1] = 3;
+  third->pixels[190 * 320 + 300] = 4;
+  for (int i = 0; i < 15; ++i) recording.frames.push_back(i < 5 ? first : i < 10 ? second : third);
   test::TempDir out;
   const FrameLayout layout(2, true);
-  write_gif(out / "two.gif", recording, layout);
-  const DecodedGif gif = read_gif(out / "two.gif");
+  write_gif(out / "three.gif", recording, layout);
+  const DecodedGif gif = read_gif(out / "three.gif");
   ASSERT_TRUE(gif.file);
-  ASSERT_EQ(gif.file->ImageCount, 2);
+  ASSERT_EQ(gif.file->ImageCount, 3);
   const GifImageDesc& desc = gif.file->SavedImages[1].ImageDesc;
   EXPECT_EQ(desc.Left, 34);
   EXPECT_EQ(desc.Width, 2);
   EXPECT_EQ(layout.source_row(desc.Top), 5);
   EXPECT_EQ(layout.source_row(desc.Top + desc.Height - 1), 5);
   EXPECT_EQ(desc.Height, layout.output_rect({17, 5, 18, 6}).height);
-  expect_gif_shows_the_run(out / "two.gif", recording, layout);
+  const GifImageDesc& corners = gif.file->SavedImages[2].ImageDesc;
+  EXPECT_EQ(corners.Left, 2);
+  EXPECT_EQ(corners.Width, 600);
+  GraphicsControlBlock control{};
+  ASSERT_EQ(DGifSavedExtensionToGCB(gif.file.get(), 2, &control), GIF_OK);
+  EXPECT_NE(control.TransparentColor, NO_TRANSPARENT_COLOR);
+  const GifStorage storage = expect_gif_shows_the_run(out / "three.gif", recording, layout);
+  EXPECT_EQ(storage.transparent, 1);
 }
 
 // ffprobe's "key=value" lines for the first video stream.
@@ -278,70 +354,169 @@ bool have_ffmpeg() {
          test::run_child({"/usr/bin/env", "ffmpeg", "-version"}, ".").exit_code == 0;
 }
 
-double ratio(const std::string& text) {
-  const auto colon = text.find(':');
-  return colon == std::string::npos ? 0.0 : std::stod(text.substr(0, colon)) / std::stod(text.substr(colon + 1));
-}
-
-TEST(Video, HoldsEveryFrameAtTheTrueRateAndShape) {
+TEST(Video, HoldsEveryFrameAtItsRateInSquarePixels) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
   const Recording& recording = sample_excerpt();
   struct Case {
     const char* name;
     VideoFormat format;
     const char* codec;
-    bool aspect;
-    double display_aspect;
+    VideoShape shape;
+    const char* width;
+    const char* height;
+    const char* rate;
   };
-  for (const Case& c : {Case{"intro.mp4", VideoFormat::Mp4, "h264", true, 4.0 / 3.0},
-                        Case{"intro.mkv", VideoFormat::Matroska, "h264", false, 8.0 / 5.0},
-                        Case{"intro.webm", VideoFormat::WebM, "vp9", true, 4.0 / 3.0}}) {
+  const double seconds = static_cast<double>(recording.frames.size()) * kFrameRateDenominator / kFrameRateNumerator;
+  for (const Case& c : {Case{"intro.mp4", VideoFormat::Mp4, "h264", {2, true, std::nullopt}, "640", "480",
+                             "125875/1796"},
+                        Case{"intro-60.mp4", VideoFormat::Mp4, "h264", {4, true, 60}, "1280", "960", "60/1"},
+                        Case{"intro.mkv", VideoFormat::Matroska, "h264", {2, false, std::nullopt}, "640", "400",
+                             nullptr},
+                        Case{"intro.webm", VideoFormat::WebM, "vp9", {2, true, 30}, "640", "480", nullptr}}) {
     test::TempDir out;
-    write_video(out / c.name, c.format, recording, 2, c.aspect);
+    const RecordingSummary written = write_video(out / c.name, c.format, recording, c.shape);
     EXPECT_EQ(out.entries(), std::vector<std::string>{c.name});
+    EXPECT_EQ(written.bytes, std::filesystem::file_size(out / c.name));
     auto fields = probe_video(out / c.name);
     EXPECT_EQ(fields["codec_name"], c.codec);
-    EXPECT_EQ(fields["width"], "640");
-    EXPECT_EQ(fields["height"], "400");
+    EXPECT_EQ(fields["width"], c.width) << c.name;
+    EXPECT_EQ(fields["height"], c.height) << c.name;
     EXPECT_EQ(fields["pix_fmt"], "yuv420p");
-    EXPECT_EQ(fields["nb_read_frames"], std::to_string(recording.frames.size())) << c.name;
-    // Matroska keeps the display width in whole pixels: 533 for 640 pixels at 4:3.
-    EXPECT_NEAR(ratio(fields["display_aspect_ratio"]), c.display_aspect, 0.002) << c.name;
-    // MP4 keeps the exact rate; Matroska and WebM count time in milliseconds.
-    if (c.format == VideoFormat::Mp4) {
-      EXPECT_EQ(fields["r_frame_rate"], "125875/1796");
-      EXPECT_EQ(fields["sample_aspect_ratio"], "5:6");
-    }
-    EXPECT_NEAR(std::stod(fields["duration"]),
-                static_cast<double>(recording.frames.size()) * kFrameRateDenominator / kFrameRateNumerator, 0.0015)
+    EXPECT_EQ(fields["sample_aspect_ratio"], "1:1") << c.name;
+    EXPECT_EQ(fields["nb_read_frames"], std::to_string(video_frame_count(recording.frames.size(), c.shape.fps)))
         << c.name;
+    EXPECT_EQ(written.frames, video_frame_count(recording.frames.size(), c.shape.fps));
+    // MP4 keeps the exact rate; Matroska and WebM count time in milliseconds.
+    if (c.rate != nullptr) {
+      EXPECT_EQ(fields["r_frame_rate"], c.rate) << c.name;
+    }
+    // At a rate of its own the video lasts whole frames: up to one more than the run.
+    const double frame_seconds = c.shape.fps ? 1.0 / *c.shape.fps : 0.0;
+    EXPECT_GE(std::stod(fields["duration"]), seconds - 0.0015) << c.name;
+    EXPECT_LE(std::stod(fields["duration"]), seconds + frame_seconds + 0.0015) << c.name;
   }
+}
+
+TEST(VideoRate, EachFrameShowsTheRetraceOnScreenAtItsMoment) {
+  // 70.086 retraces a second into 60 frames: frame n starts at n / 60 s, in retrace n x 70.086 / 60.
+  EXPECT_EQ(video_frame_count(412, std::nullopt), 412u);
+  EXPECT_EQ(video_frame_count(412, 60), 353u);  // 412 retraces last 5.8785 s: 352.7 frames
+  EXPECT_EQ(video_frame_count(412, 30), 177u);
+  for (std::size_t n : {0u, 1u, 5u, 6u, 7u, 352u}) {
+    const double start = static_cast<double>(n) / 60.0;
+    const double retrace_seconds = static_cast<double>(kFrameRateDenominator) / kFrameRateNumerator;
+    EXPECT_EQ(retrace_at_video_frame(n, 60), static_cast<std::size_t>(start / retrace_seconds)) << n;
+  }
+  EXPECT_EQ(retrace_at_video_frame(6, 60), 7u) << "retrace 7 (from 0) is never shown";
+  EXPECT_EQ(retrace_at_video_frame(7, std::nullopt), 7u);
 }
 
 TEST(Video, FramesDecodeCloseToTheRunInOrder) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
   const Recording& recording = sample_excerpt();
-  test::TempDir out;
-  write_video(out / "intro.mp4", VideoFormat::Mp4, recording, 2, true);
-  // Back to one RGB pixel per source pixel (each 2 x 2 block is one), with
-  // exact rounding: the fast path of the conversion is two levels dark.
-  const test::ChildResult decoded = test::run_child(
-      {"/usr/bin/env", "ffmpeg", "-v", "error", "-i", (out / "intro.mp4").string(), "-vf",
-       "scale=320:200:flags=neighbor+accurate_rnd+full_chroma_int", "-fps_mode", "passthrough", "-f", "rawvideo",
-       "-pix_fmt", "rgb24", "-"},
-      out.path());
-  ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
-  const FrameLayout layout(1, false);
-  const std::size_t frame_bytes = kScreenBytes * 3;
-  ASSERT_EQ(decoded.out.size(), frame_bytes * recording.frames.size());
-  for (std::size_t i = 0; i < recording.frames.size(); ++i) {
-    const auto expected = layout.scale_rgb(*recording.frames[i]);
-    double error = 0;
-    for (std::size_t b = 0; b < frame_bytes; ++b) {
-      error += std::abs(static_cast<int>(static_cast<std::uint8_t>(decoded.out[i * frame_bytes + b])) -
-                        static_cast<int>(expected[b]));
+  for (const VideoShape& shape : {VideoShape{2, false, std::nullopt}, VideoShape{2, false, 50},
+                                  VideoShape{2, true, std::nullopt}}) {
+    test::TempDir out;
+    write_video(out / "intro.mp4", VideoFormat::Mp4, recording, shape);
+    // Back to RGB with exact rounding (the fast path of the conversion is two
+    // levels dark), each chroma sample for its whole 2 x 2 block.
+    const FrameLayout layout(shape.scale, shape.keep_aspect);
+    const test::ChildResult decoded = test::run_child(
+        {"/usr/bin/env", "ffmpeg", "-v", "error", "-i", (out / "intro.mp4").string(), "-vf",
+         "scale=flags=neighbor+accurate_rnd+full_chroma_int", "-fps_mode", "passthrough", "-f", "rawvideo",
+         "-pix_fmt", "rgb24", "-"},
+        out.path());
+    ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
+    const std::size_t frame_bytes =
+        static_cast<std::size_t>(layout.size().width) * static_cast<std::size_t>(layout.size().height) * 3;
+    const std::size_t count = video_frame_count(recording.frames.size(), shape.fps);
+    ASSERT_EQ(decoded.out.size(), frame_bytes * count);
+    for (std::size_t n = 0; n < count; ++n) {
+      const auto expected = layout.scale_rgb(*recording.frames[retrace_at_video_frame(n, shape.fps)]);
+      double error = 0;
+      for (std::size_t b = 0; b < frame_bytes; ++b) {
+        error += std::abs(static_cast<int>(static_cast<std::uint8_t>(decoded.out[n * frame_bytes + b])) -
+                          static_cast<int>(expected[b]));
+      }
+      EXPECT_LT(error / static_cast<double>(frame_bytes), 2.0) << "frame " << n + 1 << " aspect " << shape.keep_aspect;
     }
-    EXPECT_LT(error / static_cast<double>(frame_bytes), 2.0) << "frame " << i + 1;
+  }
+}
+
+struct DecodedWebp {
+  int width = 0;
+  int height = 0;
+  std::uint32_t loop_count = 1;
+  std::vector<std::pair<int, std::vector<std::uint8_t>>> frames;  // end time in ms, RGB
+};
+
+// libwebp's own decoder, compositing every frame onto the canvas.
+DecodedWebp read_webp(const std::filesystem::path& path) {
+  const std::vector<std::uint8_t> bytes = file_bytes(path);
+  const WebPData data{bytes.data(), bytes.size()};
+  WebPAnimDecoderOptions options;
+  WebPAnimDecoderOptionsInit(&options);
+  options.color_mode = MODE_RGBA;
+  options.use_threads = 0;
+  DecodedWebp result;
+  WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+  if (decoder == nullptr) {
+    ADD_FAILURE() << "cannot decode " << path;
+    return result;
+  }
+  WebPAnimInfo info;
+  WebPAnimDecoderGetInfo(decoder, &info);
+  result.width = static_cast<int>(info.canvas_width);
+  result.height = static_cast<int>(info.canvas_height);
+  result.loop_count = info.loop_count;
+  while (WebPAnimDecoderHasMoreFrames(decoder) != 0) {
+    std::uint8_t* rgba = nullptr;
+    int end_ms = 0;
+    if (WebPAnimDecoderGetNext(decoder, &rgba, &end_ms) == 0) {
+      ADD_FAILURE() << "bad frame in " << path;
+      break;
+    }
+    std::vector<std::uint8_t> rgb;
+    const std::size_t pixels = std::size_t{info.canvas_width} * info.canvas_height;
+    for (std::size_t p = 0; p < pixels; ++p) {
+      EXPECT_EQ(rgba[4 * p + 3], 255) << "every pixel opaque";
+      rgb.insert(rgb.end(), rgba + 4 * p, rgba + 4 * p + 3);
+    }
+    result.frames.emplace_back(end_ms, std::move(rgb));
+  }
+  WebPAnimDecoderDelete(decoder);
+  return result;
+}
+
+TEST(Webp, ShowsEveryRetraceExactlyAtItsTimeAndLoops) {
+  for (auto [scale, aspect, whole] : {std::tuple{1, true, true}, {3, false, false}}) {
+    const Recording& recording = whole ? sample_recording() : sample_excerpt();
+    test::TempDir out;
+    const FrameLayout layout(scale, aspect);
+    const RecordingSummary written = write_webp(out / "intro.webp", recording, layout);
+    EXPECT_EQ(out.entries(), std::vector<std::string>{"intro.webp"});
+    EXPECT_EQ(written.bytes, std::filesystem::file_size(out / "intro.webp"));
+    const DecodedWebp webp = read_webp(out / "intro.webp");
+    EXPECT_EQ(webp.width, layout.size().width);
+    EXPECT_EQ(webp.height, layout.size().height);
+    EXPECT_EQ(webp.loop_count, 0u) << "loops forever";
+    ASSERT_EQ(webp.frames.size(), written.frames);
+    // Retrace i's middle lies within its own rounded milliseconds, so it shows its own frame exactly.
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < recording.frames.size(); ++i) {
+      const double middle_ms = (static_cast<double>(i) + 0.5) * kFrameCs * 10;
+      while (k < webp.frames.size() && webp.frames[k].first <= middle_ms) ++k;
+      ASSERT_LT(k, webp.frames.size()) << "retrace " << i + 1;
+      ASSERT_EQ(webp.frames[k].second, layout.scale_rgb(*recording.frames[i])) << "retrace " << i + 1;
+    }
+    const double run_ms = static_cast<double>(recording.frames.size()) * kFrameCs * 10;
+    EXPECT_EQ(webp.frames.back().first, frame_start_ms(recording.frames.size()));
+    EXPECT_LE(std::abs(webp.frames.back().first - run_ms), 0.5) << "the WebP lasts as long as the run";
+    std::size_t changes = 1;
+    for (std::size_t i = 1; i < recording.frames.size(); ++i) {
+      if (!looks_the_same(*recording.frames[i], *recording.frames[i - 1])) ++changes;
+    }
+    EXPECT_EQ(written.frames, changes) << "a frame that looks like the one before lets it stay";
   }
 }
 

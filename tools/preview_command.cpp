@@ -33,7 +33,7 @@ void run_preview(const PreviewOptions& options) {
   // The run ends on the fade's last step, whatever came before the fade.
   if (recording.frames.size() < static_cast<std::size_t>(kFadeSteps)) throw ToolError("the run ended before its fade");
   const std::size_t hold = recording.frames.size() - static_cast<std::size_t>(kFadeSteps - kLastFadeInStep) - 1;
-  write_frame_png(options.out, *recording.frames[hold], layout, options.force ? Overwrite::Replace : Overwrite::Refuse);
+  write_frame_picture(options.out, *recording.frames[hold], layout, options.force ? Overwrite::Replace : Overwrite::Refuse);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ struct ScreenshotOptions {
 
 void run_screenshot(const ScreenshotOptions& options) {
   StopSignals stop;
-  require_png_name(options.out);
+  require_picture_name(options.out);
   if (!options.force) refuse_existing_output(options.out);
   const FrameLayout layout = options.picture.layout();
   const Recording recording = record_intro(options.run);
@@ -33,7 +33,7 @@ void run_screenshot(const ScreenshotOptions& options) {
     throw ToolError("the run showed " + std::to_string(recording.frames.size()) + " frames; --at must be 1 to " +
                     std::to_string(recording.frames.size()));
   }
-  write_frame_png(options.out, *recording.frames[options.at - 1], layout,
+  write_frame_picture(options.out, *recording.frames[options.at - 1], layout,
                   options.force ? Overwrite::Replace : Overwrite::Refuse);
 }
 
@@ -41,12 +41,12 @@ void run_screenshot(const ScreenshotOptions& options) {
 
 void add_screenshot_command(CLI::App& app) {
   auto options = std::make_shared<ScreenshotOptions>();
-  CLI::App* screenshot = app.add_subcommand("screenshot", "Save the frame that one retrace showed as a PNG");
+  CLI::App* screenshot = app.add_subcommand("screenshot", "Save the frame that one retrace showed as a PNG or lossless WebP");
   screenshot->add_option("--at", options->at, "Retrace number, as in the trace (1 is the first)")
       ->type_name("N")
       ->required()
       ->check(whole_number_from(1));
-  screenshot->add_option("--out", options->out, "PNG file to write")->type_name("FILE")->required();
+  screenshot->add_option("--out", options->out, "PNG or WebP file to write (.png, .webp)")->type_name("FILE")->required();
   add_run_options(*screenshot, options->run, true);
   add_picture_options(*screenshot, options->picture);
   add_force_option(*screenshot, options->force);

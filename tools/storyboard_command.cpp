@@ -11,6 +11,7 @@
 #include "tools/record/command_options.h"
 #include "tools/record/frame_png.h"
 #include "tools/record/storyboard.h"
+#include "tools/record/webp_writer.h"
 #include "tools/tool_support.h"
 
 namespace relief::tool {
@@ -26,13 +27,17 @@ struct StoryboardOptions {
 
 void run_storyboard(const StoryboardOptions& options) {
   StopSignals stop;
-  require_png_name(options.out);
+  require_picture_name(options.out);
   if (!options.force) refuse_existing_output(options.out);
   const FrameLayout layout = options.picture.layout();
   const std::vector<std::uint8_t> sheet = compose_storyboard(record_intro(options.run), layout);
   AtomicFile file(options.out, options.force ? Overwrite::Replace : Overwrite::Refuse);
-  file.write_by_name(
-      [&](const std::filesystem::path& temporary) { write_rgb_png(temporary, storyboard_size(layout), sheet); });
+  if (lowercase_extension(options.out) == ".webp") {
+    file.write(encode_lossless_webp(storyboard_size(layout), sheet));
+  } else {
+    file.write_by_name(
+        [&](const std::filesystem::path& temporary) { write_rgb_png(temporary, storyboard_size(layout), sheet); });
+  }
   throw_if_stopped(stop);
   file.commit();
 }
@@ -42,8 +47,8 @@ void run_storyboard(const StoryboardOptions& options) {
 void add_storyboard_command(CLI::App& app) {
   auto options = std::make_shared<StoryboardOptions>();
   CLI::App* storyboard =
-      app.add_subcommand("storyboard", "Save a contact sheet of 7 sweep frames and 7 fade steps, labelled, as a PNG");
-  storyboard->add_option("--out", options->out, "PNG file to write")->type_name("FILE")->required();
+      app.add_subcommand("storyboard", "Save a contact sheet of 7 sweep frames and 7 fade steps, labelled, as a PNG or lossless WebP");
+  storyboard->add_option("--out", options->out, "PNG or WebP file to write (.png, .webp)")->type_name("FILE")->required();
   add_run_options(*storyboard, options->run, false);
   add_picture_options(*storyboard, options->picture);
   add_force_option(*storyboard, options->force);
