@@ -16,15 +16,18 @@
 #include "intro/phases.h"
 #include "platform/hosts/window/window_host.h"
 #include "tools/command_line.h"
-#include "tools/machine_models.h"
 #include "tools/machine_option.h"
 #include "tools/output/atomic_file.h"
+#include "tools/play/timing_log.h"
 #include "tools/tool_support.h"
 #include "tools/window_loader.h"
 
 namespace relief::tool {
 
 namespace {
+
+// Where there is no display, the tool can still make the intro into a file.
+constexpr const char* kNoDisplayAdvice = "use 'relief-tool record'";
 
 struct PlayOptions {
   std::string directory = ".";
@@ -64,7 +67,7 @@ int run_play(const PlayOptions& options) {
   }
   PcConfig config;
   config.directory_fd = directory.get();
-  config.costs = machine_costs(options.machine);
+  config.costs = machine_option_costs(options.machine);
   // The intro with options: it creates a missing "logo.pal" as the intro does.
   config.creates_missing_files = true;
   const IntroOptions intro_options{options.rating};
@@ -75,13 +78,14 @@ int run_play(const PlayOptions& options) {
   window.scale = options.scale;
   window.loop = options.loop;
   window.stop_keys = true;
-  window.timing_log = options.timing_log.empty() ? nullptr : &log;
+  window.observer = options.timing_log.empty() ? nullptr : &log;
   // A run without a display ends in the report too, and the window's hint has said why.
   bool hinted = false;
   window.tell_user = [&hinted](const std::string& text) {
     std::fprintf(stderr, "relief-tool: %s\n", text.c_str());
     hinted = true;
   };
+  window.no_display_advice = kNoDisplayAdvice;
   int exit_code = 0;
   try {
     exit_code = run_in_window_module(

@@ -3,6 +3,7 @@
 #include "tools/trace_command.h"
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,14 +12,19 @@
 
 #include "intro/phases.h"
 #include "platform/dos/console.h"
-#include "platform/hosts/frame_crc.h"
 #include "platform/hosts/headless_host.h"
+#include "platform/posix/terminal_console.h"
 #include "tools/command_line.h"
-#include "tools/machine_models.h"
 #include "tools/machine_option.h"
 #include "tools/tool_support.h"
 
 namespace relief::tool {
+
+std::string trace_line(std::uint64_t retrace_number, const FrameCrcs& crcs) {
+  char line[48];
+  std::snprintf(line, sizeof line, "%" PRIu64 " %08" PRIx32 " %08" PRIx32, retrace_number, crcs.screen, crcs.dac);
+  return line;
+}
 
 namespace {
 
@@ -30,7 +36,12 @@ struct TraceOptions {
 
 class TracePrinter final : public FrameSink {
  public:
-  void on_retrace_start(const FrameView& frame) override { std::printf("%s\n", trace_line(frame).c_str()); }
+  void on_retrace_start(const FrameView& frame) override {
+    std::printf("%s\n", trace_line(frame.retrace_number, crcs_.next(frame)).c_str());
+  }
+
+ private:
+  FrameCrcSequence crcs_;
 };
 
 // The terminal's console, keeping the error of a report that could not be
@@ -54,7 +65,7 @@ int run_trace(const TraceOptions& options) {
   const FileDescriptor directory = open_logo_directory(options.directory);
   PcConfig config;
   config.directory_fd = directory.get();
-  config.costs = machine_costs(options.machine);
+  config.costs = machine_option_costs(options.machine);
   CheckedConsole console;
   TracePrinter printer;
   const IntroOptions intro_options{options.rating};

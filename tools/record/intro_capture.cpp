@@ -7,7 +7,7 @@
 #include "intro/phases.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/interfaces/forwarding_run_time.h"
-#include "tools/machine_models.h"
+#include "tools/machine_option.h"
 #include "tools/tool_support.h"
 
 namespace relief::tool {
@@ -22,7 +22,7 @@ class FrameCollector final : public FrameSink {
 
   void on_retrace_start(const FrameView& view) override {
     throw_if_stopped(stop_);
-    auto frame = std::make_shared<Frame>(frame_from_view(view));
+    auto frame = std::make_shared<Frame>(view);
     if (!frames_.empty() && *frames_.back() == *frame) {
       frames_.push_back(frames_.back());
     } else {
@@ -75,7 +75,7 @@ Recording record_intro(const IntroRun& run) {
   const FileDescriptor directory = open_logo_directory(run.directory);
   PcConfig config;
   config.directory_fd = directory.get();
-  config.costs = machine_costs(run.machine);
+  config.costs = machine_option_costs(run.machine);
   ReportToStandardError console;
   Recording recording;
   StopSignals stop;
