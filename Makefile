@@ -18,6 +18,8 @@ CMAKE_FLAGS ?=
 PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev zlib1g-dev \
             libsdl2-dev libpng-dev libgif-dev libimagequant-dev libcli11-dev \
             libjpeg-dev libpixman-1-dev
+# relief-tool play --terminal: the intro drawn in a terminal; its tests drive it in tmux.
+PACKAGES += libchafa-dev tmux
 # Video recording and its tests (skipped without it), and bench/record_timing.sh.
 PACKAGES += ffmpeg hyperfine
 # bench/window_timing.sh: a virtual display to time the window on.
