@@ -311,7 +311,8 @@ int play(TerminalSession& session, TerminalPicture& picture, ProgramRun& run, St
     if (pending.empty()) {
       if (pending.retrace && log != nullptr) log->presented(*pending.retrace, Clock::now());
       pending = {};
-      if (run.latest().finished()) break;
+      // Read before the take: the picture of the run's last moment is still shown.
+      const bool finished = run.latest().finished();
       const bool newer = run.latest().take_newer(frame, retrace);
       have_frame = have_frame || newer;
       if (have_frame && (newer || redraw)) {
@@ -321,6 +322,7 @@ int play(TerminalSession& session, TerminalPicture& picture, ProgramRun& run, St
         write_some(out, pending);
         continue;
       }
+      if (finished) break;
     }
     std::array<pollfd, 5> sources{
         pollfd{run.latest().wake_fd(), POLLIN, 0},
