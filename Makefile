@@ -24,6 +24,8 @@ PACKAGES += libchafa-dev tmux
 PACKAGES += ffmpeg hyperfine
 # bench/window_timing.sh: a virtual display to time the window on.
 PACKAGES += xvfb
+# bench/terminal_timing.sh: a terminal that decodes sixels.
+PACKAGES += xterm
 # tests/fullscreen_test.sh: where a window really is on a bare X server, and keys to send it.
 PACKAGES += x11-utils xdotool
 

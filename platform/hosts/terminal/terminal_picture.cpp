@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace relief {
@@ -15,6 +16,11 @@ namespace {
 // A cell twice as tall as wide: most terminal fonts' shape.
 constexpr int kCellWidthGuess = 10;
 constexpr int kCellHeightGuess = 20;
+
+// Fitting symbols to 8,000 cells takes one core about 25 ms: two threads
+// keep up with most of the intro's pictures at 160 x 50 without taking every
+// core the machine has, as libchafa would by itself.
+constexpr int kChafaThreads = 2;
 
 // What the symbols draw with: blocks and their halves, quarters and borders,
 // all one cell wide and the same in every font.
@@ -106,15 +112,24 @@ struct TerminalPicture::Chafa {
   CellArea area;
   DisplayFrame frame;
   std::vector<Cell> cells;
-  Cell attributes;  // the colours the terminal draws with now (a symbol of 0: none known)
+  std::optional<Cell> attributes;  // the colours the terminal draws with now, when known (symbol unused)
   std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(kScreenBytes * 3);
 
+  ChafaCanvas* canvas = nullptr;
+  CellArea canvas_area;
+  TerminalSize canvas_terminal;
+
   ~Chafa() {
+    if (canvas != nullptr) chafa_canvas_unref(canvas);
     if (symbols != nullptr) chafa_symbol_map_unref(symbols);
     if (info != nullptr) chafa_term_info_unref(info);
   }
 
-  ChafaCanvas* draw(const DisplayFrame& picture, CellArea where, TerminalSize terminal) {
+  // The canvas for `where`, made once for each place and size: making one
+  // costs as much as drawing on it.
+  ChafaCanvas* canvas_for(CellArea where, TerminalSize terminal) {
+    if (canvas != nullptr && canvas_area == where && canvas_terminal == terminal) return canvas;
+    if (canvas != nullptr) chafa_canvas_unref(canvas);
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, where.columns, where.rows);
     chafa_canvas_config_set_pixel_mode(config, pixel_mode(protocol));
@@ -127,15 +142,22 @@ struct TerminalPicture::Chafa {
       chafa_canvas_config_set_cell_geometry(config, knows_pixels ? terminal.width_px / terminal.columns : kCellWidthGuess,
                                             knows_pixels ? terminal.height_px / terminal.rows : kCellHeightGuess);
     }
-    ChafaCanvas* canvas = chafa_canvas_new(config);
+    canvas = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
+    canvas_area = where;
+    canvas_terminal = terminal;
+    return canvas;
+  }
+
+  ChafaCanvas* draw(const DisplayFrame& picture, CellArea where, TerminalSize terminal) {
+    ChafaCanvas* target = canvas_for(where, terminal);
     for (std::size_t i = 0; i < kScreenBytes; ++i) {
       const std::size_t colour = std::size_t{picture.pixels[i]} * 3;
       std::copy_n(picture.colours.begin() + static_cast<std::ptrdiff_t>(colour), 3,
                   rgb.begin() + static_cast<std::ptrdiff_t>(i * 3));
     }
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), kScreenWidth, kScreenHeight, kScreenWidth * 3);
-    return canvas;
+    chafa_canvas_draw_all_pixels(target, CHAFA_PIXEL_RGB8, rgb.data(), kScreenWidth, kScreenHeight, kScreenWidth * 3);
+    return target;
   }
 
   void move_to(std::string& out, int column, int row) const {
@@ -145,10 +167,7 @@ struct TerminalPicture::Chafa {
   }
 
   void set_colours(std::string& out, const Cell& cell) {
-    if (attributes.symbol != 0 && attributes.foreground == cell.foreground &&
-        attributes.background == cell.background) {
-      return;
-    }
+    if (attributes && attributes->foreground == cell.foreground && attributes->background == cell.background) return;
     std::array<gchar, CHAFA_TERM_SEQ_LENGTH_MAX> seq{};
     const auto channel = [](gint packed, int shift) { return static_cast<guint8>((packed >> shift) & 0xFF); };
     const gint fg = std::max(cell.foreground, 0);
@@ -160,21 +179,20 @@ struct TerminalPicture::Chafa {
                            : chafa_term_info_emit_set_color_fgbg_256(info, seq.data(), channel(fg, 0), channel(bg, 0));
     append(out, seq.data(), end);
     attributes = cell;
-    attributes.symbol = 1;
   }
 
   // Only the cells that differ from what the terminal shows, row by row.
-  std::string update_symbols(ChafaCanvas* canvas) {
+  std::string update_symbols(ChafaCanvas* drawn) {
     const std::size_t width = static_cast<std::size_t>(area.columns);
     std::vector<Cell> next(width * static_cast<std::size_t>(area.rows));
     for (int y = 0; y < area.rows; ++y) {
       for (int x = 0; x < area.columns; ++x) {
         Cell& cell = next[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)];
-        cell.symbol = chafa_canvas_get_char_at(canvas, x, y);
+        cell.symbol = chafa_canvas_get_char_at(drawn, x, y);
         if (direct_colour) {
-          chafa_canvas_get_colors_at(canvas, x, y, &cell.foreground, &cell.background);
+          chafa_canvas_get_colors_at(drawn, x, y, &cell.foreground, &cell.background);
         } else {
-          chafa_canvas_get_raw_colors_at(canvas, x, y, &cell.foreground, &cell.background);
+          chafa_canvas_get_raw_colors_at(drawn, x, y, &cell.foreground, &cell.background);
         }
       }
     }
@@ -200,11 +218,11 @@ struct TerminalPicture::Chafa {
     return out;
   }
 
-  std::string update_pixels(ChafaCanvas* canvas) {
+  std::string update_pixels(ChafaCanvas* drawn) {
     std::string out;
     if (protocol == TerminalProtocol::Kitty) out += kKittyDeleteAll;
     move_to(out, area.column, area.row);
-    GString* image = chafa_canvas_print(canvas, info);
+    GString* image = chafa_canvas_print(drawn, info);
     out.append(image->str, image->len);
     g_string_free(image, TRUE);
     return out;
@@ -212,6 +230,7 @@ struct TerminalPicture::Chafa {
 };
 
 TerminalPicture::TerminalPicture(TerminalProtocol protocol) : chafa_(std::make_unique<Chafa>()) {
+  chafa_set_n_threads(kChafaThreads);
   chafa_->info = detect_terminal();
   chafa_->protocol = protocol == TerminalProtocol::Auto ? best_protocol(chafa_->info) : protocol;
   // A protocol asked for by name is spoken even where the entry does not list it.
@@ -241,16 +260,15 @@ std::string TerminalPicture::update(const DisplayFrame& frame, TerminalSize size
   chafa.area = area;
   chafa.frame = frame;
   chafa.known = true;
-  ChafaCanvas* canvas = chafa.draw(frame, area, size);
-  out += symbols ? chafa.update_symbols(canvas) : chafa.update_pixels(canvas);
-  chafa_canvas_unref(canvas);
+  ChafaCanvas* drawn = chafa.draw(frame, area, size);
+  out += symbols ? chafa.update_symbols(drawn) : chafa.update_pixels(drawn);
   return out;
 }
 
 void TerminalPicture::forget() {
   chafa_->known = false;
   chafa_->cells.clear();
-  chafa_->attributes = Cell{};
+  chafa_->attributes.reset();
 }
 
 std::string TerminalPicture::clear() const {
