@@ -277,13 +277,18 @@ bool write_some(int fd, Pending& pending) {
   return false;
 }
 
-// What the user's keys ask for: a stop (q, Esc, Ctrl-C) unless the report waits for a key.
-void read_keys(int fd, ProgramRun& run) {
+// What the user's keys ask for: a stop (q, Esc, Ctrl-C) unless the report
+// waits for a key; true when the run was told to stop.
+bool read_keys(int fd, ProgramRun& run) {
   std::array<char, 64> keys{};
   const ssize_t got = read(fd, keys.data(), keys.size());
   if (got <= 0) {
-    if (got == 0 || (errno != EAGAIN && errno != EINTR)) run.stop();
-    return;
+    // The terminal's input has ended or is lost: nobody is there to watch.
+    if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+      run.stop();
+      return true;
+    }
+    return false;
   }
   const std::string_view typed(keys.data(), static_cast<std::size_t>(got));
   // An escape alone is the Esc key; followed by more, a cursor key's sequence.
@@ -291,9 +296,10 @@ void read_keys(int fd, ProgramRun& run) {
                         typed == std::string_view(&kEscape, 1);
   if (stop_key && !run.keys().waiting()) {
     run.stop();
-    return;
+    return true;
   }
   run.keys().press();
+  return false;
 }
 
 // Draws the run's latest picture whenever the terminal has taken the last,
@@ -306,8 +312,11 @@ int play(TerminalSession& session, TerminalPicture& picture, ProgramRun& run, St
   std::uint64_t retrace = 0;
   bool have_frame = false;
   bool redraw = false;
+  bool stopping = false;
   TerminalSize size = session.size();
   for (;;) {
+    // A terminal that takes nothing (a stalled link) does not keep a stopped run waiting.
+    if (stopping && run.latest().finished()) break;
     if (pending.empty()) {
       if (pending.retrace && log != nullptr) log->presented(*pending.retrace, Clock::now());
       pending = {};
@@ -336,13 +345,16 @@ int play(TerminalSession& session, TerminalPicture& picture, ProgramRun& run, St
       throw TerminalError(std::string("cannot wait on the terminal: ") + std::strerror(errno));
     }
     if (sources[0].revents != 0) run.latest().drain_wake();
-    if (sources[1].revents != 0 && stops.requested()) run.stop();
+    if (sources[1].revents != 0 && stops.requested()) {
+      stopping = true;
+      run.stop();
+    }
     if (sources[2].revents != 0) {
       resize.drain();
       size = session.size();
       redraw = true;
     }
-    if (sources[3].revents != 0) read_keys(session.input_fd(), run);
+    if (sources[3].revents != 0) stopping = read_keys(session.input_fd(), run) || stopping;
     if (sources[4].revents != 0) write_some(out, pending);
   }
   return run.exit_code();

@@ -28,6 +28,8 @@ constexpr auto kSymbolTags = static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE
                                                           CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_QUAD |
                                                           CHAFA_SYMBOL_TAG_HALF);
 
+constexpr std::string_view kStringTerminator = "\x1b\\";
+
 // Kitty keeps every image it was sent until told to let it go.
 constexpr std::string_view kKittyDeleteAll = "\x1b_Ga=d\x1b\\";
 
@@ -273,6 +275,8 @@ void TerminalPicture::forget() {
 
 std::string TerminalPicture::clear() const {
   std::string out;
+  // An image cut off part way (a stop) leaves the terminal inside its string: end it.
+  if (chafa_->protocol != TerminalProtocol::Symbols) out += kStringTerminator;
   if (chafa_->protocol == TerminalProtocol::Kitty) out += kKittyDeleteAll;
   std::array<gchar, CHAFA_TERM_SEQ_LENGTH_MAX> seq{};
   append(out, seq.data(), chafa_term_info_emit_reset_attributes(chafa_->info, seq.data()));
