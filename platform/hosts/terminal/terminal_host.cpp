@@ -316,7 +316,10 @@ int play(TerminalSession& session, TerminalPicture& picture, ProgramRun& run, St
   TerminalSize size = session.size();
   for (;;) {
     // A terminal that takes nothing (a stalled link) does not keep a stopped run waiting.
-    if (stopping && run.latest().finished()) break;
+    if (stopping && run.latest().finished()) {
+      if (!pending.empty()) session.set_farewell(picture.clear(true));
+      break;
+    }
     if (pending.empty()) {
       if (pending.retrace && log != nullptr) log->presented(*pending.retrace, Clock::now());
       pending = {};

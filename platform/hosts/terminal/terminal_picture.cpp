@@ -273,10 +273,10 @@ void TerminalPicture::forget() {
   chafa_->attributes.reset();
 }
 
-std::string TerminalPicture::clear() const {
+std::string TerminalPicture::clear(bool image_cut_off) const {
   std::string out;
-  // An image cut off part way (a stop) leaves the terminal inside its string: end it.
-  if (chafa_->protocol != TerminalProtocol::Symbols) out += kStringTerminator;
+  // An image cut off part way leaves the terminal inside its string: end it.
+  if (image_cut_off && chafa_->protocol != TerminalProtocol::Symbols) out += kStringTerminator;
   if (chafa_->protocol == TerminalProtocol::Kitty) out += kKittyDeleteAll;
   std::array<gchar, CHAFA_TERM_SEQ_LENGTH_MAX> seq{};
   append(out, seq.data(), chafa_term_info_emit_reset_attributes(chafa_->info, seq.data()));

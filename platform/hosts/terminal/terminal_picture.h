@@ -57,8 +57,9 @@ class TerminalPicture {
   std::string update(const DisplayFrame& frame, TerminalSize size);
   // The screen was cleared: the next update draws everything.
   void forget();
-  // Clears the screen, and the images a protocol keeps apart from it.
-  std::string clear() const;
+  // Clears the screen, and the images a protocol keeps apart from it; after
+  // an image whose bytes were not all sent when `image_cut_off`.
+  std::string clear(bool image_cut_off = false) const;
 
  private:
   struct Chafa;
