@@ -21,12 +21,16 @@
 #include "tools/command_line.h"
 #include "tools/machine_option.h"
 #include "tools/output/atomic_file.h"
+#include "tools/play/timing_log.h"
 #include "tools/tool_support.h"
 #include "tools/window_loader.h"
 
 namespace relief::tool {
 
 namespace {
+
+// Where there is no display, the tool can still make the intro into a file.
+constexpr const char* kNoDisplayAdvice = "use 'relief-tool record'";
 
 struct PlayOptions {
   std::string directory = ".";
@@ -67,9 +71,9 @@ bool plays_in_terminal_by_default() {
 }
 
 int play_in_terminal(const PcProgram& program, const PcConfig& config, const std::string& protocol,
-                     TimingLog* log) {
+                     WindowRunObserver* observer) {
   try {
-    return run_in_terminal(program, config, {.protocol = protocol_named(protocol), .timing_log = log});
+    return run_in_terminal(program, config, {.protocol = protocol_named(protocol), .observer = observer});
   } catch (const TerminalError& error) {
     throw ToolError(error.what());
   }
@@ -100,8 +104,9 @@ int run_play(const PlayOptions& options) {
   window.fullscreen = options.fullscreen;
   window.scale = options.scale;
   window.loop = options.loop;
-  window.timing_log = options.timing_log.empty() ? nullptr : &log;
+  window.observer = options.timing_log.empty() ? nullptr : &log;
   window.tell_user = [](const std::string& text) { std::fprintf(stderr, "relief-tool: %s\n", text.c_str()); };
+  window.no_display_advice = kNoDisplayAdvice;
   const PcProgram intro = [&intro_options](RunTimeServices& run_time, PortIo& ports) {
     runIntro(run_time, ports, intro_options);
   };
@@ -112,7 +117,7 @@ int run_play(const PlayOptions& options) {
   }
   int exit_code = 0;
   if (terminal) {
-    exit_code = play_in_terminal(intro, config, *terminal, window.timing_log);
+    exit_code = play_in_terminal(intro, config, *terminal, window.observer);
   } else {
     try {
       exit_code = run_in_window_module(intro, config, window);

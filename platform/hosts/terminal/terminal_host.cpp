@@ -20,7 +20,6 @@
 #include <thread>
 
 #include "platform/clock/steady_real_clock.h"
-#include "platform/display/frame_crcs.h"
 #include "platform/posix/signals.h"
 
 namespace relief {
@@ -189,7 +188,7 @@ class PlayerConsole final : public Console {
 // Leaving the scope early stops the run and waits for its thread.
 class ProgramRun final : public Host {
  public:
-  ProgramRun(const PcProgram& program, const PcConfig& config, bool interactive, TimingLog* log)
+  ProgramRun(const PcProgram& program, const PcConfig& config, bool interactive, WindowRunObserver* log)
       : console_(keys_, interactive), log_(log) {
     thread_ = std::thread([this, &program, config] { run(program, config); });
   }
@@ -220,10 +219,7 @@ class ProgramRun final : public Host {
   bool stop_requested() override { return real_clock_.stop_requested(); }
   Console& console() override { return console_; }
   void show_retrace(const FrameView& frame, std::int64_t due_ns) override {
-    if (log_ != nullptr) {
-      const FrameCrcs crcs = crcs_.next(frame);
-      log_->retrace_started(frame.retrace_number, time_point_of(due_ns), Clock::now(), crcs.screen, crcs.dac);
-    }
+    if (log_ != nullptr) log_->retrace_started(frame, time_point_of(due_ns), Clock::now());
     latest_.show(frame);
   }
   void show_drawn(const FrameView& frame) override { latest_.show(frame); }
@@ -245,8 +241,7 @@ class ProgramRun final : public Host {
   LatestPicture latest_;
   TerminalKeys keys_;
   PlayerConsole console_;
-  FrameCrcSequence crcs_;
-  TimingLog* log_;
+  WindowRunObserver* log_;
   int exit_code_ = 0;
   std::exception_ptr failure_;
   std::thread thread_;
@@ -305,7 +300,7 @@ bool read_keys(int fd, ProgramRun& run) {
 // Draws the run's latest picture whenever the terminal has taken the last,
 // until the run ends; returns its exit code.
 int play(TerminalSession& session, TerminalPicture& picture, ProgramRun& run, StopSignals& stops,
-         const ResizeSignal& resize, TimingLog* log) {
+         const ResizeSignal& resize, WindowRunObserver* log) {
   const int out = session.output_fd();
   Pending pending;
   DisplayFrame frame;
@@ -376,8 +371,8 @@ int run_in_terminal(const PcProgram& program, const PcConfig& config, const Term
     TerminalPicture picture(options.protocol);
     session.set_farewell(picture.clear());
     const bool interactive = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
-    ProgramRun run(program, config, interactive, options.timing_log);
-    exit_code = play(session, picture, run, stops, resize, options.timing_log);
+    ProgramRun run(program, config, interactive, options.observer);
+    exit_code = play(session, picture, run, stops, resize, options.observer);
     report = run.player_console().text();
   }
   // Standard output is the user's screen again: the report goes where it would have.

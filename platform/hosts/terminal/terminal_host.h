@@ -12,13 +12,15 @@
 #include "platform/hosts/host.h"
 #include "platform/hosts/terminal/terminal_picture.h"
 #include "platform/hosts/terminal/terminal_session.h"
-#include "platform/hosts/window/timing_log.h"
+#include "platform/hosts/window/window_host.h"
 
 namespace relief {
 
 struct TerminalOptions {
   TerminalProtocol protocol = TerminalProtocol::Auto;
-  TimingLog* timing_log = nullptr;
+  // Told of the run as the window tells its observer: a picture is
+  // presented once all of its bytes went to the terminal.
+  WindowRunObserver* observer = nullptr;
 };
 
 // Runs `program` until it ends, q, Esc or Ctrl-C is pressed, or SIGINT,
