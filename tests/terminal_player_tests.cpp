@@ -306,5 +306,18 @@ TEST(TerminalPlayer, TheErrorReportIsDrawnWaitsForAKeyFromTheTerminalAndIsOnTheS
   EXPECT_NE(screen.find("Hit any key to return to system"), std::string::npos) << screen;
 }
 
+TEST(TerminalPlayer, TheWindowsOptionsAndAnUnknownModeAreUsageErrors) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"play", "--terminal", "--loop"},
+           {"play", "--terminal=sixels", "--scale", "2"},
+           {"play", "--terminal=ascii"},
+       }) {
+    const test::ChildResult result = test::run_tool(arguments, kSampleDir);
+    EXPECT_EQ(result.exit_code, 2) << arguments.back();
+    EXPECT_NE(result.err.find("see relief-tool play --help"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+}
+
 }  // namespace
 }  // namespace relief

@@ -86,6 +86,11 @@ void write_timing_log(AtomicFile& file, const TimingLog& log) {
 }
 
 int run_play(const PlayOptions& options) {
+  const bool window_options =
+      options.fullscreen || options.scale != 0 || options.integer_scale || options.no_aspect || options.loop;
+  if (options.terminal && window_options) {
+    throw UsageError("--fullscreen, --scale, --integer-scale, --no-aspect and --loop are the window's, not --terminal's");
+  }
   const FileDescriptor directory = open_logo_directory(options.directory);
   // Made before the run, so that a log that cannot be written is said at once.
   std::optional<AtomicFile> log_file;
@@ -153,17 +158,14 @@ void add_play_command(CLI::App& app, int& exit_code) {
                    "Write when each retrace started and each picture was shown to FILE (for measuring)")
       ->type_name("FILE");
   play->add_flag("--force", options->force, "Replace the timing log if it exists");
-  CLI::Option* terminal =
-      play->add_option("--terminal", options->terminal,
-                       "Play in the terminal instead of a window (over ssh; the default where there is no display), "
-                       "drawn with kitty's graphics, sixels, iTerm's images or Unicode blocks (symbols); "
-                       "auto takes the best the terminal speaks (q, Esc or Ctrl-C: stop)")
-          ->type_name("MODE")
-          ->expected(0, 1)
-          ->check(CLI::IsMember({"", "auto", "kitty", "sixels", "iterm", "symbols"}));
-  for (const char* window_only : {"--fullscreen", "--scale", "--integer-scale", "--no-aspect", "--loop"}) {
-    terminal->excludes(play->get_option(window_only));
-  }
+  play->add_option("--terminal", options->terminal,
+                   "Play in the terminal instead of a window (over ssh; the default where there is no display), "
+                   "drawn with kitty's graphics, sixels, iTerm's images or Unicode blocks (symbols); "
+                   "auto takes the best the terminal speaks (q, Esc or Ctrl-C: stop)")
+      ->type_name("MODE")
+      ->expected(0, 1)
+      ->check(CLI::IsMember({"", "auto", "kitty", "sixels", "iterm", "symbols"}));
+
   play->callback([options, &exit_code] { exit_code = run_play(*options); });
 }
 
