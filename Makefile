@@ -24,12 +24,16 @@ PACKAGES := cmake g++ make pkg-config zlib1g-dev libsdl2-dev libpng-dev libgif-d
             libcli11-dev libjpeg-dev libpixman-1-dev libwebp-dev
 # Pictures in: colour profiles and EXIF orientation.
 PACKAGES += liblcms2-dev libexif-dev
+# relief-tool play --terminal: the intro drawn in a terminal through libchafa.
+PACKAGES += libchafa-dev
 # What the tests and the benchmarks need besides: GoogleTest, Google Benchmark,
 # ffmpeg for video, hyperfine for bench/, a virtual display with keys to send
 # (Xvfb, xwininfo, xdotool).
 TEST_PACKAGES := libgtest-dev libbenchmark-dev ffmpeg hyperfine xvfb x11-utils xdotool
 # bench/record_timing.sh: the optimisers that recordings are measured against.
 TEST_PACKAGES += gifsicle webp
+# The terminal player's tests drive it in tmux; bench/terminal_timing.sh shows sixels in xterm.
+TEST_PACKAGES += tmux xterm
 # The page and its tests: emscripten, the browsers, Node.js and npm. Node.js may
 # come from elsewhere than Debian, with its own npm (Debian's would conflict).
 WEB_PACKAGES := emscripten chromium firefox-esr $(if $(shell command -v node),,nodejs) \

@@ -1,12 +1,16 @@
 // relief-tool play [--dir DIR] [--machine MODEL] [--rating N] [--fullscreen]
-// [--scale N] [--integer-scale] [--no-aspect] [--loop] [--timing-log FILE]:
-// the intro in a window, paced by the real clock.
+// [--scale N] [--integer-scale] [--no-aspect] [--loop] [--timing-log FILE]
+// [--terminal[=auto|kitty|sixels|iterm|symbols]]: the intro in a window, or in
+// the terminal, paced by the real clock.
 #include "tools/play_command.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,6 +18,7 @@
 #include <string>
 
 #include "intro/phases.h"
+#include "platform/hosts/terminal/terminal_host.h"
 #include "platform/hosts/window/window_host.h"
 #include "tools/command_line.h"
 #include "tools/machine_option.h"
@@ -40,7 +45,41 @@ struct PlayOptions {
   bool loop = false;
   std::string timing_log;
   bool force = false;
+  // Set when the intro plays in the terminal; "" is "auto".
+  std::optional<std::string> terminal;
 };
+
+TerminalProtocol protocol_named(const std::string& name) {
+  for (const TerminalProtocol protocol : {TerminalProtocol::Kitty, TerminalProtocol::Sixels, TerminalProtocol::Iterm,
+                                          TerminalProtocol::Symbols}) {
+    if (protocol_name(protocol) == name) return protocol;
+  }
+  return TerminalProtocol::Auto;
+}
+
+bool environment_has(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// No display to open a window on (nor a video driver chosen), and a terminal
+// that can draw on standard output: there the intro plays in the terminal.
+bool plays_in_terminal_by_default() {
+  if (environment_has("DISPLAY") || environment_has("WAYLAND_DISPLAY") || environment_has("SDL_VIDEODRIVER")) {
+    return false;
+  }
+  const char* term = std::getenv("TERM");
+  return isatty(STDOUT_FILENO) == 1 && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+int play_in_terminal(const PcProgram& program, const PcConfig& config, const std::string& protocol,
+                     WindowRunObserver* observer) {
+  try {
+    return run_in_terminal(program, config, {.protocol = protocol_named(protocol), .observer = observer});
+  } catch (const TerminalError& error) {
+    throw ToolError(error.what());
+  }
+}
 
 void write_timing_log(AtomicFile& file, const TimingLog& log) {
   const std::string text = log.text();
@@ -58,6 +97,11 @@ void require_logo_picture(const FileDescriptor& directory, const std::string& pa
 }
 
 int run_play(const PlayOptions& options) {
+  const bool window_options =
+      options.fullscreen || options.scale != 0 || options.integer_scale || options.no_aspect || options.loop;
+  if (options.terminal && window_options) {
+    throw UsageError("--fullscreen, --scale, --integer-scale, --no-aspect and --loop are the window's, not --terminal's");
+  }
   const FileDescriptor directory = open_logo_directory(options.directory);
   require_logo_picture(directory, options.directory);
   // Made before the run, so that a log that cannot be written is said at once.
@@ -86,13 +130,23 @@ int run_play(const PlayOptions& options) {
     hinted = true;
   };
   window.no_display_advice = kNoDisplayAdvice;
+  const PcProgram intro = [&intro_options](RunTimeServices& run_time, PortIo& ports) {
+    runIntro(run_time, ports, intro_options);
+  };
+  std::optional<std::string> terminal = options.terminal;
+  if (!terminal && plays_in_terminal_by_default()) {
+    std::fprintf(stderr, "relief-tool: no display found: playing in the terminal (--terminal=MODE chooses how it draws)\n");
+    terminal = "auto";
+  }
   int exit_code = 0;
-  try {
-    exit_code = run_in_window_module(
-        [&intro_options](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports, intro_options); },
-        config, window);
-  } catch (const WindowError& error) {
-    throw ToolError(error.what());
+  if (terminal) {
+    exit_code = play_in_terminal(intro, config, *terminal, window.observer);
+  } else {
+    try {
+      exit_code = run_in_window_module(intro, config, window);
+    } catch (const WindowError& error) {
+      throw ToolError(error.what());
+    }
   }
   if (log_file) write_timing_log(*log_file, log);
   if (exit_code == kIntroReportExit && !hinted) advise_after_intro_report(options.directory);
@@ -125,6 +179,14 @@ void add_play_command(CLI::App& app, int& exit_code) {
                    "Write when each retrace started and each picture was shown to FILE (for measuring)")
       ->type_name("FILE");
   play->add_flag("--force", options->force, "Replace the timing log if it exists");
+  play->add_option("--terminal", options->terminal,
+                   "Play in the terminal instead of a window (over ssh; the default where there is no display), "
+                   "drawn with kitty's graphics, sixels, iTerm's images or Unicode blocks (symbols); "
+                   "auto takes the best the terminal speaks (q, Esc or Ctrl-C: stop)")
+      ->type_name("MODE")
+      ->expected(0, 1)
+      ->check(CLI::IsMember({"", "auto", "kitty", "sixels", "iterm", "symbols"}));
+
   play->callback([options, &exit_code] { exit_code = run_play(*options); });
 }
 

@@ -1,0 +1,323 @@
+// relief-tool play in a terminal as a user meets it: a tmux pane of a known
+// size, its keys sent and its cells read back, the terminal's mode compared
+// before and after.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace relief {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kSampleDir = fs::path(RELIEF_SOURCE_DIR) / "assets";
+
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// tmux as PATH finds it; empty when it is not installed.
+std::string tmux_program() {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (access((fs::path(folder) / "tmux").c_str(), X_OK) == 0) return (fs::path(folder) / "tmux").string();
+  }
+  return {};
+}
+
+// A word for the shell: in single quotes.
+std::string quoted(const std::string& word) {
+  std::string out = "'";
+  for (const char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// A tmux server of its own with one pane of `columns` x `rows` that runs
+// `command` in the folder, noting the terminal's mode before and after and
+// the command's exit code; the pane stays for reading after the command ends.
+class TmuxPane {
+ public:
+  TmuxPane(int columns, int rows, const std::string& command, const fs::path& folder)
+      : socket_(temp_ / "tmux.socket") {
+    const std::string script = "stty -g > " + quoted((temp_ / "before").string()) + "; " + command + " 2> " +
+                               quoted((temp_ / "stderr").string()) + "; echo $? > " +
+                               quoted((temp_ / "rc.tmp").string()) + "; stty -g > " +
+                               quoted((temp_ / "after").string()) + "; mv " + quoted((temp_ / "rc.tmp").string()) +
+                               " " + quoted((temp_ / "rc").string()) + "; exec sleep 60";
+    tmux({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows), "-c", folder.string(),
+          "sh", "-c", script});
+  }
+  ~TmuxPane() { tmux({"kill-server"}); }
+  TmuxPane(const TmuxPane&) = delete;
+  TmuxPane& operator=(const TmuxPane&) = delete;
+
+  // The pane's text, with its colours as escape sequences when `colours`.
+  std::string capture(bool colours) const {
+    std::vector<std::string> arguments{"capture-pane", "-p"};
+    if (colours) arguments.push_back("-e");
+    return tmux(arguments).out;
+  }
+  void send_keys(const std::string& keys) const { tmux({"send-keys", "-l", keys}); }
+  // The command's process: the pane's shell's one child.
+  pid_t command_pid() const {
+    const std::string shell = tmux({"display-message", "-p", "#{pane_pid}"}).out;
+    const std::string pid = std::to_string(std::stoi(shell));
+    return static_cast<pid_t>(std::stoi(file_text("/proc/" + pid + "/task/" + pid + "/children")));
+  }
+
+  // The command's exit code once it has ended, or none within `timeout`.
+  std::optional<int> exit_code(std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (fs::exists(temp_ / "rc")) return std::stoi(file_text(temp_ / "rc"));
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+  }
+  std::string mode_before() const { return file_text(temp_ / "before"); }
+  std::string mode_after() const { return file_text(temp_ / "after"); }
+  std::string error_output() const { return file_text(temp_ / "stderr"); }
+  fs::path file(const std::string& name) const { return temp_ / name; }
+
+ private:
+  test::ChildResult tmux(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), {tmux_program(), "-S", socket_.string(), "-f", "/dev/null"});
+    return test::run_child(arguments, temp_.path());
+  }
+
+  test::TempDir temp_;
+  fs::path socket_;
+};
+
+std::string play_command(const std::string& arguments) {
+  return "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + quoted(RELIEF_TOOL_PATH) + " play " + arguments;
+}
+
+bool have_tmux() { return !tmux_program().empty(); }
+
+// The brightest cell of a captured pane: where the sweep's light is.
+struct Spot {
+  int column = -1;
+  int brightness = -1;
+};
+
+// The sum of a cell's two colours' channels where the light is.
+constexpr int kLightBrightness = 1000;
+// At most this bright all over: the reveal's black, the fade's first steps.
+constexpr int kDarkBrightness = 200;
+
+// Reads truecolour cells (38;2 and 48;2 sequences) off a capture with colours.
+Spot brightest_cell(const std::string& capture) {
+  Spot spot;
+  int foreground = 0;
+  int background = 0;
+  int column = 0;
+  for (std::size_t i = 0; i < capture.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(capture[i]);
+    if (c == 0x1b && i + 1 < capture.size() && capture[i + 1] == '[') {
+      const std::size_t end = capture.find('m', i);
+      if (end == std::string::npos) break;
+      std::istringstream codes(capture.substr(i + 2, end - i - 2));
+      std::vector<int> numbers;
+      for (std::string part; std::getline(codes, part, ';');) numbers.push_back(part.empty() ? 0 : std::stoi(part));
+      for (std::size_t k = 0; k < numbers.size(); ++k) {
+        if ((numbers[k] == 38 || numbers[k] == 48) && k + 4 < numbers.size() && numbers[k + 1] == 2) {
+          (numbers[k] == 38 ? foreground : background) = numbers[k + 2] + numbers[k + 3] + numbers[k + 4];
+          k += 4;
+        } else if (numbers[k] == 0 || numbers[k] == 39 || numbers[k] == 49) {
+          if (numbers[k] != 49) foreground = 0;
+          if (numbers[k] != 39) background = 0;
+        }
+      }
+      i = end;
+    } else if (c == '\n') {
+      column = 0;
+    } else if ((c & 0xC0) != 0x80) {
+      if (foreground + background > spot.brightness) spot = {column, foreground + background};
+      ++column;
+    }
+  }
+  return spot;
+}
+
+// "retrace <n> <ideal> <actual> <screen> <dac>" lines by n, and the n of every "present".
+struct TimingLogLines {
+  std::map<std::uint64_t, std::string> retraces;  // n -> "<n> <screen> <dac>"
+  std::vector<std::uint64_t> presented;
+};
+
+TimingLogLines read_timing_log(const fs::path& path) {
+  TimingLogLines lines;
+  std::istringstream in(file_text(path));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string kind;
+    std::uint64_t number = 0;
+    words >> kind >> number;
+    if (kind == "retrace") {
+      std::string ideal, actual, screen, dac;
+      words >> ideal >> actual >> screen >> dac;
+      lines.retraces[number] = std::to_string(number) + " " + screen + " " + dac;
+    } else if (kind == "present") {
+      lines.presented.push_back(number);
+    }
+  }
+  return lines;
+}
+
+TEST(TerminalPlayer, TheSweepsLightMovesAcrossTheCellsAndTheTerminalIsGivenBackAsItWas) {
+  if (!have_tmux()) GTEST_SKIP() << "no tmux";
+  test::TempDir logs;
+  const TmuxPane pane(80, 24, play_command("--terminal=symbols --timing-log " + quoted((logs / "timing").string())),
+                      kSampleDir);
+  // The sweep's 93 frames last 1.3 s from the start; a capture takes a few
+  // ms. Its light is near white; the reveal that follows is black at once.
+  std::vector<Spot> spots;
+  const auto until = std::chrono::steady_clock::now() + 3s;
+  while (std::chrono::steady_clock::now() < until) {
+    const Spot spot = brightest_cell(pane.capture(true));
+    if (spot.brightness < kDarkBrightness && !spots.empty()) break;
+    if (spot.brightness >= kLightBrightness && (spots.empty() || spots.back().column != spot.column)) {
+      spots.push_back(spot);
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  std::string seen;
+  for (const Spot& spot : spots) seen += std::to_string(spot.column) + " ";
+  ASSERT_EQ(pane.exit_code(15s), 0) << pane.error_output();
+  EXPECT_EQ(pane.mode_after(), pane.mode_before());
+  // The light comes in on the left, travels right across the logo, turns and
+  // goes back: its cell moves one way, then the other (a cell's worth of
+  // jitter allowed on each way, where the light is near a cell's edge).
+  ASSERT_GE(spots.size(), 6U) << seen;
+  const auto peak = std::max_element(spots.begin(), spots.end(),
+                                     [](const Spot& a, const Spot& b) { return a.column < b.column; });
+  EXPECT_GE(peak->column - spots.front().column, 30) << seen;
+  EXPECT_GE(peak->column - spots.back().column, 30) << seen;
+  int wrong_way = 0;
+  for (auto spot = spots.begin() + 1; spot != spots.end(); ++spot) {
+    const bool going_out = spot <= peak;
+    wrong_way += (going_out ? spot->column < (spot - 1)->column : spot->column > (spot - 1)->column) ? 1 : 0;
+  }
+  EXPECT_LE(wrong_way, 2) << seen;
+  // Given back: the user's screen again, nothing of the picture on it.
+  EXPECT_EQ(pane.capture(true).find("\x1b[38;2"), std::string::npos);
+  EXPECT_EQ(pane.error_output(), "");
+
+  // Every picture shown is one of the trace's frames, and it came in order.
+  std::map<std::uint64_t, std::string> golden;
+  std::istringstream trace(file_text(fs::path(RELIEF_SOURCE_DIR) / "tests/golden/sample.trace"));
+  for (std::string line; std::getline(trace, line);) golden[std::stoull(line)] = line;
+  const TimingLogLines log = read_timing_log(logs / "timing");
+  EXPECT_EQ(log.retraces, golden);
+  ASSERT_GE(log.presented.size(), 100U);
+  for (std::size_t i = 0; i < log.presented.size(); ++i) {
+    EXPECT_TRUE(golden.contains(log.presented[i])) << log.presented[i];
+    if (i > 0) {
+      EXPECT_GT(log.presented[i], log.presented[i - 1]);
+    }
+  }
+  EXPECT_EQ(log.presented.back(), log.retraces.rbegin()->first) << "the fade's last step is shown, not left out";
+}
+
+TEST(TerminalPlayer, QEscAndCtrlCEndItAtOnceAndSigtermAndSighupToo) {
+  if (!have_tmux()) GTEST_SKIP() << "no tmux";
+  for (const std::string stop : {"q", "\x1b", "\x03", "SIGTERM", "SIGHUP"}) {
+    const TmuxPane pane(80, 24, play_command("--terminal=symbols"), kSampleDir);
+    std::this_thread::sleep_for(700ms);
+    if (stop == "SIGTERM" || stop == "SIGHUP") {
+      kill(pane.command_pid(), stop == "SIGTERM" ? SIGTERM : SIGHUP);
+    } else {
+      pane.send_keys(stop);
+    }
+    // A whole run takes six seconds.
+    EXPECT_EQ(pane.exit_code(2s), 0) << static_cast<int>(stop[0]) << " " << pane.error_output();
+    EXPECT_EQ(pane.mode_after(), pane.mode_before()) << static_cast<int>(stop[0]);
+    EXPECT_EQ(pane.capture(true).find("\x1b[38;2"), std::string::npos);
+  }
+}
+
+TEST(TerminalPlayer, PlayWithNoDisplaySaysSoInOneLineAndPlaysInTheTerminal) {
+  if (!have_tmux()) GTEST_SKIP() << "no tmux";
+  const TmuxPane pane(80, 24, play_command(""), kSampleDir);
+  std::this_thread::sleep_for(1200ms);
+  EXPECT_GT(brightest_cell(pane.capture(true)).brightness, 0);
+  pane.send_keys("q");
+  EXPECT_EQ(pane.exit_code(3s), 0);
+  EXPECT_EQ(pane.error_output(),
+            "relief-tool: no display found: playing in the terminal (--terminal=MODE chooses how it draws)\n");
+  EXPECT_EQ(pane.mode_after(), pane.mode_before());
+}
+
+TEST(TerminalPlayer, ABadTerminalIsSaidWithExitOneAndTheTerminalAsItWas) {
+  if (!have_tmux()) GTEST_SKIP() << "no tmux";
+  struct Case {
+    int columns;
+    int rows;
+    std::string command;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {80, 24, "TERM=dumb " + play_command("--terminal"), "cannot place or colour its cells"},
+      {20, 5, play_command("--terminal=symbols"), "the terminal is 20 x 5 cells; the intro needs at least 40 x 12"},
+      {80, 24, "bash -o pipefail -c " + quoted(play_command("--terminal=symbols") + " | true"),
+       "standard output is not a terminal"},
+      {80, 24, play_command("--terminal") + " > /dev/null", "standard output is not a terminal"},
+      {80, 24, play_command("--terminal=sixels") + " >&-", "standard output is not a terminal"},
+  };
+  for (const Case& test_case : cases) {
+    const TmuxPane pane(test_case.columns, test_case.rows, test_case.command, kSampleDir);
+    EXPECT_EQ(pane.exit_code(10s), 1) << test_case.command;
+    EXPECT_NE(pane.error_output().find(test_case.message), std::string::npos) << pane.error_output();
+    EXPECT_EQ(pane.mode_after(), pane.mode_before()) << test_case.command;
+  }
+}
+
+TEST(TerminalPlayer, TheErrorReportIsDrawnWaitsForAKeyFromTheTerminalAndIsOnTheScreenAfter) {
+  if (!have_tmux()) GTEST_SKIP() << "no tmux";
+  test::TempDir folder;
+  fs::copy_file(kSampleDir / "logo.pal", folder / "logo.pal");
+  const TmuxPane pane(80, 24, play_command("--terminal=symbols"), folder.path());
+  // The report waits: no exit until a key comes, which q is too.
+  EXPECT_EQ(pane.exit_code(1500ms), std::nullopt);
+  EXPECT_GT(brightest_cell(pane.capture(true)).brightness, 0) << "the teletype's text on the screen";
+  pane.send_keys("q");
+  EXPECT_EQ(pane.exit_code(3s), 255);
+  EXPECT_EQ(pane.mode_after(), pane.mode_before());
+  const std::string screen = pane.capture(false);
+  EXPECT_NE(screen.find("File not found in module KARVEN"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Hit any key to return to system"), std::string::npos) << screen;
+}
+
+TEST(TerminalPlayer, TheWindowsOptionsAndAnUnknownModeAreUsageErrors) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {"play", "--terminal", "--loop"},
+           {"play", "--terminal=sixels", "--scale", "2"},
+           {"play", "--terminal=ascii"},
+       }) {
+    const test::ChildResult result = test::run_tool(arguments, kSampleDir);
+    EXPECT_EQ(result.exit_code, 2) << arguments.back();
+    EXPECT_NE(result.err.find("see relief-tool play --help"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace relief
