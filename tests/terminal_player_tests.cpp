@@ -294,6 +294,7 @@ TEST(TerminalPlayer, TheErrorReportIsDrawnWaitsForAKeyFromTheTerminalAndIsOnTheS
   if (!have_tmux()) GTEST_SKIP() << "no tmux";
   test::TempDir folder;
   fs::copy_file(kSampleDir / "logo.pal", folder / "logo.pal");
+  std::ofstream(folder / "logo.bin") << "not a memory image";
   const TmuxPane pane(80, 24, play_command("--terminal=symbols"), folder.path());
   // The report waits: no exit until a key comes, which q is too.
   EXPECT_EQ(pane.exit_code(1500ms), std::nullopt);
@@ -302,7 +303,7 @@ TEST(TerminalPlayer, TheErrorReportIsDrawnWaitsForAKeyFromTheTerminalAndIsOnTheS
   EXPECT_EQ(pane.exit_code(3s), 255);
   EXPECT_EQ(pane.mode_after(), pane.mode_before());
   const std::string screen = pane.capture(false);
-  EXPECT_NE(screen.find("File not found in module KARVEN"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Bad file mode in module KARVEN"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Hit any key to return to system"), std::string::npos) << screen;
 }
 
