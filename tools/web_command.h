@@ -1,5 +1,6 @@
-// relief-tool web --dir DIR --out SITE [--page PAGE] [--force]: the intro as a
-// static web site (page, scripts, .wasm and the folder's pair), ready to upload.
+// relief-tool web --dir DIR --out SITE|NAME.html [--kiosk] [--page PAGE] [--force]:
+// the intro as a static web site (page, scripts, .wasm and the folder's pair),
+// ready to upload, or as one HTML file that plays by itself, from disk too.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -10,18 +11,22 @@ namespace relief::tool {
 
 struct WebSiteOptions {
   std::filesystem::path directory = ".";
+  // A folder for the site, or a name ending in ".html" for one file.
   std::filesystem::path out;
-  // The page that `make web` built.
+  // The built page; empty: the one installed beside relief-tool.
   std::filesystem::path page;
   bool force = false;
+  // The screen with Play and Fullscreen only, for visitors.
+  bool kiosk = false;
 };
 
 // The files of a built page, as `make web` leaves them.
 inline constexpr const char* kPageFiles[] = {"index.html", "relief.js", "relief-page.js", "relief-page.wasm"};
 
 // All or nothing: the site is assembled in a new folder beside `out` and
-// renamed into place; an existing `out` is refused unless `force`, and then
-// replaced whole. Throws ToolError.
+// renamed into place, one file is written beside itself and renamed; an
+// existing `out` is refused unless `force`, and then replaced whole. Says on
+// standard error what it wrote and how to view it. Throws ToolError.
 void export_web_site(const WebSiteOptions& options);
 
 void add_web_command(CLI::App& app);
