@@ -3,7 +3,8 @@
 #   make test  installs what is missing, builds, runs all tests
 #   make       builds (after installing what is missing)
 #   make quick-test   the tests that take no window, no ffmpeg and no long run (a few seconds)
-#   make install PREFIX=~/.local   builds and installs relief, relief-tool, the sample and the man pages
+#   make install PREFIX=~/.local   builds and installs relief, relief-tool, the sample and the man pages,
+#                                  and the page for relief-tool web where emscripten is installed
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -59,6 +60,9 @@ fuzz:
 	JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS)
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@if command -v em++ >/dev/null; then $(MAKE) --no-print-directory web && \
+	  cmake --install $(WEB_DIR)/.build --component page --prefix $(PREFIX); \
+	else echo "The page is not installed: relief-tool web needs it built with emscripten (sudo apt-get install emscripten)."; fi
 	@case ":$$PATH:" in *":$(abspath $(PREFIX))/bin:"*) ;; \
 	  *) echo "$(abspath $(PREFIX))/bin is not on PATH: add it with  export PATH=\"$(abspath $(PREFIX))/bin:\$$PATH\"";; esac
 
@@ -76,16 +80,17 @@ web:
 	emcmake cmake -S web -B $(WEB_DIR)/.build -DCMAKE_BUILD_TYPE=Release -DRELIEF_PAGE_DIR=$(abspath $(WEB_DIR))
 	cmake --build $(WEB_DIR)/.build -j $(JOBS)
 
-# The page's end-to-end tests in Debian's Chromium (playwright-core from the
-# lockfile), where emscripten, Chromium and npm are installed.
+# The page's end-to-end tests in Debian's Chromium and Firefox (puppeteer-core
+# from the lockfile), where emscripten, both browsers and npm are installed.
 test-web: build
-	@if command -v em++ >/dev/null && command -v chromium >/dev/null && command -v npm >/dev/null; then \
+	@if command -v em++ >/dev/null && command -v chromium >/dev/null && command -v firefox-esr >/dev/null && \
+	    command -v npm >/dev/null; then \
 	  $(MAKE) --no-print-directory web && \
 	  { [ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
 	    (cd tests/web && npm ci --no-audit --no-fund); } && \
 	  cd tests/web && RELIEF_TOOL=$(abspath $(BUILD_DIR))/relief-tool RELIEF_WEB_DIR=$(abspath $(WEB_DIR)) \
-	    CHROMIUM=$$(command -v chromium) node --test; \
-	else echo "Skipping the page tests: they need em++ (emscripten), chromium and npm (sudo apt-get install emscripten chromium npm)."; fi
+	    CHROMIUM=$$(command -v chromium) FIREFOX=$$(command -v firefox-esr) node --test; \
+	else echo "Skipping the page tests: they need em++ (emscripten), chromium, firefox-esr and npm (sudo apt-get install emscripten chromium firefox-esr npm)."; fi
 
 clean:
 	rm -rf $(BUILD_DIR) $(WEB_DIR)
