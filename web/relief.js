@@ -92,7 +92,7 @@
     const found = MEANINGS.find(([error]) => text.includes(`${error} in module`));
     const words = [found ? found[1] : 'The intro stopped with an error report of its run-time, shown on the screen as the PC showed it.'];
     if (Math.abs(luma(rgbOf(palette, REPORT_COLOUR)) - luma(rgbOf(palette, 0))) < 64) {
-      words.push(`The PC writes the report in colour ${REPORT_COLOUR} of the logo's palette, which in this logo hardly differs from the background, so the screen looks empty.`);
+      words.push(`The screen shows the report in colour ${REPORT_COLOUR} of this logo's palette, close to its background, so it is hard to see.`);
     }
     if (running) words.push('Click the screen or press a key to end it, as the PC waited for one.');
     return words.join(' ');
