@@ -13,7 +13,6 @@
 #include "intro/phases.h"
 #include "platform/hosts/window/window_host.h"
 #include "tools/command_line.h"
-#include "tools/machine_models.h"
 #include "tools/machine_option.h"
 #include "tools/output/atomic_file.h"
 #include "tools/tool_support.h"
@@ -51,7 +50,7 @@ int run_play(const PlayOptions& options) {
   }
   PcConfig config;
   config.directory_fd = directory.get();
-  config.costs = machine_costs(options.machine);
+  config.costs = machine_option_costs(options.machine);
   // The intro with options: it creates a missing "logo.pal" as the intro does.
   config.creates_missing_files = true;
   const IntroOptions intro_options{options.rating};

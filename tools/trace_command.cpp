@@ -10,8 +10,8 @@
 #include "intro/phases.h"
 #include "platform/hosts/frame_crc.h"
 #include "platform/hosts/headless_host.h"
+#include "platform/posix/terminal_console.h"
 #include "tools/command_line.h"
-#include "tools/machine_models.h"
 #include "tools/machine_option.h"
 #include "tools/tool_support.h"
 
@@ -34,7 +34,7 @@ int run_trace(const TraceOptions& options) {
   const FileDescriptor directory = open_logo_directory(options.directory);
   PcConfig config;
   config.directory_fd = directory.get();
-  config.costs = machine_costs(options.machine);
+  config.costs = machine_option_costs(options.machine);
   TerminalConsole console;
   TracePrinter printer;
   const IntroOptions intro_options{options.rating};

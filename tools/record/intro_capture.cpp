@@ -7,7 +7,7 @@
 #include "intro/phases.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/interfaces/forwarding_run_time.h"
-#include "tools/machine_models.h"
+#include "tools/machine_option.h"
 #include "tools/tool_support.h"
 
 namespace relief::tool {
@@ -75,7 +75,7 @@ Recording record_intro(const IntroRun& run) {
   const FileDescriptor directory = open_logo_directory(run.directory);
   PcConfig config;
   config.directory_fd = directory.get();
-  config.costs = machine_costs(run.machine);
+  config.costs = machine_option_costs(run.machine);
   ReportToStandardError console;
   Recording recording;
   StopSignals stop;
