@@ -22,11 +22,11 @@
 
 #include "intro/call_sites.h"
 #include "platform/dos/error_report.h"
-#include "platform/hosts/frame_crc.h"
 #include "platform/hosts/headless_host.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
+#include "tools/trace_command.h"
 
 namespace relief {
 namespace {
@@ -116,7 +116,7 @@ void twelve_frames(RunTimeServices& run_time, PortIo& ports) {
 // Keeps "<n> <screen crc> <dac crc>" for every retrace start.
 class TraceLines final : public FrameSink {
  public:
-  void on_retrace_start(const FrameView& frame) override { lines.push_back(trace_line(frame)); }
+  void on_retrace_start(const FrameView& frame) override { lines.push_back(tool::trace_line(frame.retrace_number, frame_crcs(frame))); }
   std::vector<std::string> lines;
 };
 

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "platform/clock/steady_real_clock.h"
-#include "platform/hosts/frame_crc.h"
+#include "platform/display/frame_crcs.h"
 #include "platform/hosts/host.h"
 #include "platform/hosts/terminal_only_host.h"
 #include "platform/hosts/window/latest_frame.h"
@@ -138,10 +138,10 @@ class HostWindow {
     if (presenter_) draw_and_present(0);
   }
 
-  // Shows `picture` unless the window shows it already; true when it presented.
-  bool show(const Picture& picture, std::uint64_t retrace_number) {
-    if (!presenter_ || picture == shown_) return false;
-    shown_ = picture;
+  // Shows `frame` unless the window shows it already; true when it presented.
+  bool show(const DisplayFrame& frame, std::uint64_t retrace_number) {
+    if (!presenter_ || frame == shown_) return false;
+    shown_ = frame;
     draw_and_present(retrace_number);
     return true;
   }
@@ -227,7 +227,7 @@ class HostWindow {
   WindowHandle window_;
   RendererHandle renderer_;
   std::unique_ptr<Presenter> presenter_;
-  Picture shown_;
+  DisplayFrame shown_;
 };
 
 // What the user asked for through the window.
@@ -298,9 +298,7 @@ class ProgramThread final : public Host {
     }
     if (shows_pictures_) latest_.on_retrace_start(frame);
   }
-  void show_drawn(const FrameView& frame) override {
-    latest_.show(frame.retrace_number, frame.mode, frame.screen, frame.dac);
-  }
+  void show_drawn(const FrameView& frame) override { latest_.show(frame); }
 
  private:
   static Clock::time_point time_point_of(std::int64_t ns) {
@@ -345,7 +343,7 @@ RunOutcome play_once(const PcProgram& program, const PcConfig& config, HostWindo
   const Clock::duration period = window.refresh_period() - kPresentSlack;
   const Clock::duration event_interval = window.shows_pictures() ? kEventInterval : kUnseenEventInterval;
   bool stopped = false;
-  Picture picture;
+  DisplayFrame frame;
   std::uint64_t retrace_number = 0;
   bool waiting_to_be_shown = false;
   Clock::time_point next_present = Clock::now();
@@ -357,11 +355,11 @@ RunOutcome play_once(const PcProgram& program, const PcConfig& config, HostWindo
     }
     const Clock::time_point events_due = Clock::now() + event_interval;
     const Clock::time_point deadline = waiting_to_be_shown ? std::min(next_present, events_due) : events_due;
-    const LatestFrame::Wait got = run.latest().take_newer(picture, retrace_number, deadline);
+    const LatestFrame::Wait got = run.latest().take_newer(frame, retrace_number, deadline);
     if (got == LatestFrame::Wait::Finished) break;
     if (got == LatestFrame::Wait::NewPicture) waiting_to_be_shown = true;
     if (waiting_to_be_shown && Clock::now() >= next_present) {
-      if (window.show(picture, retrace_number)) next_present = Clock::now() + period;
+      if (window.show(frame, retrace_number)) next_present = Clock::now() + period;
       waiting_to_be_shown = false;
     }
   }
