@@ -50,8 +50,9 @@
   const pending = new Set();  // pictures waiting for their moment
   const hex = (value) => value.toString(16).padStart(8, '0');
 
+  // A null `rgba`: the canvas shows this picture already.
   function drawPicture(rgba, retrace, dueMs) {
-    context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), WIDTH, HEIGHT), 0, 0);
+    if (rgba) context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), WIDTH, HEIGHT), 0, 0);
     const now = performance.now();
     if (dueMs >= 0) relief.drawn.push(now - dueMs);
     if (relief.firstFrameMs === null && relief.clickedAt !== null) relief.firstFrameMs = now - relief.clickedAt;
@@ -124,7 +125,7 @@
         drawPicture(rgba, retrace, dueMs);
         return;
       }
-      const copy = rgba.slice();
+      const copy = rgba && rgba.slice();
       const timer = setTimeout(() => {
         pending.delete(timer);
         drawPicture(copy, retrace, dueMs);
@@ -189,9 +190,11 @@
     const machine = Number(machineSelect.value);
     const run = module.ccall('relief_page_play', 'number', ['number', 'number'], [page, machine], { async: true });
     running = run;
+    stage.classList.add('running');
     const exitCode = await run;
     if (running !== run) return;  // replaced by a newer run
     running = null;
+    stage.classList.remove('running');
     if (relief.state === 'playing') {
       relief.state = exitCode === 0 ? 'ended' : 'error';
       if (exitCode === 0) say(`Played ${filesLabel}. Click or press Enter to play again.`);

@@ -5,6 +5,8 @@
 
 #include <emscripten.h>
 
+#include <cmath>
+
 // A timer sleep that the page may end early (Module.reliefWake): a key, a
 // click, a stop, or the page shown again after a hidden tab's slowed timers.
 // A timer set in a timer's callback (as the resumed run sets its next one)
@@ -24,8 +26,7 @@ EM_ASYNC_JS(void, relief_page_sleep, (double ms), {
   }
   await new Promise((resolve) => {
     let timer = null;
-    // A timer's delay counts whole milliseconds, cut off: rounded up, it ends no sooner than asked.
-    Module.reliefUnnested(() => { timer = setTimeout(resolve, Math.ceil(ms)); });
+    Module.reliefUnnested(() => { timer = setTimeout(resolve, ms); });
     Module.reliefWake = () => {
       clearTimeout(timer);
       resolve();
@@ -55,8 +56,10 @@ void PageClock::sleep_until(std::int64_t deadline_ns) {
   while (control_.paused() && !control_.stop_requested()) relief_page_sleep(kPausePollMs);
   const double deadline_ms = static_cast<double>(deadline_ns) / kNanosecondsPerMs;
   const double left = deadline_ms - now_ms();
+  // A timer's delay counts whole milliseconds (a fraction is cut off): it
+  // ends at most kSpinMs early, left to spin, or less than a millisecond late.
   if (left > kSpinMs) {
-    relief_page_sleep(left);
+    relief_page_sleep(std::ceil(left - kSpinMs));
     return;
   }
   while (now_ns() < deadline_ns) {
