@@ -49,7 +49,7 @@ const Recording& sample_excerpt() {
       part.frames.insert(part.frames.end(), from, from + static_cast<std::ptrdiff_t>(count));
     };
     take(0, 10);
-    take(fade_step_retrace(kLastFadeInStep) - 5, 10);
+    take(fadeStepRetrace(kLastFadeInStep) - 5, 10);
     return part;
   }();
   return excerpt;
@@ -413,7 +413,7 @@ TEST(Preview, IsTheLastFadeInStepAsTheIntroMakesIt) {
       test::run_child({RELIEF_TOOL_PATH, "preview", "--dir", kSampleDir, "--out", (out / "sample.png").string()},
                       out.path());
   ASSERT_EQ(sample.exit_code, 0) << sample.err;
-  const Frame& last_fade_in_step = *sample_recording().frames[fade_step_retrace(kLastFadeInStep) - 1];
+  const Frame& last_fade_in_step = *sample_recording().frames[fadeStepRetrace(kLastFadeInStep) - 1];
   EXPECT_EQ(read_png(out / "sample.png").rgb, FrameLayout(1, true).scale_rgb(last_fade_in_step));
 
   // Levels above 63 never settle: the register keeps the low 6 bits, so the

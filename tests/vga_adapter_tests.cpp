@@ -54,7 +54,7 @@ TEST_F(AdapterFixture, PortsNothingDrivesReadAsFF) {
 
 TEST_F(AdapterFixture, StatusBit3FollowsTheRetraceSchedule) {
   struct Case {
-    EmuTime time;
+    EmulatedTime time;
     bool in_retrace;
   };
   const Case cases[] = {{kRetraceTicks, false},      {kFrameTicks - 1, false},      {kFrameTicks, true},

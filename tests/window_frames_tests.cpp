@@ -1,11 +1,9 @@
-// What passes between the intro's thread and the window's: the latest
-// picture, and the timing record.
+// What passes between the intro's thread and the window's: the latest frame.
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "platform/hosts/window/latest_frame.h"
-#include "platform/hosts/window/timing_log.h"
 
 namespace relief {
 namespace {
@@ -59,18 +57,6 @@ TEST(LatestFrame, OnceTheRunHasEndedWhatItLeftIsNotShown) {
   DisplayFrame picture;
   std::uint64_t retrace = 0;
   EXPECT_EQ(latest.take_newer(picture, retrace, Clock::now()), LatestFrame::Wait::Finished);
-}
-
-TEST(TimingLog, OneLinePerEventInTheOrderTheyCame) {
-  TimingLog log;
-  const Clock::time_point zero{};
-  log.run_started(zero + std::chrono::nanoseconds(100));
-  log.presented(0, zero + std::chrono::nanoseconds(150));
-  log.retrace_started(1, zero + std::chrono::nanoseconds(200), zero + std::chrono::nanoseconds(205), 0xd876e41d,
-                      0x0000abcd);
-  log.presented(1, zero + std::chrono::nanoseconds(300));
-  log.run_ended(zero + std::chrono::nanoseconds(400));
-  EXPECT_EQ(log.text(), "start 100\npresent 0 150\nretrace 1 200 205 d876e41d 0000abcd\npresent 1 300\nend 400\n");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
+#include "tools/play/timing_log.h"
 #include "tools/trace_command.h"
 
 namespace relief {
@@ -116,7 +117,9 @@ void twelve_frames(RunTimeServices& run_time, PortIo& ports) {
 // Keeps "<n> <screen crc> <dac crc>" for every retrace start.
 class TraceLines final : public FrameSink {
  public:
-  void on_retrace_start(const FrameView& frame) override { lines.push_back(tool::trace_line(frame.retrace_number, frame_crcs(frame))); }
+  void on_retrace_start(const FrameView& frame) override {
+    lines.push_back(tool::trace_line(frame.retrace_number, frame_crcs(frame)));
+  }
   std::vector<std::string> lines;
 };
 
@@ -128,9 +131,9 @@ TEST(WindowHost, TheWindowShowsTheHeadlessRunsFramesEachNoEarlierThanDue) {
     test::RecordingConsole console;
     TraceLines headless;
     ASSERT_EQ(run_headless(twelve_frames, config, console, &headless), 0);
-    TimingLog log;
+    tool::TimingLog log;
     WindowOptions options;
-    options.timing_log = &log;
+    options.observer = &log;
     ASSERT_EQ(run_in_window(twelve_frames, config, options), 0);
     std::istringstream text(log.text());
     std::vector<std::string> shown;
