@@ -42,7 +42,7 @@ namespace {
 
 constexpr double kNanosecondsPerMs = 1e6;
 // Less than this before the deadline is spun rather than slept: a timer costs more.
-constexpr double kSpinMs = 0.25;
+constexpr double kSpinMs = 0.5;
 // How often a hidden page looks whether it is shown again, should no wake come.
 constexpr double kPausePollMs = 100;
 
@@ -57,7 +57,7 @@ void PageClock::sleep_until(std::int64_t deadline_ns) {
   const double deadline_ms = static_cast<double>(deadline_ns) / kNanosecondsPerMs;
   const double left = deadline_ms - now_ms();
   // A timer's delay counts whole milliseconds (a fraction is cut off): it
-  // ends at most kSpinMs early, left to spin, or less than a millisecond late.
+  // ends up to kSpinMs early, left to spin, or up to kSpinMs late.
   if (left > kSpinMs) {
     relief_page_sleep(std::ceil(left - kSpinMs));
     return;
