@@ -99,11 +99,14 @@ fuzz:
 # Stripped, and listed in $(BUILD_DIR)/install_manifest.txt for make uninstall.
 install: build
 	@cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
+	@if command -v em++ >/dev/null; then $(MAKE) --no-print-directory web && \
+	  cmake --install $(WEB_DIR)/.build --component page --prefix $(PREFIX); \
+	else echo "The page is not installed: relief-tool web needs it built with emscripten (sudo apt-get install emscripten)."; fi
 	@case ":$$PATH:" in *":$(abspath $(PREFIX))/bin:"*) ;; \
 	  *) echo "$(abspath $(PREFIX))/bin is not on PATH: add it with  export PATH=\"$(abspath $(PREFIX))/bin:\$$PATH\"";; esac
 
 uninstall:
-	@sh scripts/uninstall.sh $(BUILD_DIR)/install_manifest.txt
+	@sh scripts/uninstall.sh $(BUILD_DIR)/install_manifest.txt $(WEB_DIR)/.build/install_manifest_page.txt
 
 # The Debian package: a build of its own for /usr, the page in it, the
 # dependencies worked out from the binaries; lintian checks it.
@@ -115,7 +118,7 @@ deb: deps
 	@sh scripts/install-deps.sh $(DEB_PACKAGES) emscripten $(if $(shell command -v node),,nodejs)
 	@$(MAKE) web
 	@cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
-	  -DRELIEF_BENCHMARKS=OFF -DRELIEF_DEBIAN_PACKAGE=ON -DRELIEF_WEB_PAGE_DIR=/usr/share/relief/page \
+	  -DRELIEF_BENCHMARKS=OFF -DRELIEF_DEBIAN_PACKAGE=ON \
 	  -DRELIEF_PAGE_FILES=$(abspath $(WEB_DIR)) \
 	  -DCMAKE_CXX_FLAGS="$(call deb_flags,CPPFLAGS) $(call deb_flags,CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$(call deb_flags,LDFLAGS)" -DCMAKE_MODULE_LINKER_FLAGS="$(call deb_flags,LDFLAGS)" \
@@ -141,7 +144,7 @@ web:
 	  >/dev/null
 	@cmake --build $(WEB_DIR)/.build -j $(JOBS)
 
-# The page's end-to-end tests in Debian's Chromium and Firefox (playwright-core
+# The page's end-to-end tests in Debian's Chromium and Firefox (puppeteer-core
 # from the lockfile).
 test-web: test-deps build
 	@$(MAKE) web

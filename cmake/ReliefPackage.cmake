@@ -12,7 +12,7 @@ set(RELIEF_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/relief)
 install(FILES assets/logo.bin assets/logo.pal assets/sample-source.png DESTINATION ${RELIEF_DATA_DIR})
 install(DIRECTORY assets/samples DESTINATION ${RELIEF_DATA_DIR})
 if(RELIEF_PAGE_FILES)
-  install(DIRECTORY ${RELIEF_PAGE_FILES}/ DESTINATION ${RELIEF_DATA_DIR}/page PATTERN .build EXCLUDE)
+  install(DIRECTORY ${RELIEF_PAGE_FILES}/ DESTINATION ${RELIEF_PAGE_INSTALL_DIR} PATTERN .build EXCLUDE)
 endif()
 
 # The README with the pictures and pages it links to, as they lie in the tree.

@@ -1,11 +1,15 @@
-// The web site export: the page and the pair, all or nothing.
+// The web site export: the page and the pair, all or nothing, as a folder or
+// as one file with everything inline.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
+#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/memory_image.h"
@@ -175,6 +179,107 @@ TEST_F(WebExport, AFileInTheWayIsNotReplacedEvenWhenForced) {
   options.force = true;
   EXPECT_THROW(export_web_site(options), ToolError);
   EXPECT_EQ(read("site"), "a file");
+}
+
+// The places of a built page's index.html that a kiosk page and one file change.
+constexpr const char* kIndexWithHooks =
+    "<html><body>\n<script src=\"relief-page.js\"></script>\n<script src=\"relief.js\"></script>\n</body></html>";
+
+std::vector<std::uint8_t> from_base64(std::string_view text) {
+  static constexpr std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<std::uint8_t> bytes;
+  std::uint32_t group = 0;
+  int bits = 0;
+  for (char digit : text) {
+    if (digit == '=') break;
+    group = (group << 6) | static_cast<std::uint32_t>(kDigits.find(digit));
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes.push_back(static_cast<std::uint8_t>(group >> bits));
+    }
+  }
+  return bytes;
+}
+
+std::string inflated(const std::vector<std::uint8_t>& packed, std::size_t size) {
+  std::string bytes(size, '\0');
+  uLongf length = size;
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(bytes.data()), &length, packed.data(), packed.size()), Z_OK);
+  bytes.resize(length);
+  return bytes;
+}
+
+// The file `name` as the one-file page carries it.
+std::string inline_file(const std::string& html, const std::string& name, std::size_t size) {
+  std::smatch found;
+  const std::regex block("<script type=\"application/octet-stream\" data-file=\"" + name + "\">([A-Za-z0-9+/=]*)</script>");
+  if (!std::regex_search(html, found, block)) return "(not inline)";
+  return inflated(from_base64(found[1].str()), size);
+}
+
+TEST_F(WebExport, OneFileHoldsThePageItsScriptsTheWasmAndThePair) {
+  write("page/index.html", kIndexWithHooks);
+  // Deflated and in base64, of every length modulo 3.
+  write("page/relief-page.wasm", std::string(1000, 'w') + "asm");
+  write("logo/logo.bin", "picture, 64,000 bytes in a real one");
+  options.out = root / "intro.html";
+  export_web_site(options);
+  EXPECT_EQ(root.entries(), (std::vector<std::string>{"intro.html", "logo", "page"}));
+  const std::string html = read("intro.html");
+  EXPECT_EQ(inline_file(html, "relief-page.wasm", 2000), std::string(1000, 'w') + "asm");
+  EXPECT_EQ(inline_file(html, "logo.bin", 2000), "picture, 64,000 bytes in a real one");
+  EXPECT_EQ(inline_file(html, "logo.pal", 2000), "palette");
+  EXPECT_NE(html.find("<script>\nrelief-page.js\n</script>"), std::string::npos);
+  EXPECT_NE(html.find("<script>\nrelief.js\n</script>"), std::string::npos);
+  EXPECT_EQ(html.find("src="), std::string::npos);
+  EXPECT_NE(html.find("<body>"), std::string::npos);
+}
+
+TEST_F(WebExport, AKioskPageIsMarkedForThePageScript) {
+  write("page/index.html", kIndexWithHooks);
+  options.kiosk = true;
+  export_web_site(options);
+  EXPECT_EQ(read("site/index.html").find("<body class=\"kiosk\">"), std::string("<html>").size());
+  options.out = root / "kiosk.html";
+  export_web_site(options);
+  EXPECT_NE(read("kiosk.html").find("<body class=\"kiosk\">"), std::string::npos);
+}
+
+TEST_F(WebExport, APageItCannotInlineIsRefusedAndNothingIsWritten) {
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* text;
+  };
+  for (const Case& c : {Case{"a page of another make", "page/index.html", "<html><body></body></html>"},
+                        Case{"a script the parser would end early", "page/relief.js", "x = '</script>';"},
+                        Case{"a script with a comment opener", "page/relief-page.js", "if (a <!--b) {}"}}) {
+    SCOPED_TRACE(c.what);
+    write("page/index.html", kIndexWithHooks);
+    write("page/relief.js", "relief.js");
+    write("page/relief-page.js", "relief-page.js");
+    write(c.file, c.text);
+    options.out = root / "intro.html";
+    EXPECT_THROW(export_web_site(options), ToolError);
+    EXPECT_EQ(root.entries(), (std::vector<std::string>{"logo", "page"}));
+  }
+}
+
+TEST_F(WebExport, AnExistingFileIsKeptUnlessForcedAndAFolderAlways) {
+  write("page/index.html", kIndexWithHooks);
+  options.out = root / "intro.html";
+  write("intro.html", "old");
+  EXPECT_THROW(export_web_site(options), ToolError);
+  EXPECT_EQ(read("intro.html"), "old");
+  options.force = true;
+  export_web_site(options);
+  EXPECT_NE(read("intro.html"), "old");
+
+  options.out = root / "folder.html";
+  std::filesystem::create_directory(root / "folder.html");
+  EXPECT_THROW(export_web_site(options), ToolError);
+  EXPECT_TRUE(std::filesystem::is_directory(root / "folder.html"));
 }
 
 }  // namespace

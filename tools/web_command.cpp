@@ -1,9 +1,12 @@
-// The web site export.
+// The web site export: a folder for a static server, or one self-contained file.
 #include "tools/web_command.h"
 
 #include <sys/stat.h>
+#include <zlib.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -11,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -26,19 +30,50 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using Bytes = std::vector<std::uint8_t>;
+
+// The places in index.html that a kiosk page and a one-file page change.
+constexpr std::string_view kBodyTag = "<body>";
+constexpr std::string_view kKioskBodyTag = "<body class=\"kiosk\">";
+constexpr std::string_view kModuleScriptTag = "<script src=\"relief-page.js\"></script>";
+constexpr std::string_view kPageScriptTag = "<script src=\"relief.js\"></script>";
+
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 // A file of the site, read whole; a site is a few hundred kilobytes.
-std::vector<std::uint8_t> read_whole(const fs::path& file) {
+Bytes read_whole(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in.is_open()) throw ToolError("cannot read " + quoted(file));
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw ToolError("cannot read " + quoted(file));
   return bytes;
 }
 
-void copy_into(const fs::path& file, AtomicFolder& site) {
-  site.write(file.filename().string(), read_whole(file));
+std::string read_text(const fs::path& file) {
+  const Bytes bytes = read_whole(file);
+  return {bytes.begin(), bytes.end()};
+}
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+bool is_single_file(const fs::path& out) { return lowercase_extension(out) == ".html"; }
+
+// Where the page is from the running relief-tool: installed beside it
+// (bin/ and share/relief/page/ of one prefix, wherever that prefix has moved),
+// or, in a clone, the build-web/ folder beside its build/.
+fs::path page_beside_program() {
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (error) throw ToolError("cannot find the page: where is relief-tool? (" + error.message() + ")");
+  const std::array candidates = {(program.parent_path() / RELIEF_PAGE_FROM_PROGRAM).lexically_normal(),
+                                 (program.parent_path() / ".." / "build-web").lexically_normal()};
+  for (const fs::path& candidate : candidates) {
+    if (fs::is_regular_file(candidate / kPageFiles[0], error)) return candidate;
+  }
+  throw ToolError("no page installed beside relief-tool (looked in " + quoted(candidates[0]) + " and " +
+                  quoted(candidates[1]) + "): run 'make web' (and 'make install'), or name the page's folder with --page");
 }
 
 // The most a memory image can hold (a 7-byte header and a one-word length of
@@ -119,37 +154,155 @@ void check_inputs(const WebSiteOptions& options) {
   const auto status = fs::symlink_status(options.out, error);
   if (!fs::exists(status)) return;
   if (!options.force) throw ToolError(quoted(options.out) + " exists: use --force to replace it");
-  if (!fs::is_directory(status)) throw ToolError(quoted(options.out) + " is not a folder: it is not replaced");
+  if (is_single_file(options.out)) {
+    if (fs::is_directory(status)) throw ToolError(quoted(options.out) + " is a folder: it is not replaced");
+  } else if (!fs::is_directory(status)) {
+    throw ToolError(quoted(options.out) + " is not a folder: it is not replaced");
+  }
+}
+
+// `tag` once in the page, replaced by `replacement`: a page of another
+// version would otherwise be written half changed.
+void replace_once(std::string& html, std::string_view tag, std::string_view replacement, const fs::path& page) {
+  const auto at = html.find(tag);
+  if (at == std::string::npos || html.find(tag, at + 1) != std::string::npos) {
+    throw ToolError("the page in " + quoted(page) + " is not one this relief-tool writes (" + std::string(tag) +
+                    " is not in its index.html once)");
+  }
+  html.replace(at, tag.size(), replacement);
+}
+
+std::string page_html(const WebSiteOptions& options) {
+  std::string html = read_text(options.page / "index.html");
+  if (options.kiosk) replace_once(html, kBodyTag, kKioskBodyTag, options.page);
+  return html;
+}
+
+// zlib's format, which a browser's DecompressionStream("deflate") reads.
+Bytes deflated(std::span<const std::uint8_t> bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  Bytes packed(size);
+  if (compress2(packed.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION) != Z_OK) {
+    throw ToolError("cannot compress the page's files");
+  }
+  packed.resize(size);
+  return packed;
+}
+
+std::string base64(std::span<const std::uint8_t> bytes) {
+  static constexpr std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t left = bytes.size() - i;
+    const std::uint32_t group = (std::uint32_t{bytes[i]} << 16) | (left > 1 ? std::uint32_t{bytes[i + 1]} << 8 : 0) |
+                                (left > 2 ? std::uint32_t{bytes[i + 2]} : 0);
+    text += kDigits[(group >> 18) & 63];
+    text += kDigits[(group >> 12) & 63];
+    text += left > 1 ? kDigits[(group >> 6) & 63] : '=';
+    text += left > 2 ? kDigits[group & 63] : '=';
+  }
+  return text;
+}
+
+// A data block the page's script reads by name (never run: its type is not a script's).
+std::string inline_file(std::string_view name, std::span<const std::uint8_t> bytes) {
+  return "<script type=\"application/octet-stream\" data-file=\"" + std::string(name) + "\">" +
+         base64(deflated(bytes)) + "</script>\n";
+}
+
+// A script as the page's own text. An HTML parser would end it at "</script"
+// and read "<!--" as the start of a comment inside it.
+std::string inline_script(const fs::path& file) {
+  const std::string script = read_text(file);
+  for (const std::string_view breaks : {"</script", "</SCRIPT", "<!--"}) {
+    if (script.find(breaks) != std::string::npos) {
+      throw ToolError(quoted(file) + " holds \"" + std::string(breaks) + "\" and cannot go inside the page");
+    }
+  }
+  return "<script>\n" + script + "\n</script>";
+}
+
+std::string single_file_html(const WebSiteOptions& options, const LogoPair& pair) {
+  std::string html = page_html(options);
+  std::string module = inline_file("relief-page.wasm", read_whole(options.page / "relief-page.wasm"));
+  module += inline_file("logo.bin", pair.picture);
+  if (pair.palette) module += inline_file("logo.pal", *pair.palette);
+  module += inline_script(options.page / "relief-page.js");
+  replace_once(html, kModuleScriptTag, module, options.page);
+  replace_once(html, kPageScriptTag, inline_script(options.page / "relief.js"), options.page);
+  return html;
+}
+
+std::string kilobytes(std::uintmax_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KiB"; }
+
+void write_single_file(const WebSiteOptions& options, const LogoPair& pair) {
+  const std::string html = single_file_html(options, pair);
+  AtomicFile file(options.out, options.force ? Overwrite::Replace : Overwrite::Refuse);
+  file.write(bytes_of(html));
+  file.commit();
+  std::error_code error;
+  const fs::path shown = fs::absolute(options.out, error);
+  std::fprintf(stderr,
+               "wrote %s (%s): one file that plays by itself. Open it in a browser (file://%s), attach it to a "
+               "mail, or put it on any web server.\n",
+               options.out.c_str(), kilobytes(html.size()).c_str(), (error ? options.out : shown).c_str());
+}
+
+void write_site(const WebSiteOptions& options, const LogoPair& pair) {
+  AtomicFolder site(options.out, options.force ? Overwrite::Replace : Overwrite::Refuse, kSiteMarker);
+  std::uintmax_t total = 0;
+  const auto add = [&](const std::string& name, std::span<const std::uint8_t> bytes) {
+    site.write(name, bytes);
+    total += bytes.size();
+  };
+  add("index.html", bytes_of(page_html(options)));
+  for (const char* name : kPageFiles) {
+    if (std::string_view(name) != "index.html") add(name, read_whole(options.page / name));
+  }
+  add("logo.bin", pair.picture);
+  // Without a palette the page plays as the intro does without one.
+  if (pair.palette) add("logo.pal", *pair.palette);
+  site.commit();
+  std::fprintf(stderr,
+               "wrote the site %s (%s): its index.html plays from any web server, e.g. "
+               "python3 -m http.server -d %s, then http://localhost:8000/ (from disk, write one file: --out "
+               "intro.html)\n",
+               options.out.c_str(), kilobytes(total).c_str(), options.out.c_str());
 }
 
 }  // namespace
 
 void export_web_site(const WebSiteOptions& options) {
-  check_inputs(options);
-  const LogoPair pair = read_logo_pair(options.directory);
-  AtomicFolder site(options.out, options.force ? Overwrite::Replace : Overwrite::Refuse, kSiteMarker);
-  for (const char* name : kPageFiles) copy_into(options.page / name, site);
-  site.write("logo.bin", pair.picture);
-  // Without a palette the page plays as the intro does without one.
-  if (pair.palette) site.write("logo.pal", *pair.palette);
-  site.commit();
+  WebSiteOptions found = options;
+  if (found.page.empty()) found.page = page_beside_program();
+  check_inputs(found);
+  const LogoPair pair = read_logo_pair(found.directory);
+  if (is_single_file(found.out)) {
+    write_single_file(found, pair);
+  } else {
+    write_site(found, pair);
+  }
 }
 
 void add_web_command(CLI::App& app) {
   auto options = std::make_shared<WebSiteOptions>();
-  options->page = RELIEF_WEB_PAGE_DIR;
   CLI::App* web = app.add_subcommand(
-      "web", "Write a static web site that plays the intro with the folder's logo.bin and logo.pal");
+      "web", "Write a web site, or one HTML file, that plays the intro with the folder's logo.bin and logo.pal");
   web->add_option("--dir", options->directory, "Folder holding logo.bin and logo.pal")
       ->type_name("DIR")
       ->capture_default_str();
-  web->add_option("--out", options->out, "Folder to write the site to (made; must not exist unless --force)")
-      ->type_name("DIR")
+  web->add_option("--out", options->out,
+                  "A name ending in .html: one file that plays by itself, from disk too; otherwise the folder to "
+                  "write the site to (made; must not exist unless --force)")
+      ->type_name("DIR|NAME.html")
       ->required();
-  web->add_option("--page", options->page, "The page that 'make web' built")
-      ->type_name("DIR")
-      ->capture_default_str();
-  web->add_flag("--force", options->force, "Replace an existing site folder that this command wrote");
+  web->add_flag("--kiosk", options->kiosk, "The screen with Play and Fullscreen only, for visitors");
+  web->add_option("--page", options->page,
+                  "The page that 'make web' built (default: the one installed beside relief-tool, or build-web/ "
+                  "beside its build folder)")
+      ->type_name("DIR");
+  web->add_flag("--force", options->force, "Replace an existing file, or a site folder that this command wrote");
   web->callback([options] { export_web_site(*options); });
 }
 

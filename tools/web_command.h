@@ -1,5 +1,6 @@
-// relief-tool web --dir DIR --out SITE [--page PAGE] [--force]: the intro as a
-// static web site (page, scripts, .wasm and the folder's pair), ready to upload.
+// relief-tool web --dir DIR --out SITE|NAME.html [--kiosk] [--page PAGE] [--force]:
+// the intro as a static web site (page, scripts, .wasm and the folder's pair),
+// ready to upload, or as one HTML file that plays by itself, from disk too.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -10,10 +11,13 @@ namespace relief::tool {
 
 struct WebSiteOptions {
   std::filesystem::path directory = ".";
+  // A folder for the site, or a name ending in ".html" for one file.
   std::filesystem::path out;
-  // The page that `make web` built.
+  // The built page; empty: the one installed beside relief-tool.
   std::filesystem::path page;
   bool force = false;
+  // The screen with Play and Fullscreen only, for visitors.
+  bool kiosk = false;
 };
 
 // The files of a built page, as `make web` leaves them.
@@ -24,9 +28,12 @@ inline constexpr const char* kSiteMarker = ".relief-site";
 
 // The pair is checked first: a "logo.bin" the intro would refuse, a
 // "logo.pal" it could not open as a file, or a file larger than any logo
-// file can use is refused before anything is written. All or nothing: the site is assembled in a new folder beside `out` and
-// renamed into place; an existing `out` is refused unless `force` and it is
-// one of our sites, and then replaced whole. Throws ToolError.
+// file can use is refused before anything is written. All or nothing: the
+// site is assembled in a new folder beside `out` and renamed into place, one
+// file is written beside itself and renamed; an existing `out` is refused
+// unless `force` (a folder only when it is one of our sites), and then
+// replaced whole. Says on standard error what it wrote and how to view it.
+// Throws ToolError.
 void export_web_site(const WebSiteOptions& options);
 
 void add_web_command(CLI::App& app);

@@ -1,5 +1,10 @@
 // The page around the intro: loads the sample pair (or the visitor's own),
-// plays on a click, shows each retrace start's picture as the run draws it.
+// plays on a click or Enter, shows each retrace start's picture as the run
+// draws it, and says beside the screen what an error report means.
+// ?autoplay plays at once (there is no sound, so browsers allow it), ?loop
+// plays again after each complete run, ?machine=NAME picks a machine model.
+// A page written as one file (relief-tool web --out NAME.html) carries its
+// .wasm and its pair inline, deflated, so that it plays from file:// too.
 // Test hooks: ?trace writes the virtual-time trace into <pre id="trace">;
 // ?capture=N keeps the canvas of retrace N in relief.captured; window.relief
 // holds {state, lines} during a real-time run, and for measuring, how late
@@ -8,6 +13,11 @@
 
 (function () {
   const WIDTH = 320, HEIGHT = 200;
+  // The memory image's header before the picture: marker, segment, offset, length.
+  const IMAGE_HEADER = 7, IMAGE_MARKER = 253;
+  // The run-time's teletype writes its report in this palette entry, over entry 0.
+  const REPORT_COLOUR = 15;
+  const LOOP_PAUSE_MS = 1000;
   const params = new URLSearchParams(location.search);
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
@@ -17,6 +27,10 @@
   const fileInput = document.getElementById('files');
   const machineSelect = document.getElementById('machine');
   const statusLine = document.getElementById('status');
+  const explanation = document.getElementById('explanation');
+  const kiosk = document.body.classList.contains('kiosk');
+  // Inside another page the screen waits for a click: the focus stays where the visitor has it.
+  const framed = window.self !== window.top;
 
   // state: idle, playing, ended or error; lines: "<n> <screen crc> <dac crc>" per retrace start.
   const relief = { state: 'idle', lines: [], lateness: [], drawn: [], clickedAt: null, firstFrameMs: null, captured: null };
@@ -30,14 +44,16 @@
   let report = '';  // what the run printed
   let running = null;  // the promise of the run in progress
   let starting = false;  // a run is being started: a second start waits for nothing and is dropped
+  let loopTimer = null;  // the next run of ?loop
   // While a run sleeps, the page calls the module's functions directly: this
   // emscripten's ccall would take a call made then for the run's own end.
 
   const pending = new Set();  // pictures waiting for their moment
   const hex = (value) => value.toString(16).padStart(8, '0');
 
+  // A null `rgba`: the canvas shows this picture already.
   function drawPicture(rgba, retrace, dueMs) {
-    context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), WIDTH, HEIGHT), 0, 0);
+    if (rgba) context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), WIDTH, HEIGHT), 0, 0);
     const now = performance.now();
     if (dueMs >= 0) relief.drawn.push(now - dueMs);
     if (relief.firstFrameMs === null && relief.clickedAt !== null) relief.firstFrameMs = now - relief.clickedAt;
@@ -55,6 +71,34 @@
   }
 
   function say(text) { statusLine.textContent = text; }
+
+  function explain(text) {
+    explanation.textContent = text;
+    explanation.hidden = !text;
+  }
+
+  // A colour register's 6 bits as 8, as the canvas shows them; bytes past a short palette read as 0.
+  const level = (value) => Math.floor((((value || 0) & 63) * 255 + 31) / 63);
+  const rgbOf = (palette, entry) => [0, 1, 2].map((k) => level(palette && palette[3 * entry + k]));
+  const luma = ([r, g, b]) => 0.299 * r + 0.587 * g + 0.114 * b;
+
+  const MEANINGS = [
+    ['Bad file mode', 'logo.bin is not a memory image: convert a picture with relief-tool convert.'],
+    ['File not found', 'There is no logo.bin: choose one (and its logo.pal) with “Your logo…”, or make them from a picture with relief-tool convert.'],
+    ['Out of memory', 'The emulated PC had too little memory for the picture.'],
+    ['Illegal function call', 'The emulated PC could not switch to 320 × 200 in 256 colours.'],
+  ];
+
+  // The run-time's report in plain words, and why the screen may not show it.
+  function explainReport(text, palette) {
+    const found = MEANINGS.find(([error]) => text.includes(`${error} in module`));
+    const words = [found ? found[1] : 'The intro stopped with an error report of its run-time, shown on the screen as the PC showed it.'];
+    if (Math.abs(luma(rgbOf(palette, REPORT_COLOUR)) - luma(rgbOf(palette, 0))) < 64) {
+      words.push(`The screen shows the report in colour ${REPORT_COLOUR} of this logo's palette, close to its background, so it is hard to see.`);
+    }
+    if (running) words.push('Click the screen or press a key to end it, as the PC waited for one.');
+    return words.join(' ');
+  }
 
   // Before the first run: where the screen is, and what starts it. Not a
   // frame of the intro's, which never draws before a click.
@@ -82,7 +126,7 @@
         drawPicture(rgba, retrace, dueMs);
         return;
       }
-      const copy = rgba.slice();
+      const copy = rgba && rgba.slice();
       const timer = setTimeout(() => {
         pending.delete(timer);
         drawPicture(copy, retrace, dueMs);
@@ -94,6 +138,7 @@
       if (relief.state === 'playing') relief.state = 'error';
       report += text;
       say(report.split(/\r?\n/).map((line) => line.trim()).filter(Boolean).join(' — '));
+      explain(explainReport(report, files.get('logo.pal')));
     },
   };
 
@@ -169,16 +214,22 @@
     }
     if (running !== run) return;  // replaced by a newer run
     running = null;
+    stage.classList.remove('running');
     if (relief.state === 'playing') {
       relief.state = exitCode === 0 ? 'ended' : 'error';
       if (exitCode === 0) say(`Played ${filesLabel}. Click or press Enter to play again.`);
     }
-    if (relief.state === 'error') clearCanvas();
+    if (relief.state === 'error') {
+      clearCanvas();
+      explain(explainReport(report, files.get('logo.pal')));
+    }
+    if (relief.state === 'ended' && params.has('loop')) loopTimer = setTimeout(play, LOOP_PAUSE_MS);
   }
 
   // The page itself failed (not the intro, whose errors are its report).
   function showFailure(error) {
     relief.state = 'error';
+    stage.classList.remove('running');
     dropPending();
     clearCanvas();
     say(`The page could not play ${filesLabel}: ${error.message}`);
@@ -196,12 +247,15 @@
     relief.drawn = [];
     relief.firstFrameMs = null;
     relief.captured = null;
+    if (report) explain('');  // the last run's report; a ?machine warning stays
     report = '';
+    clearTimeout(loopTimer);
     playButton.textContent = 'Replay';
     say(`Playing ${filesLabel}.`);
     const machine = Number(machineSelect.value);
     const run = module.ccall('relief_page_play', 'number', ['number', 'number'], [page, machine], { async: true });
     running = run;
+    stage.classList.add('running');
     return { run };
   }
 
@@ -240,6 +294,7 @@
     }
     files = chosen;
     filesLabel = chosen.has('logo.pal') ? 'your logo' : 'your logo, without a palette';
+    showIcon(files);
     play();
   }
 
@@ -249,13 +304,57 @@
     return new Uint8Array(await response.arrayBuffer());
   }
 
+  // A one-file page's files: <script type="application/octet-stream" data-file=NAME>, deflated, base64.
+  function inlineBlock(name) {
+    return document.querySelector(`script[type="application/octet-stream"][data-file="${name}"]`);
+  }
+
+  async function inflate(block) {
+    const packed = Uint8Array.from(atob(block.textContent), (character) => character.charCodeAt(0));
+    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
   async function loadSample() {
     const sample = new Map();
     for (const name of ['logo.bin', 'logo.pal']) {
-      const bytes = await fetchBytes(name);
+      const block = inlineBlock(name);
+      const bytes = block ? await inflate(block) : await fetchBytes(name);
       if (bytes) sample.set(name, bytes);
     }
+    showIcon(sample);
     return sample;
+  }
+
+  async function loadModule() {
+    const block = inlineBlock('relief-page.wasm');
+    if (block) handlers.wasmBinary = await inflate(block);
+    return createReliefModule(handlers);
+  }
+
+  // The tab's icon: the picture in its own palette, 4:3 on entry 0's colour.
+  function showIcon(pair) {
+    const image = pair.get('logo.bin');
+    if (!image || image.length < IMAGE_HEADER + WIDTH * HEIGHT || image[0] !== IMAGE_MARKER) return;
+    const palette = pair.get('logo.pal');
+    const colours = Array.from({ length: 256 }, (_, entry) => rgbOf(palette, entry));
+    const rgba = new Uint8ClampedArray(WIDTH * HEIGHT * 4);
+    for (let i = 0; i < WIDTH * HEIGHT; ++i) {
+      rgba.set(colours[image[IMAGE_HEADER + i]], 4 * i);
+      rgba[4 * i + 3] = 255;
+    }
+    const picture = document.createElement('canvas');
+    picture.width = WIDTH;
+    picture.height = HEIGHT;
+    picture.getContext('2d').putImageData(new ImageData(rgba, WIDTH, HEIGHT), 0, 0);
+    const icon = document.createElement('canvas');
+    icon.width = icon.height = 32;
+    const drawing = icon.getContext('2d');
+    drawing.fillStyle = `rgb(${colours[0].join(',')})`;
+    drawing.fillRect(0, 0, 32, 32);
+    drawing.imageSmoothingQuality = 'high';
+    drawing.drawImage(picture, 0, 4, 32, 24);
+    document.getElementById('icon').href = icon.toDataURL('image/png');
   }
 
   function fillMachines() {
@@ -267,6 +366,14 @@
       const description = module.ccall('relief_machine_description', 'string', ['number'], [i]);
       machineSelect.add(new Option(`${name}: ${description}`, String(i)));
     }
+  }
+
+  // ?machine=NAME: a model's name as relief-tool --machine takes it.
+  function chooseMachine(name) {
+    const models = Array.from(machineSelect.options).slice(1);
+    const found = models.find((option) => option.text.split(':')[0] === name);
+    if (found) machineSelect.value = found.value;
+    return found ? '' : `There is no machine '${name}' (there are ${models.map((option) => option.text.split(':')[0]).join(', ')}): it plays infinitely fast. `;
   }
 
   // As the command line's trace: the lines, then the report when the run
@@ -294,7 +401,7 @@
         toggleFullscreen();
       } else if (relief.state === 'playing' || (relief.state === 'error' && running)) {
         if (event.key.length === 1 || ['Enter', 'Escape', ' '].includes(event.key)) pressKey();
-      } else if (document.activeElement === stage && (event.key === 'Enter' || event.key === ' ')) {
+      } else if ([stage, document.body].includes(document.activeElement) && (event.key === 'Enter' || event.key === ' ')) {
         event.preventDefault();
         play();
       }
@@ -319,22 +426,35 @@
   async function start() {
     clearCanvas();
     wireEvents();
-    const [loaded, sample] = await Promise.all([createReliefModule(handlers), loadSample()]);
+    const [loaded, sample] = await Promise.all([loadModule(), loadSample()]);
     module = loaded;
     for (const [name, bytes] of sample) files.set(name, readPart(name, bytes));
     page = module.ccall('relief_page_new', 'number', [], []);
     fillMachines();
+    const machineWarning = params.has('machine') ? chooseMachine(params.get('machine')) : '';
     if (params.has('trace')) {
       runTrace();
       return;
     }
     playButton.disabled = false;
+    if (!framed) stage.focus({ preventScroll: true });
+    explain(machineWarning);
+    if (params.has('autoplay')) {
+      play();
+      return;
+    }
     drawInvitation();
-    say('Click the screen or press Play. Drop your own logo.bin and logo.pal on the page to play them.');
+    say(kiosk ? 'Click the screen or press Play.'
+              : 'Click the screen or press Play. Drop your own logo.bin and logo.pal on the page to play them.');
   }
 
   start().catch((error) => {
     relief.state = 'error';
-    say(`The page could not start: ${error.message}`);
+    // A browser fetches nothing from file://; the one-file page needs no fetch.
+    if (location.protocol === 'file:' && !inlineBlock('relief-page.wasm')) {
+      say('This page needs a web server: a browser loads no .wasm from a file. Serve its folder (python3 -m http.server), or write the intro as one file with relief-tool web --out intro.html.');
+    } else {
+      say(`The page could not start: ${error.message}`);
+    }
   });
 })();

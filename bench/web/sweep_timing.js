@@ -1,6 +1,6 @@
 // Times one sweep frame in Chromium, in the page's own build with one more
 // export: `make web`, `cmake --build build-web/.build --target relief-page-bench`,
-// then node bench/web/sweep_timing.js [BUILD_DIR] (playwright-core from
+// then node bench/web/sweep_timing.js [BUILD_DIR] (puppeteer-core from
 // tests/web). Prints milliseconds per frame, five rounds of 300 frames.
 'use strict';
 

@@ -3,12 +3,11 @@
 // and waits for a key or a click.
 'use strict';
 
-const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { ROOT, openPage, tool, runToEnd } = require('./support');
+const { ROOT, SITE, openPage, eachBrowser, tool, sleep, runToEnd, textOf } = require('./support');
 
 function canvasIsBlack() {
   const context = document.getElementById('screen').getContext('2d');
@@ -24,11 +23,11 @@ function drop(page, files) {
   }, files.map(({ name, bytes }) => ({ name, bytes: Array.from(bytes) })));
 }
 
-test('a dropped logo.bin without its palette plays as the intro would', { timeout: 60000 }, async (t) => {
+eachBrowser('a dropped logo.bin without its palette plays as the intro would', { timeout: 60000 }, async (t, name) => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'relief-web-'));
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
   fs.copyFileSync(path.join(ROOT, 'assets', 'logo.bin'), path.join(folder, 'logo.bin'));
-  const page = await openPage(t);
+  const page = await openPage(t, name);
   await drop(page, [{ name: 'LOGO.BIN', bytes: fs.readFileSync(path.join(folder, 'logo.bin')) }]);
   await page.waitForFunction(() => window.relief.state === 'playing');
   assert.strictEqual(await runToEnd(page), 'ended');
@@ -40,15 +39,20 @@ const endings = [
   { way: 'a click', end: (page) => page.click('#stage') },
   { way: 'a key', end: (page) => page.keyboard.press('x') },
 ];
-for (const { way, end } of endings) test(`a bad logo.bin shows the report until ${way}`, { timeout: 60000 }, async (t) => {
-  const page = await openPage(t);
+for (const { way, end } of endings) eachBrowser(`a bad logo.bin shows the report until ${way}`, { timeout: 60000 }, async (t, name) => {
+  const page = await openPage(t, name, SITE);
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'relief-web-'));
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
   fs.writeFileSync(path.join(folder, 'logo.bin'), 'not a memory image');
   fs.copyFileSync(path.join(ROOT, 'assets', 'logo.pal'), path.join(folder, 'logo.pal'));
-  await page.setInputFiles('#files', [path.join(folder, 'logo.bin'), path.join(folder, 'logo.pal')]);
-  await page.waitForFunction(() => window.relief.state === 'error', null, { timeout: 10000 });
-  assert.match(await page.textContent('#status'), /Bad file mode in module KARVEN {3}at address [0-9A-F]{4}:[0-9A-F]{4}/);
+  const input = await page.$('#files');
+  await input.uploadFile(path.join(folder, 'logo.bin'), path.join(folder, 'logo.pal'));
+  await page.waitForFunction(() => window.relief.state === 'error', { timeout: 10000 });
+  assert.match(await textOf(page, '#status'), /Bad file mode in module KARVEN {3}at address [0-9A-F]{4}:[0-9A-F]{4}/);
+  // Beside the screen, what it means and what to do.
+  assert.match(await textOf(page, '#explanation'),
+               /logo\.bin is not a memory image: convert a picture with relief-tool convert\./);
+  assert.ok(await page.$eval('#explanation', (element) => !element.hidden && element.getBoundingClientRect().height > 0));
 
   // The report and its prompt in the first six lines, over the flat colour of the palette's entry 0.
   const screen = await page.evaluate(() => {
@@ -67,9 +71,9 @@ for (const { way, end } of endings) test(`a bad logo.bin shows the report until 
 
   // The report waits: nothing ends it but a key or a click. Then the display
   // goes back to text, which the page shows black.
-  await page.waitForTimeout(300);
+  await sleep(300);
   assert.ok(!(await page.evaluate(canvasIsBlack)), 'the report is gone before the key wait ended');
   await end(page);
-  await page.waitForFunction(canvasIsBlack, null, { timeout: 5000 });
+  await page.waitForFunction(canvasIsBlack, { timeout: 5000 });
   assert.strictEqual(await page.evaluate(() => window.relief.state), 'error');
 });

@@ -1,14 +1,13 @@
-// A real-time run in Chromium shows exactly the trace's frames: its lines
+// A real-time run shows exactly the trace's frames: its lines
 // equal the trace, a canvas read back equals the tool's screenshot of that
 // retrace, and a hidden page holds the run and resumes it where it was.
 'use strict';
 
-const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { ROOT, SITE, serve, launch, openPage, tool, goldenLines, runToEnd } = require('./support');
+const { ROOT, SITE, serve, browserFor, openUrl, openPage, eachBrowser, tool, goldenLines, sleep, runToEnd } = require('./support');
 
 // A sweep frame: the lit relief, many colours.
 const CAPTURED_RETRACE = 40;
@@ -37,32 +36,29 @@ function setHidden(page, hidden) {
   }, hidden);
 }
 
-test('a real-time run', { timeout: 120000 }, async (t) => {
+eachBrowser('a real-time run', { timeout: 120000 }, async (t, name) => {
   const shots = fs.mkdtempSync(path.join(os.tmpdir(), 'relief-web-'));
   tool('screenshot', '--dir', path.join(ROOT, 'assets'), '--at', String(CAPTURED_RETRACE), '--scale', '1', '--no-aspect',
        '--out', path.join(shots, 'expected.png'));
   const server = await serve(SITE);
-  const browser = await launch();
   t.after(async () => {
-    await browser.close();
     await server.close();
     fs.rmSync(shots, { recursive: true, force: true });
   });
-  const page = await browser.newPage();
-  await page.goto(`${server.url}index.html?capture=${CAPTURED_RETRACE}`);
-  await page.waitForFunction(() => !document.getElementById('play').disabled);
+  const browser = await browserFor(t, name);
+  const page = await openUrl(browser, `${server.url}index.html?capture=${CAPTURED_RETRACE}`);
   assert.strictEqual(await page.evaluate(() => window.relief.state), 'idle');
 
   await page.click('#stage');
   assert.strictEqual(await page.evaluate(() => window.relief.state), 'playing');
 
   await t.test('a hidden page holds the run', async () => {
-    await page.waitForFunction(() => window.relief.lines.length >= 100, null, { timeout: 10000 });
+    await page.waitForFunction(() => window.relief.lines.length >= 100, { timeout: 10000 });
     await setHidden(page, true);
     try {
-      await page.waitForTimeout(200);
+      await sleep(200);
       const held = await page.evaluate(() => window.relief.lines.length);
-      await page.waitForTimeout(1000);
+      await sleep(1000);
       assert.strictEqual(await page.evaluate(() => window.relief.lines.length), held);
     } finally {
       await setHidden(page, false);
@@ -85,10 +81,9 @@ test('a real-time run', { timeout: 120000 }, async (t) => {
   });
 });
 
-test('a slower machine plays its own trace', { timeout: 120000 }, async (t) => {
-  const page = await openPage(t);
+eachBrowser('a slower machine plays its own trace', { timeout: 120000 }, async (t, name) => {
   // An unpaced sweep: retraces pass during charged work, not only in waits.
-  await page.selectOption('#machine', { index: 3 });
+  const page = await openPage(t, name, SITE, '?machine=486sx25');
   assert.match(await page.$eval('#machine', (select) => select.selectedOptions[0].text), /^486sx25/);
   await page.click('#play');
   assert.strictEqual(await runToEnd(page), 'ended');

@@ -1,28 +1,38 @@
 // What the page tests share: a small static server on 127.0.0.1 (no special
-// headers, as a plain web host serves), Debian's Chromium through
-// playwright-core, and the command-line tool beside the page.
+// headers, as a plain web host serves), Debian's Chromium and Firefox through
+// puppeteer-core (CDP and WebDriver BiDi; no browser of its own), and the
+// command-line tool beside the page.
 'use strict';
 
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
+const test = require('node:test');
 const { execFileSync } = require('node:child_process');
-const { chromium } = require('playwright-core');
+const puppeteer = require('puppeteer-core');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const SITE = process.env.RELIEF_WEB_DIR || path.join(ROOT, 'build-web');
 const TOOL = process.env.RELIEF_TOOL || path.join(ROOT, 'build', 'relief-tool');
 const GOLDEN_TRACE = path.join(ROOT, 'tests', 'golden', 'sample.trace');
-const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+
+// Every suite runs in each of these; RELIEF_BROWSERS=chromium (or firefox) picks one.
+const BROWSERS = {
+  chromium: { product: 'chrome', executable: process.env.CHROMIUM || '/usr/bin/chromium' },
+  firefox: { product: 'firefox', executable: process.env.FIREFOX || '/usr/bin/firefox-esr' },
+};
+const BROWSER_NAMES = (process.env.RELIEF_BROWSERS || 'chromium,firefox').split(',').filter(Boolean);
 
 const TYPES = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
 };
 
-// Serves `folder` until close(); resolves to its address.
+// Serves `folder` until close(); resolves to its address and the paths asked for.
 function serve(folder) {
+  const requested = [];
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
+    requested.push(url.pathname);
     const relative = decodeURIComponent(url.pathname).replace(/^\/+/, '') || 'index.html';
     const file = path.resolve(folder, relative);
     if (!file.startsWith(path.resolve(folder) + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
@@ -35,48 +45,89 @@ function serve(folder) {
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
       const { port } = server.address();
-      resolve({ url: `http://127.0.0.1:${port}/`, close: () => new Promise((done) => server.close(done)) });
+      resolve({ url: `http://127.0.0.1:${port}/`, requested, close: () => new Promise((done) => server.close(done)) });
     });
   });
 }
 
-function launch() {
-  return chromium.launch({
-    executablePath: CHROMIUM,
+function chromiumArgs() {
+  const args = [
     // A page in a test is never the foreground tab of a visible window:
     // timers must not be throttled as a hidden page's are.
-    args: ['--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-           '--disable-backgrounding-occluded-windows', '--autoplay-policy=no-user-gesture-required'],
+    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+    '--disable-backgrounding-occluded-windows', '--autoplay-policy=no-user-gesture-required',
+    // Nothing but the page: no updates, no first-run work.
+    '--disable-background-networking', '--disable-component-update', '--no-first-run',
+  ];
+  // Chromium's sandbox refuses to start as root.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return args;
+}
+
+function launch(name = 'chromium', options = {}) {
+  const { product, executable } = BROWSERS[name];
+  return puppeteer.launch({
+    browser: product,
+    executablePath: executable,
+    headless: true,
+    args: product === 'chrome' ? chromiumArgs() : [],
+    // Firefox: no telemetry or update pings, timers of a page in the background at full rate.
+    extraPrefsFirefox: { 'dom.min_background_timeout_value': 0, 'dom.timeout.enable_budget_timer_throttling': false },
+    defaultViewport: options.viewport || { width: 1024, height: 768 },
   });
 }
 
-// The page of `folder` (the built page unless given), served and open in
-// Chromium, ready to play; both are closed when the test ends.
-async function openPage(t, folder = SITE) {
-  const server = await serve(folder);
-  const browser = await launch();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-  });
+// The browser for one test, closed when it ends.
+async function browserFor(t, name, options) {
+  const browser = await launch(name, options);
+  t.after(() => browser.close());
+  return browser;
+}
+
+// The page at `url`, ready to play.
+async function openUrl(browser, url) {
   const page = await browser.newPage();
-  await page.goto(`${server.url}index.html`);
-  await page.waitForFunction(() => !document.getElementById('play').disabled);
+  await page.goto(url);
+  await page.waitForFunction(() => !document.getElementById('play').disabled || window.relief.state !== 'idle',
+                             { timeout: 30000 });
   return page;
 }
 
+// The page of `folder` (the built page unless given), served and open in
+// `name`, ready to play; both are closed when the test ends.
+async function openPage(t, name, folder = SITE, query = '') {
+  const server = await serve(folder);
+  t.after(() => server.close());
+  const browser = await browserFor(t, name);
+  return openUrl(browser, `${server.url}index.html${query}`);
+}
+
+// One test for each browser, named after it: fn(t, browserName).
+function eachBrowser(title, options, fn) {
+  for (const name of BROWSER_NAMES) test(`${title} (${name})`, options, (t) => fn(t, name));
+}
+
 function tool(...args) {
-  return execFileSync(TOOL, args, { encoding: 'utf8' });
+  return execFileSync(TOOL, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
 }
 
 function goldenLines() {
   return fs.readFileSync(GOLDEN_TRACE, 'utf8').trimEnd().split('\n');
 }
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
 // Waits for the run to leave `playing`, well within a deadline: a whole run is under 6 s.
 async function runToEnd(page, timeout = 30000) {
-  await page.waitForFunction(() => window.relief && window.relief.state !== 'playing', null, { timeout, polling: 100 });
+  await page.waitForFunction(() => window.relief && window.relief.state !== 'playing', { timeout, polling: 100 });
   return page.evaluate(() => window.relief.state);
 }
 
-module.exports = { ROOT, SITE, TOOL, serve, launch, openPage, tool, goldenLines, runToEnd };
+function textOf(page, selector) {
+  return page.$eval(selector, (element) => element.textContent);
+}
+
+module.exports = {
+  ROOT, SITE, TOOL, serve, launch, browserFor, openUrl, openPage, eachBrowser, tool, goldenLines, sleep, runToEnd,
+  textOf,
+};

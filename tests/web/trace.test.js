@@ -1,21 +1,37 @@
-// The page's virtual-time trace is the golden trace, line for line.
+// The page's virtual-time trace is the golden trace, line for line: served,
+// and as one exported file opened straight from disk.
 'use strict';
 
-const test = require('node:test');
 const assert = require('node:assert');
-const { SITE, serve, launch, goldenLines } = require('./support');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { pathToFileURL } = require('node:url');
+const { ROOT, SITE, serve, browserFor, eachBrowser, tool, goldenLines } = require('./support');
 
-test('?trace writes the golden trace into <pre id="trace">', { timeout: 60000 }, async () => {
+async function traceAt(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.relief.state !== 'idle', { timeout: 30000 });
+  assert.strictEqual(await page.evaluate(() => window.relief.state), 'ended',
+                     await page.$eval('#status', (status) => status.textContent));
+  return (await page.$eval('#trace', (trace) => trace.textContent)).trimEnd().split('\n');
+}
+
+eachBrowser('?trace writes the golden trace into <pre id="trace">', { timeout: 60000 }, async (t, name) => {
   const server = await serve(SITE);
-  const browser = await launch();
-  try {
-    const page = await browser.newPage();
-    await page.goto(`${server.url}index.html?trace`);
-    await page.waitForFunction(() => window.relief.state === 'ended', null, { timeout: 30000 });
-    const text = await page.textContent('#trace');
-    assert.deepStrictEqual(text.trimEnd().split('\n'), goldenLines());
-  } finally {
-    await browser.close();
-    await server.close();
-  }
+  t.after(() => server.close());
+  const browser = await browserFor(t, name);
+  assert.deepStrictEqual(await traceAt(browser, `${server.url}index.html?trace`), goldenLines());
+});
+
+eachBrowser('one exported file gives the trace from file://', { timeout: 60000 }, async (t, name) => {
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'relief-web-'));
+  t.after(() => fs.rmSync(scratch, { recursive: true, force: true }));
+  const file = path.join(scratch, 'intro.html');
+  tool('web', '--dir', path.join(ROOT, 'assets'), '--out', file, '--page', SITE);
+  assert.deepStrictEqual(fs.readdirSync(scratch), ['intro.html']);
+  assert.ok(fs.statSync(file).size < 256 * 1024, `${fs.statSync(file).size} bytes`);
+  const browser = await browserFor(t, name);
+  assert.deepStrictEqual(await traceAt(browser, `${pathToFileURL(file)}?trace`), goldenLines());
 });

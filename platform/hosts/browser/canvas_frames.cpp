@@ -9,8 +9,9 @@
 EM_JS(void, relief_page_line, (int retrace, unsigned screen_crc, unsigned dac_crc), {
   Module.reliefLine(retrace, screen_crc >>> 0, dac_crc >>> 0);
 });
+// A null `rgba`: the picture is the one sent last.
 EM_JS(void, relief_page_picture, (const void* rgba, int retrace, double due_ms, double started_ms), {
-  Module.reliefPicture(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), retrace, due_ms, started_ms);
+  Module.reliefPicture(rgba ? HEAPU8.subarray(rgba, rgba + 320 * 200 * 4) : null, retrace, due_ms, started_ms);
 });
 // clang-format on
 
@@ -18,7 +19,13 @@ namespace relief {
 
 namespace {
 
-constexpr std::uint8_t kOpaque = 255;
+constexpr std::uint32_t kOpaque = 0xFF000000U;
+
+// Red in the lowest byte: wasm's memory is little-endian.
+std::uint32_t rgba_word(const DisplayFrame& frame, std::size_t entry) {
+  return kOpaque | std::uint32_t{frame.colours[3 * entry]} | std::uint32_t{frame.colours[3 * entry + 1]} << 8 |
+         std::uint32_t{frame.colours[3 * entry + 2]} << 16;
+}
 
 }  // namespace
 
@@ -29,19 +36,19 @@ void CanvasFrames::send_line(const FrameView& frame) {
 
 void CanvasFrames::send_picture(const FrameView& frame, double due_ms) {
   const double started_ms = emscripten_get_now();
-  fill(frame);
-  relief_page_picture(rgba_.data(), static_cast<int>(frame.retrace_number), due_ms, started_ms);
+  const bool changed = fill(frame);
+  relief_page_picture(changed ? rgba_.data() : nullptr, static_cast<int>(frame.retrace_number), due_ms, started_ms);
 }
 
-void CanvasFrames::fill(const FrameView& view) {
+bool CanvasFrames::fill(const FrameView& view) {
   frame_.show(view);
-  for (std::size_t i = 0; i < kScreenBytes; ++i) {
-    const std::size_t entry = 3 * std::size_t{frame_.pixels[i]};
-    rgba_[4 * i] = frame_.colours[entry];
-    rgba_[4 * i + 1] = frame_.colours[entry + 1];
-    rgba_[4 * i + 2] = frame_.colours[entry + 2];
-    rgba_[4 * i + 3] = kOpaque;
-  }
+  if (has_sent_ && frame_ == sent_) return false;
+  sent_ = frame_;
+  has_sent_ = true;
+  std::array<std::uint32_t, kDacEntries> words{};
+  for (std::size_t entry = 0; entry < words.size(); ++entry) words[entry] = rgba_word(frame_, entry);
+  for (std::size_t i = 0; i < kScreenBytes; ++i) rgba_[i] = words[frame_.pixels[i]];
+  return true;
 }
 
 }  // namespace relief

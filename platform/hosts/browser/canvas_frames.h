@@ -1,7 +1,9 @@
 // What the page gets of the display: each retrace start's trace line
 // ("<n> <screen crc> <dac crc>"), and pictures for the canvas, each with the
 // real moment it is due. The browser composites the canvas at its own rate;
-// nothing it does sets the intro's time.
+// nothing it does sets the intro's time. A picture the canvas shows already
+// (a fade's hold, the text screens) goes as "unchanged", and the page spares
+// the canvas the same pixels again.
 #pragma once
 
 #include <array>
@@ -19,13 +21,17 @@ class CanvasFrames {
   void send_picture(const FrameView& frame, double due_ms);
 
  private:
-  void fill(const FrameView& view);
+  // False when the picture is the one sent last.
+  bool fill(const FrameView& view);
 
   FrameCrcSequence crcs_;
   DisplayFrame frame_;
+  DisplayFrame sent_;
+  bool has_sent_ = false;
 
-  // Red, green, blue, opaque: the canvas's own pixel layout.
-  std::array<std::uint8_t, kScreenBytes * 4> rgba_{};
+  // Red, green, blue, opaque bytes, the canvas's own pixel layout: one
+  // little-endian word a pixel.
+  std::array<std::uint32_t, kScreenBytes> rgba_{};
 };
 
 }  // namespace relief
