@@ -222,13 +222,12 @@ TEST_F(WebExport, OneFileHoldsThePageItsScriptsTheWasmAndThePair) {
   write("page/index.html", kIndexWithHooks);
   // Deflated and in base64, of every length modulo 3.
   write("page/relief-page.wasm", std::string(1000, 'w') + "asm");
-  write("logo/logo.bin", "picture, 64,000 bytes in a real one");
   options.out = root / "intro.html";
   export_web_site(options);
   EXPECT_EQ(root.entries(), (std::vector<std::string>{"intro.html", "logo", "page"}));
   const std::string html = read("intro.html");
   EXPECT_EQ(inline_file(html, "relief-page.wasm", 2000), std::string(1000, 'w') + "asm");
-  EXPECT_EQ(inline_file(html, "logo.bin", 2000), "picture, 64,000 bytes in a real one");
+  EXPECT_EQ(inline_file(html, "logo.bin", 2000), std::string(kPicture.begin(), kPicture.end()));
   EXPECT_EQ(inline_file(html, "logo.pal", 2000), "palette");
   EXPECT_NE(html.find("<script>\nrelief-page.js\n</script>"), std::string::npos);
   EXPECT_NE(html.find("<script>\nrelief.js\n</script>"), std::string::npos);
