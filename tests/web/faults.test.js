@@ -3,13 +3,13 @@
 // and shows what the command line shows.
 'use strict';
 
-const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { ROOT, SITE, TOOL, serve, launch, openPage, tool, goldenLines, runToEnd } = require('./support');
+const { ROOT, SITE, TOOL, serve, browserFor, openUrl, openPage, eachBrowser, tool, goldenLines, runToEnd, textOf } =
+  require('./support');
 
 const HUGE = 20 * 1024 * 1024;  // more than the page's whole memory
 
@@ -31,15 +31,16 @@ function dropSample(page, extra) {
   }, extra);
 }
 
-test('files larger than the page play as the intro reads them, and the next pair plays', { timeout: 90000 }, async (t) => {
+eachBrowser('files larger than the page play as the intro reads them, and the next pair plays', { timeout: 90000 },
+            async (t, name) => {
   const folder = scratch(t);
   for (const name of ['logo.bin', 'logo.pal']) {
     fs.writeFileSync(path.join(folder, name), Buffer.concat([fs.readFileSync(path.join(ROOT, 'assets', name)), Buffer.alloc(HUGE)]));
   }
-  const page = await openPage(t);
+  const page = await openPage(t, name);
   await dropSample(page, HUGE);
-  await page.waitForFunction(() => window.relief.state === 'playing', null, { timeout: 20000 });
-  assert.strictEqual(await runToEnd(page), 'ended', await page.textContent('#status'));
+  await page.waitForFunction(() => window.relief.state === 'playing', { timeout: 20000 });
+  assert.strictEqual(await runToEnd(page), 'ended', await textOf(page, '#status'));
   assert.deepStrictEqual(await page.evaluate(() => window.relief.lines), tool('trace', '--dir', folder).trimEnd().split('\n'));
 
   await dropSample(page, 0);
@@ -48,19 +49,20 @@ test('files larger than the page play as the intro reads them, and the next pair
   assert.deepStrictEqual(await page.evaluate(() => window.relief.lines), goldenLines());
 });
 
-test('a second start while one is starting is dropped: one run plays whole', { timeout: 60000 }, async (t) => {
-  const page = await openPage(t);
+eachBrowser('a second start while one is starting is dropped: one run plays whole', { timeout: 60000 }, async (t, name) => {
+  const page = await openPage(t, name);
   await page.evaluate(() => {
     const stage = document.getElementById('stage');
     stage.click();
     stage.click();
     document.getElementById('play').click();
   });
-  assert.strictEqual(await runToEnd(page), 'ended', await page.textContent('#status'));
+  assert.strictEqual(await runToEnd(page), 'ended', await textOf(page, '#status'));
   assert.deepStrictEqual(await page.evaluate(() => window.relief.lines), goldenLines());
 });
 
-test('?trace of a pair the intro refuses shows the report, as the command line does', { timeout: 60000 }, async (t) => {
+eachBrowser('?trace of a pair the intro refuses shows the report, as the command line does', { timeout: 60000 },
+            async (t, name) => {
   const folder = scratch(t);
   for (const name of fs.readdirSync(SITE)) {
     if (fs.statSync(path.join(SITE, name)).isFile()) fs.copyFileSync(path.join(SITE, name), path.join(folder, name));
@@ -69,15 +71,10 @@ test('?trace of a pair the intro refuses shows the report, as the command line d
   const expected = spawnSync(TOOL, ['trace', '--dir', folder], { encoding: 'utf8' });
   assert.strictEqual(expected.status, 255);
   const server = await serve(folder);
-  const browser = await launch();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-  });
-  const page = await browser.newPage();
-  await page.goto(`${server.url}index.html?trace`);
-  await page.waitForFunction(() => window.relief.state !== 'idle', null, { timeout: 30000 });
+  t.after(() => server.close());
+  const page = await openUrl(await browserFor(t, name), `${server.url}index.html?trace`);
+  await page.waitForFunction(() => window.relief.state !== 'idle', { timeout: 30000 });
   assert.strictEqual(await page.evaluate(() => window.relief.state), 'error');
   assert.strictEqual(await page.evaluate(() => document.getElementById('trace').textContent), expected.stdout);
-  assert.match(await page.textContent('#status'), /Bad file mode in module KARVEN {3}at address/);
+  assert.match(await textOf(page, '#status'), /Bad file mode in module KARVEN {3}at address/);
 });
