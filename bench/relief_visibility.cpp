@@ -25,8 +25,8 @@
 #include "tools/logo/brightness.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/record/intro_capture.h"
-#include "tools/sample_gallery.h"
-#include "tools/tool_support.h"
+#include "tools/samples/sample_gallery.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief {
 namespace {

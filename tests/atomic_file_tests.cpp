@@ -7,7 +7,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "tools/output/atomic_file.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 namespace {

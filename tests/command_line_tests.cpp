@@ -1,7 +1,7 @@
 // relief-tool's command line as a user meets it: usage errors say what was
 // wrong and where to look, exit 2 and write nothing; the names a user is
 // likely to type are accepted; the closest command or option is suggested.
-#include "tools/command_line.h"
+#include "tools/cli/command_line.h"
 
 #include <gtest/gtest.h>
 

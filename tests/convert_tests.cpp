@@ -17,10 +17,10 @@
 #include "tools/logo/convert_logo.h"
 #include "tools/logo/palette_climb.h"
 #include "tools/logo/ramp_palette.h"
-#include "tools/logo_files.h"
+#include "tools/logo/logo_files.h"
 #include "tools/output/atomic_file.h"
-#include "tools/sample_gallery.h"
-#include "tools/tool_support.h"
+#include "tools/samples/sample_gallery.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief {
 namespace {

@@ -11,7 +11,7 @@
 #include "tests/support/test_pc.h"
 #include "tools/machine_models.h"
 #include "tools/record/intro_capture.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 namespace {

@@ -5,9 +5,9 @@
 #include "tools/logo/brightness.h"
 #include "tools/logo/palette_climb.h"
 #include "tools/logo/ramp_palette.h"
-#include "tools/logo_files.h"
-#include "tools/sample_logo.h"
-#include "tools/tool_support.h"
+#include "tools/logo/logo_files.h"
+#include "tools/samples/sample_logo.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief {
 namespace {

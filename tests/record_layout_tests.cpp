@@ -8,7 +8,7 @@
 #include "tools/record/frame_pattern.h"
 #include "tools/record/gif_timing.h"
 #include "tools/record/intro_capture.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 namespace {

@@ -24,7 +24,7 @@
 #include "tools/record/gif_writer.h"
 #include "tools/record/storyboard.h"
 #include "tools/record/video_encoder.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tools/logo/relief_shaping.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief {
 namespace {

@@ -7,8 +7,8 @@
 #include "tests/support/temp_dir.h"
 #include "tools/image/picture_reader.h"
 #include "tools/logo/convert_logo.h"
-#include "tools/sample_logo.h"
-#include "tools/tool_support.h"
+#include "tools/samples/sample_logo.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief {
 namespace {

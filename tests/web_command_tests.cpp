@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "tests/support/temp_dir.h"
-#include "tools/tool_support.h"
-#include "tools/web_command.h"
+#include "tools/cli/tool_support.h"
+#include "tools/commands/web_command.h"
 
 namespace relief::tool {
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <charconv>
 
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

@@ -4,17 +4,17 @@
 #include <cstdio>
 #include <exception>
 
-#include "tools/command_line.h"
-#include "tools/convert_command.h"
-#include "tools/info_command.h"
-#include "tools/machine_option.h"
-#include "tools/play_command.h"
-#include "tools/preview_command.h"
-#include "tools/record_command.h"
-#include "tools/screenshot_command.h"
-#include "tools/storyboard_command.h"
-#include "tools/trace_command.h"
-#include "tools/web_command.h"
+#include "tools/cli/command_line.h"
+#include "tools/commands/convert_command.h"
+#include "tools/commands/info_command.h"
+#include "tools/cli/machine_option.h"
+#include "tools/commands/play_command.h"
+#include "tools/commands/preview_command.h"
+#include "tools/commands/record_command.h"
+#include "tools/commands/screenshot_command.h"
+#include "tools/commands/storyboard_command.h"
+#include "tools/commands/trace_command.h"
+#include "tools/commands/web_command.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Relief: the bump-lit logo intro for VGA mode 13, and the tools around it", "relief-tool"};

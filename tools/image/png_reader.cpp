@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tools/image/picture_reader.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

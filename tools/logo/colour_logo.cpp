@@ -8,8 +8,8 @@
 
 #include "tools/logo/brightness.h"
 #include "tools/logo/logo_making.h"
-#include "tools/logo_files.h"
-#include "tools/tool_support.h"
+#include "tools/logo/logo_files.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

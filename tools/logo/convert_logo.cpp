@@ -4,8 +4,8 @@
 #include "tools/image/picture_reader.h"
 #include "tools/logo/logo_making.h"
 #include "tools/logo/ramp_palette.h"
-#include "tools/logo_files.h"
-#include "tools/tool_support.h"
+#include "tools/logo/logo_files.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

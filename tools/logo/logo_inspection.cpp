@@ -18,7 +18,7 @@
 #include "platform/dos/memory_image.h"
 #include "platform/vga/screen_format.h"
 #include "tools/logo/palette_climb.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "tools/logo/brightness.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

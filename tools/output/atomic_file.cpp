@@ -12,7 +12,7 @@
 #include <cstring>
 #include <random>
 
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

@@ -2,7 +2,7 @@
 #include "tools/record/frame_png.h"
 
 #include "tools/record/progress_bar.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

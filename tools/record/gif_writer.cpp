@@ -14,7 +14,7 @@
 #include "tools/output/atomic_file.h"
 #include "tools/record/gif_timing.h"
 #include "tools/record/progress_bar.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

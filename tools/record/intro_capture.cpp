@@ -8,7 +8,7 @@
 #include "platform/hosts/headless_host.h"
 #include "platform/interfaces/forwarding_run_time.h"
 #include "tools/machine_models.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

@@ -17,7 +17,7 @@
 
 #include "tools/output/atomic_file.h"
 #include "tools/record/progress_bar.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 extern char** environ;
 

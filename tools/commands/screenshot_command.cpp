@@ -1,15 +1,15 @@
 // relief-tool screenshot --at N --out FILE.png [--dir DIR] [--scale N]
 // [--no-aspect] [--rating N] [--machine MODEL]: what retrace N showed.
-#include "tools/screenshot_command.h"
+#include "tools/commands/screenshot_command.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "tools/command_line.h"
-#include "tools/record/command_options.h"
+#include "tools/cli/command_line.h"
+#include "tools/cli/command_options.h"
 #include "tools/record/frame_png.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

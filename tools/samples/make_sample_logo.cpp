@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "tools/sample_gallery.h"
-#include "tools/sample_logo.h"
-#include "tools/tool_support.h"
+#include "tools/samples/sample_gallery.h"
+#include "tools/samples/sample_logo.h"
+#include "tools/cli/tool_support.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The web site export.
-#include "tools/web_command.h"
+#include "tools/commands/web_command.h"
 
 #include <fstream>
 #include <iterator>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/output/atomic_file.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

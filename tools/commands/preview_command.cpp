@@ -3,15 +3,15 @@
 // of the fade-in, just before the wash to white. The picture and colours are
 // exactly what the intro's loader and fade made of the two files, odd ones
 // included.
-#include "tools/preview_command.h"
+#include "tools/commands/preview_command.h"
 
 #include <memory>
 #include <string>
 
 #include "intro/timeline.h"
-#include "tools/record/command_options.h"
+#include "tools/cli/command_options.h"
 #include "tools/record/frame_png.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

@@ -1,5 +1,5 @@
 // The sample logo's heights and colours.
-#include "tools/sample_logo.h"
+#include "tools/samples/sample_logo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "platform/vga/screen_format.h"
 #include "tools/image/png_writer.h"
-#include "tools/logo_files.h"
+#include "tools/logo/logo_files.h"
 #include "tools/output/atomic_file.h"
 
 namespace relief::tool {

@@ -1,8 +1,8 @@
 // Registering the shared options.
-#include "tools/record/command_options.h"
+#include "tools/cli/command_options.h"
 
-#include "tools/command_line.h"
-#include "tools/machine_option.h"
+#include "tools/cli/command_line.h"
+#include "tools/cli/machine_option.h"
 
 namespace relief::tool {
 

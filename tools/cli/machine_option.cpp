@@ -1,10 +1,10 @@
 // The --machine option and the machines command.
-#include "tools/machine_option.h"
+#include "tools/cli/machine_option.h"
 
 #include <cstdio>
 
 #include "tools/machine_models.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

@@ -1,11 +1,11 @@
 // The logo file encodings and their safe writing.
-#include "tools/logo_files.h"
+#include "tools/logo/logo_files.h"
 
 #include <algorithm>
 
 #include "platform/dos/memory_image.h"
 #include "tools/output/atomic_file.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

@@ -1,5 +1,5 @@
 // The gallery's pictures, drawn in code, and the conversions that make its pairs.
-#include "tools/sample_gallery.h"
+#include "tools/samples/sample_gallery.h"
 
 #include <algorithm>
 #include <array>
@@ -9,10 +9,10 @@
 
 #include "platform/text/font8x8.h"
 #include "tools/image/png_writer.h"
-#include "tools/logo_files.h"
+#include "tools/logo/logo_files.h"
 #include "tools/output/atomic_file.h"
-#include "tools/sample_logo.h"
-#include "tools/tool_support.h"
+#include "tools/samples/sample_logo.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

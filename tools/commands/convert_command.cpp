@@ -1,17 +1,17 @@
 // relief-tool convert IMAGE [--out-dir DIR] [--mode ramp|colour] [--ramp COLOURS]
 // [--fit contain|cover|stretch] [--relief auto|bevel|soft|none] [--relief-width PIXELS] [--force];
 // "color" is "colour" too.
-#include "tools/convert_command.h"
+#include "tools/commands/convert_command.h"
 
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "tools/command_line.h"
+#include "tools/cli/command_line.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/logo/ramp_palette.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

@@ -1,5 +1,5 @@
 // Usage errors, suggestions and number checks for relief-tool.
-#include "tools/command_line.h"
+#include "tools/cli/command_line.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +12,7 @@
 #include <numeric>
 #include <vector>
 
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

@@ -1,6 +1,6 @@
 // relief-tool trace [--dir DIR] [--rating N] [--machine MODEL]: runs the intro headless in
 // virtual time and prints "<n> <screen crc> <dac crc>" at every retrace start.
-#include "tools/trace_command.h"
+#include "tools/commands/trace_command.h"
 
 #include <cstdio>
 #include <memory>
@@ -10,10 +10,10 @@
 #include "intro/phases.h"
 #include "platform/hosts/frame_crc.h"
 #include "platform/hosts/headless_host.h"
-#include "tools/command_line.h"
+#include "tools/cli/command_line.h"
 #include "tools/machine_models.h"
-#include "tools/machine_option.h"
-#include "tools/tool_support.h"
+#include "tools/cli/machine_option.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

@@ -1,6 +1,6 @@
 // relief-tool record --out FILE [--dir DIR] [--scale N] [--no-aspect]
 // [--rating N] [--machine MODEL]: the format comes from the file name.
-#include "tools/record_command.h"
+#include "tools/commands/record_command.h"
 
 #include <unistd.h>
 
@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "tools/record/command_options.h"
+#include "tools/cli/command_options.h"
 #include "tools/record/frame_png.h"
 #include "tools/record/gif_writer.h"
 #include "tools/record/video_encoder.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

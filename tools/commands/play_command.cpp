@@ -1,7 +1,7 @@
 // relief-tool play [--dir DIR] [--machine MODEL] [--rating N] [--fullscreen]
 // [--scale N] [--integer-scale] [--no-aspect] [--loop] [--timing-log FILE]:
 // the intro in a window, paced by the real clock.
-#include "tools/play_command.h"
+#include "tools/commands/play_command.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -12,12 +12,12 @@
 
 #include "intro/phases.h"
 #include "platform/hosts/window/window_host.h"
-#include "tools/command_line.h"
+#include "tools/cli/command_line.h"
 #include "tools/machine_models.h"
-#include "tools/machine_option.h"
+#include "tools/cli/machine_option.h"
 #include "tools/output/atomic_file.h"
-#include "tools/tool_support.h"
-#include "tools/window_loader.h"
+#include "tools/cli/tool_support.h"
+#include "tools/play/window_loader.h"
 
 namespace relief::tool {
 

@@ -1,17 +1,17 @@
 // relief-tool storyboard --out FILE.png [--dir DIR] [--scale N] [--no-aspect]: fourteen
 // labelled moments of the intro on one sheet, as the infinitely fast machine
 // shows them.
-#include "tools/storyboard_command.h"
+#include "tools/commands/storyboard_command.h"
 
 #include <memory>
 #include <string>
 
 #include "tools/image/png_writer.h"
 #include "tools/output/atomic_file.h"
-#include "tools/record/command_options.h"
+#include "tools/cli/command_options.h"
 #include "tools/record/frame_png.h"
 #include "tools/record/storyboard.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 
