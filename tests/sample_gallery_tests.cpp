@@ -40,7 +40,7 @@ TEST(SampleGallery, EveryCommittedSampleIsAFreshConversionOfItsDrawing) {
       ASSERT_EQ(source.pixels[i], tool::pack_rgb(g, g, g)) << "pixel " << i;
     }
     test::TempDir converted;
-    tool::convert_logo(tool::gallery_conversion(sample, folder / tool::kGallerySourceName, converted.path(), false));
+    tool::convert_logo(tool::gallery_conversion(sample, folder / tool::kGallerySourceName, converted.path(), tool::Overwrite::Refuse));
     EXPECT_EQ(converted.read("logo.bin"), file_bytes(folder / "logo.bin"));
     EXPECT_EQ(converted.read("logo.pal"), file_bytes(folder / "logo.pal"));
   }
@@ -56,7 +56,7 @@ TEST(SampleGallery, TheGeneratorWritesEveryFolderOrNothing) {
   test::TempDir folder;
   std::filesystem::create_directory(folder / "emblem");
   folder.write("emblem/logo.pal", {});
-  EXPECT_THROW(tool::write_gallery(folder.path(), false), tool::ToolError);
+  EXPECT_THROW(tool::write_gallery(folder.path(), tool::Overwrite::Refuse), tool::ToolError);
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"emblem"});
   EXPECT_THROW(tool::gallery_sample("teapot"), tool::ToolError);
 }

@@ -32,21 +32,21 @@ TEST(SampleLogo, TheCommittedSourcePictureHoldsTheGeneratorsHeights) {
 
 TEST(SampleLogo, TheCommittedPairIsAFreshConversionOfTheSource) {
   test::TempDir folder;
-  tool::convert_logo(tool::sample_conversion(kAssets / tool::kSampleSourceName, folder.path(), false));
+  tool::convert_logo(tool::sample_conversion(kAssets / tool::kSampleSourceName, folder.path(), tool::Overwrite::Refuse));
   EXPECT_EQ(folder.read("logo.bin"), file_bytes(kAssets / "logo.bin"));
   EXPECT_EQ(folder.read("logo.pal"), file_bytes(kAssets / "logo.pal"));
 }
 
 TEST(SampleLogo, TheGeneratorWritesAllThreeOrNone) {
   test::TempDir folder;
-  tool::write_sample_logo(folder.path(), false);
+  tool::write_sample_logo(folder.path(), tool::Overwrite::Refuse);
   EXPECT_EQ(folder.entries(), (std::vector<std::string>{"logo.bin", "logo.pal", "sample-source.png"}));
   EXPECT_EQ(folder.read("logo.bin"), file_bytes(kAssets / "logo.bin"));
   EXPECT_EQ(folder.read("logo.pal"), file_bytes(kAssets / "logo.pal"));
 
   test::TempDir again;
   again.write("logo.pal", {});
-  EXPECT_THROW(tool::write_sample_logo(again.path(), false), tool::ToolError);
+  EXPECT_THROW(tool::write_sample_logo(again.path(), tool::Overwrite::Refuse), tool::ToolError);
   EXPECT_EQ(again.entries(), std::vector<std::string>{"logo.pal"});
 }
 

@@ -72,7 +72,7 @@ TEST_F(WebExport, AnExistingSiteIsKeptUnlessForced) {
   EXPECT_THROW(export_web_site(options), ToolError);
   EXPECT_EQ(site_entries(), std::vector<std::string>{"old.txt"});
 
-  options.force = true;
+  options.overwrite = Overwrite::Replace;
   export_web_site(options);
   EXPECT_EQ(site_entries().size(), 6U);
   EXPECT_FALSE(std::filesystem::exists(root / "site/old.txt"));
@@ -96,7 +96,7 @@ TEST_F(WebExport, FailuresLeaveNothingBehind) {
 
 TEST_F(WebExport, AFileInTheWayIsNotReplacedEvenWhenForced) {
   write("site", "a file");
-  options.force = true;
+  options.overwrite = Overwrite::Replace;
   EXPECT_THROW(export_web_site(options), ToolError);
   EXPECT_EQ(read("site"), "a file");
 }

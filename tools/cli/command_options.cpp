@@ -1,23 +1,11 @@
-// Registering the shared options.
+// Registering the shared options, and the PNG commands' first steps.
 #include "tools/cli/command_options.h"
 
 #include "tools/cli/command_line.h"
-#include "tools/cli/machine_option.h"
+#include "tools/cli/overwrite_option.h"
+#include "tools/record/frame_png.h"
 
 namespace relief::tool {
-
-void add_run_options(CLI::App& command, IntroRun& run, bool with_machine) {
-  command.add_option("--dir", run.directory, "Folder holding logo.pal and logo.bin")
-      ->type_name("DIR")
-      ->capture_default_str();
-  if (!with_machine) return;
-  add_machine_option(command, run.machine);
-  add_rating_option(command, run.rating);
-}
-
-void add_force_option(CLI::App& command, bool& force) {
-  command.add_flag("--force", force, "Replace the output if it exists (without, an existing output is refused)");
-}
 
 void add_picture_options(CLI::App& command, PictureOptions& picture) {
   command.add_option("--scale", picture.scale, "Whole-number scale, 1 to 8")
@@ -25,6 +13,23 @@ void add_picture_options(CLI::App& command, PictureOptions& picture) {
       ->check(whole_number(1, kLargestScale));
   command.add_flag("--no-aspect", picture.no_aspect,
                    "Square pixels (320 x 200 per scale step) instead of the screen's 4:3 shape");
+}
+
+void add_output_force_option(CLI::App& command, Overwrite& overwrite) {
+  add_force_option(command, overwrite, "Replace the output if it exists (without, an existing output is refused)");
+}
+
+void add_png_request_options(CLI::App& command, PngRequest& request, bool with_machine) {
+  command.add_option("--out", request.out, "PNG file to write")->type_name("FILE")->required();
+  add_run_options(command, request.run, with_machine);
+  add_picture_options(command, request.picture);
+  add_output_force_option(command, request.overwrite);
+}
+
+Recording record_for_png(const PngRequest& request) {
+  require_png_name(request.out);
+  refuse_existing_output(request.out, request.overwrite);
+  return record_intro(request.run);
 }
 
 }  // namespace relief::tool

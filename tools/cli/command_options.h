@@ -1,10 +1,15 @@
-// The options that record, screenshot, storyboard and preview share.
+// The options that record, screenshot, storyboard and preview share, and the
+// steps that screenshot, storyboard and preview, which each write one PNG of
+// a headless run, open with.
 #pragma once
 
 #include <CLI/CLI.hpp>
 
 #include <optional>
+#include <string>
 
+#include "tools/cli/intro_run.h"
+#include "tools/output/atomic_file.h"
 #include "tools/record/frame_layout.h"
 #include "tools/record/intro_capture.h"
 
@@ -17,11 +22,25 @@ struct PictureOptions {
   FrameLayout layout(int default_scale = 1) const { return FrameLayout(scale.value_or(default_scale), !no_aspect); }
 };
 
-// --dir, and with `with_machine` also --machine and --rating.
-void add_run_options(CLI::App& command, IntroRun& run, bool with_machine);
-// --force: replace an existing output file.
-void add_force_option(CLI::App& command, bool& force);
 // --scale and --no-aspect.
 void add_picture_options(CLI::App& command, PictureOptions& picture);
+// --force for an output file.
+void add_output_force_option(CLI::App& command, Overwrite& overwrite);
+
+// One PNG made from a headless run.
+struct PngRequest {
+  std::string out;
+  IntroRun run;
+  PictureOptions picture;
+  Overwrite overwrite = Overwrite::Refuse;
+};
+
+// --out FILE, the run's options (--machine and --rating with `with_machine`),
+// --scale, --no-aspect and --force.
+void add_png_request_options(CLI::App& command, PngRequest& request, bool with_machine);
+
+// Refuses a name that is not a PNG's and, unless replacing, an existing file,
+// both before the run; then runs the intro. Throws ToolError.
+Recording record_for_png(const PngRequest& request);
 
 }  // namespace relief::tool

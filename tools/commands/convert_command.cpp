@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/cli/command_line.h"
+#include "tools/cli/overwrite_option.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/logo/ramp_palette.h"
 #include "tools/cli/tool_support.h"
@@ -123,7 +124,7 @@ void add_convert_command(CLI::App& app) {
                           number_text(kDefaultBevelWidth) + "), for soft the blur's standard deviation (default " +
                           number_text(kDefaultSoftWidth) + ")")
       ->type_name("PIXELS");
-  convert->add_flag("--force", options->force, "Replace existing logo.bin and logo.pal");
+  add_force_option(*convert, options->overwrite, "Replace existing logo.bin and logo.pal");
   convert->callback([arguments] {
     ConvertOptions& chosen = arguments->options;
     chosen.mode = arguments->mode == "colour" ? PaletteMode::Colour : PaletteMode::Ramp;

@@ -13,8 +13,8 @@
 #include "intro/phases.h"
 #include "platform/hosts/window/window_host.h"
 #include "tools/cli/command_line.h"
-#include "tools/machine_models.h"
-#include "tools/cli/machine_option.h"
+#include "tools/cli/intro_run.h"
+#include "tools/cli/overwrite_option.h"
 #include "tools/output/atomic_file.h"
 #include "tools/cli/tool_support.h"
 #include "tools/play/window_loader.h"
@@ -24,16 +24,14 @@ namespace relief::tool {
 namespace {
 
 struct PlayOptions {
-  std::string directory = ".";
-  std::string machine;
-  std::optional<std::int16_t> rating;
+  IntroRun run;
   bool fullscreen = false;
   int scale = 0;
   bool integer_scale = false;
   bool no_aspect = false;
   bool loop = false;
   std::string timing_log;
-  bool force = false;
+  Overwrite overwrite = Overwrite::Refuse;
 };
 
 void write_timing_log(AtomicFile& file, const TimingLog& log) {
@@ -43,18 +41,13 @@ void write_timing_log(AtomicFile& file, const TimingLog& log) {
 }
 
 int run_play(const PlayOptions& options) {
-  const FileDescriptor directory = open_logo_directory(options.directory);
+  IntroPc pc(options.run);
   // Made before the run, so that a log that cannot be written is said at once.
   std::optional<AtomicFile> log_file;
-  if (!options.timing_log.empty()) {
-    log_file.emplace(options.timing_log, options.force ? Overwrite::Replace : Overwrite::Refuse);
-  }
-  PcConfig config;
-  config.directory_fd = directory.get();
-  config.costs = machine_costs(options.machine);
+  if (!options.timing_log.empty()) log_file.emplace(options.timing_log, options.overwrite);
   // The intro with options: it creates a missing "logo.pal" as the intro does.
-  config.creates_missing_files = true;
-  const IntroOptions intro_options{options.rating};
+  pc.create_missing_files();
+  const IntroOptions intro_options = options.run.intro_options();
   TimingLog log;
   WindowOptions window;
   window.shape = {.four_by_three = !options.no_aspect, .integer_scale = options.integer_scale};
@@ -67,7 +60,7 @@ int run_play(const PlayOptions& options) {
   try {
     exit_code = run_in_window_module(
         [&intro_options](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports, intro_options); },
-        config, window);
+        pc.config(), window);
   } catch (const WindowError& error) {
     throw ToolError(error.what());
   }
@@ -81,11 +74,7 @@ void add_play_command(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<PlayOptions>();
   CLI::App* play = app.add_subcommand(
       "play", "Play the intro in a window, paced like the original (Alt+Enter or F11: fullscreen; close: stop)");
-  play->add_option("--dir", options->directory, "Folder holding logo.pal and logo.bin")
-      ->type_name("DIR")
-      ->capture_default_str();
-  add_machine_option(*play, options->machine);
-  add_rating_option(*play, options->rating);
+  add_run_options(*play, options->run, true);
   play->add_flag("--fullscreen", options->fullscreen, "Start fullscreen, at the desktop's size");
   play->add_option("--scale", options->scale,
                    "Open the window N times 320 x 240 (320 x 200 with --no-aspect), at most as large as the desktop")
@@ -98,7 +87,7 @@ void add_play_command(CLI::App& app, int& exit_code) {
   play->add_option("--timing-log", options->timing_log,
                    "Write when each retrace started and each picture was shown to FILE (for measuring)")
       ->type_name("FILE");
-  play->add_flag("--force", options->force, "Replace the timing log if it exists");
+  add_force_option(*play, options->overwrite, "Replace the timing log if it exists");
   play->callback([options, &exit_code] { exit_code = run_play(*options); });
 }
 

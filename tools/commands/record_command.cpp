@@ -24,7 +24,7 @@ struct RecordOptions {
   std::string out;
   IntroRun run;
   PictureOptions picture;
-  bool force = false;
+  Overwrite overwrite = Overwrite::Refuse;
 };
 
 constexpr int kDefaultVideoScale = 2;
@@ -41,9 +41,9 @@ std::function<void(const Recording&)> writer_for(const RecordOptions& options) {
   const std::filesystem::path out = options.out;
   const std::string extension = lowercase_extension(out);
   const PictureOptions& picture = options.picture;
-  const Overwrite overwrite = options.force ? Overwrite::Replace : Overwrite::Refuse;
+  const Overwrite overwrite = options.overwrite;
   if (extension == ".gif") {
-    if (!options.force) refuse_existing_output(out);
+    refuse_existing_output(out, overwrite);
     return [out, layout = picture.layout(), overwrite](const Recording& recording) {
       write_gif(out, recording, layout, overwrite);
     };
@@ -54,7 +54,7 @@ std::function<void(const Recording&)> writer_for(const RecordOptions& options) {
       throw UsageError("'" + options.out +
                       "' needs a frame number, as in frames/%04d.png (for one frame use 'relief-tool screenshot')");
     }
-    if (!options.force) refuse_existing_output(pattern->name_for(1));
+    refuse_existing_output(pattern->name_for(1), overwrite);
     return [pattern = *pattern, layout = picture.layout(), overwrite](const Recording& recording) {
       write_png_frames(pattern, recording, layout, overwrite);
     };
@@ -62,7 +62,7 @@ std::function<void(const Recording&)> writer_for(const RecordOptions& options) {
   if (const std::optional<VideoFormat> format = video_format_for(out)) {
     const int scale = picture.scale.value_or(kDefaultVideoScale);
     if (scale % 2 != 0) throw UsageError("video needs an even --scale (2, 4, 6 or 8)");
-    if (!options.force) refuse_existing_output(out);
+    refuse_existing_output(out, overwrite);
     return [out, format = *format, scale, keep_aspect = !picture.no_aspect, overwrite](const Recording& recording) {
       write_video(out, format, recording, scale, keep_aspect, overwrite);
     };
@@ -92,7 +92,7 @@ void add_record_command(CLI::App& app) {
       ->required();
   add_run_options(*record, options->run, true);
   add_picture_options(*record, options->picture);
-  add_force_option(*record, options->force);
+  add_output_force_option(*record, options->overwrite);
   record->callback([options] { run_record(*options); });
 }
 

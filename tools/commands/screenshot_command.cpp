@@ -17,24 +17,18 @@ namespace {
 
 struct ScreenshotOptions {
   std::uint64_t at = 1;
-  std::string out;
-  IntroRun run;
-  PictureOptions picture;
-  bool force = false;
+  PngRequest png;
 };
 
 void run_screenshot(const ScreenshotOptions& options) {
   StopSignals stop;
-  require_png_name(options.out);
-  if (!options.force) refuse_existing_output(options.out);
-  const FrameLayout layout = options.picture.layout();
-  const Recording recording = record_intro(options.run);
+  const Recording recording = record_for_png(options.png);
   if (options.at > recording.frames.size()) {
     throw ToolError("the run showed " + std::to_string(recording.frames.size()) + " frames; --at must be 1 to " +
                     std::to_string(recording.frames.size()));
   }
-  write_frame_png(options.out, *recording.frames[options.at - 1], layout,
-                  options.force ? Overwrite::Replace : Overwrite::Refuse);
+  write_frame_png(options.png.out, *recording.frames[options.at - 1], options.png.picture.layout(),
+                  options.png.overwrite);
 }
 
 }  // namespace
@@ -46,10 +40,7 @@ void add_screenshot_command(CLI::App& app) {
       ->type_name("N")
       ->required()
       ->check(whole_number_from(1));
-  screenshot->add_option("--out", options->out, "PNG file to write")->type_name("FILE")->required();
-  add_run_options(*screenshot, options->run, true);
-  add_picture_options(*screenshot, options->picture);
-  add_force_option(*screenshot, options->force);
+  add_png_request_options(*screenshot, options->png, true);
   screenshot->callback([options] { run_screenshot(*options); });
 }
 

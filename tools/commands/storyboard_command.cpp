@@ -17,20 +17,11 @@ namespace relief::tool {
 
 namespace {
 
-struct StoryboardOptions {
-  std::string out;
-  IntroRun run;
-  PictureOptions picture;
-  bool force = false;
-};
-
-void run_storyboard(const StoryboardOptions& options) {
+void run_storyboard(const PngRequest& request) {
   StopSignals stop;
-  require_png_name(options.out);
-  if (!options.force) refuse_existing_output(options.out);
-  const FrameLayout layout = options.picture.layout();
-  const std::vector<std::uint8_t> sheet = compose_storyboard(record_intro(options.run), layout);
-  AtomicFile file(options.out, options.force ? Overwrite::Replace : Overwrite::Refuse);
+  const FrameLayout layout = request.picture.layout();
+  const std::vector<std::uint8_t> sheet = compose_storyboard(record_for_png(request), layout);
+  AtomicFile file(request.out, request.overwrite);
   file.write_by_name(
       [&](const std::filesystem::path& temporary) { write_rgb_png(temporary, storyboard_size(layout), sheet); });
   throw_if_stopped(stop);
@@ -40,14 +31,11 @@ void run_storyboard(const StoryboardOptions& options) {
 }  // namespace
 
 void add_storyboard_command(CLI::App& app) {
-  auto options = std::make_shared<StoryboardOptions>();
+  auto request = std::make_shared<PngRequest>();
   CLI::App* storyboard =
       app.add_subcommand("storyboard", "Save a contact sheet of 7 sweep frames and 7 fade steps, labelled, as a PNG");
-  storyboard->add_option("--out", options->out, "PNG file to write")->type_name("FILE")->required();
-  add_run_options(*storyboard, options->run, false);
-  add_picture_options(*storyboard, options->picture);
-  add_force_option(*storyboard, options->force);
-  storyboard->callback([options] { run_storyboard(*options); });
+  add_png_request_options(*storyboard, *request, false);
+  storyboard->callback([request] { run_storyboard(*request); });
 }
 
 }  // namespace relief::tool

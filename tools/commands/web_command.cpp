@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tools/cli/overwrite_option.h"
 #include "tools/output/atomic_file.h"
 #include "tools/cli/tool_support.h"
 
@@ -46,7 +47,7 @@ void check_inputs(const WebSiteOptions& options) {
   std::error_code error;
   const auto status = fs::symlink_status(options.out, error);
   if (!fs::exists(status)) return;
-  if (!options.force) throw ToolError(quoted(options.out) + " exists: use --force to replace it");
+  if (options.overwrite == Overwrite::Refuse) throw ToolError(quoted(options.out) + " exists: use --force to replace it");
   if (!fs::is_directory(status)) throw ToolError(quoted(options.out) + " is not a folder: it is not replaced");
 }
 
@@ -54,7 +55,7 @@ void check_inputs(const WebSiteOptions& options) {
 
 void export_web_site(const WebSiteOptions& options) {
   check_inputs(options);
-  AtomicFolder site(options.out, options.force ? Overwrite::Replace : Overwrite::Refuse);
+  AtomicFolder site(options.out, options.overwrite);
   for (const char* name : kPageFiles) copy_into(options.page / name, site);
   copy_into(options.directory / "logo.bin", site);
   // Without a palette the page plays as the intro does without one.
@@ -71,7 +72,7 @@ void add_web_command(CLI::App& app) {
   web->add_option("--out", options->out, "Folder to write the site to (made; must not exist unless --force)")
       ->required();
   web->add_option("--page", options->page, "The page that 'make web' built")->capture_default_str();
-  web->add_flag("--force", options->force, "Replace an existing site folder");
+  add_force_option(*web, options->overwrite, "Replace an existing site folder");
   web->callback([options] { export_web_site(*options); });
 }
 

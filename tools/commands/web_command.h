@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "tools/output/atomic_file.h"
+
 namespace relief::tool {
 
 struct WebSiteOptions {
@@ -13,14 +15,14 @@ struct WebSiteOptions {
   std::filesystem::path out;
   // The page that `make web` built.
   std::filesystem::path page;
-  bool force = false;
+  Overwrite overwrite = Overwrite::Refuse;
 };
 
 // The files of a built page, as `make web` leaves them.
 inline constexpr const char* kPageFiles[] = {"index.html", "relief.js", "relief-page.js", "relief-page.wasm"};
 
 // All or nothing: the site is assembled in a new folder beside `out` and
-// renamed into place; an existing `out` is refused unless `force`, and then
+// renamed into place; an existing `out` is refused unless `overwrite` is Replace, and then
 // replaced whole. Throws ToolError.
 void export_web_site(const WebSiteOptions& options);
 

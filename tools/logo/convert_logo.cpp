@@ -28,7 +28,7 @@ ConvertReport convert_logo(const ConvertOptions& options) {
   const std::vector<RampStop> stops = parse_ramp(options.ramp.value_or(std::string(kDefaultRamp)));
   check_relief_options(options.relief, options.relief_width);
   require_folder(options.out_dir);
-  if (!options.force) refuse_existing(options.out_dir, kLogoNames);
+  refuse_existing(options.out_dir, kLogoNames, options.overwrite);
 
   const Picture picture = read_picture(options.image);
   const Picture screen = fit_to_screen(picture, options.fit);
@@ -36,7 +36,7 @@ ConvertReport convert_logo(const ConvertOptions& options) {
   const Placement placement = place_on_screen(picture.width, picture.height, options.fit);
   const ReliefChoice relief = choose_relief(options.relief, options.relief_width, logo.pixels, placement);
   shape_heights(logo.pixels, relief);
-  write_logo_files(options.out_dir, logo.pixels, logo.levels, options.force);
+  write_logo_files(options.out_dir, logo.pixels, logo.levels, options.overwrite);
 
   ConvertReport report{picture.width, picture.height, picture.format, placement, relief, {}};
   if (options.mode == PaletteMode::Ramp) report.warnings = ramp_warnings(stops);

@@ -9,6 +9,7 @@
 
 #include "tools/logo/relief_shaping.h"
 #include "tools/logo/screen_fit.h"
+#include "tools/output/atomic_file.h"
 
 namespace relief::tool {
 
@@ -22,7 +23,7 @@ struct ConvertOptions {
   Fit fit = Fit::Contain;
   Relief relief = Relief::Auto;
   std::optional<double> relief_width;  // pixels; the relief's default when absent
-  bool force = false;
+  Overwrite overwrite = Overwrite::Refuse;
 };
 
 struct ConvertReport {

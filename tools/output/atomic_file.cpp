@@ -155,7 +155,8 @@ void write_naming_target(const std::function<void(const std::filesystem::path&)>
 
 }  // namespace
 
-void refuse_existing_output(const std::filesystem::path& target) {
+void refuse_existing_output(const std::filesystem::path& target, Overwrite overwrite) {
+  if (overwrite == Overwrite::Replace) return;
   std::error_code ignored;
   if (std::filesystem::exists(std::filesystem::symlink_status(target, ignored)))
     throw ToolError(exists_message(target));

@@ -191,33 +191,31 @@ GreyPicture draw_pixel_font_text(std::string_view text, int scale, int width, in
 }
 
 ConvertOptions gallery_conversion(const GallerySample& sample, const std::filesystem::path& source,
-                                  const std::filesystem::path& out_dir, bool force) {
+                                  const std::filesystem::path& out_dir, Overwrite overwrite) {
   ConvertOptions options;
   options.image = source;
   options.out_dir = out_dir;
   options.ramp = std::string(sample.ramp);
   options.fit = sample.fit;
   options.relief = sample.relief;
-  options.force = force;
+  options.overwrite = overwrite;
   return options;
 }
 
-void write_gallery(const std::filesystem::path& folder, bool force) {
+void write_gallery(const std::filesystem::path& folder, Overwrite overwrite) {
   require_folder(folder);
   const std::string names[] = {std::string(kGallerySourceName), "logo.bin", "logo.pal"};
-  if (!force) {
-    for (const GallerySample& sample : kSamples) {
-      if (std::filesystem::is_directory(folder / sample.name)) refuse_existing(folder / sample.name, names);
-    }
+  for (const GallerySample& sample : kSamples) {
+    if (std::filesystem::is_directory(folder / sample.name)) refuse_existing(folder / sample.name, names, overwrite);
   }
   for (const GallerySample& sample : kSamples) {
     const std::filesystem::path sample_folder = folder / sample.name;
     std::filesystem::create_directories(sample_folder);
     const GreyPicture picture = sample.draw();
-    AtomicFile source(sample_folder / names[0], force ? Overwrite::Replace : Overwrite::Refuse);
+    AtomicFile source(sample_folder / names[0], overwrite);
     source.write(encode_grey_png({picture.width, picture.height}, picture.grey));
     source.commit();
-    convert_logo(gallery_conversion(sample, sample_folder / names[0], sample_folder, force));
+    convert_logo(gallery_conversion(sample, sample_folder / names[0], sample_folder, overwrite));
   }
 }
 

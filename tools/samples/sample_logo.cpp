@@ -109,29 +109,29 @@ std::vector<std::uint8_t> sample_logo_heights() {
 }
 
 ConvertOptions sample_conversion(const std::filesystem::path& source, const std::filesystem::path& out_dir,
-                                 bool force) {
+                                 Overwrite overwrite) {
   ConvertOptions options;
   options.image = source;
   options.out_dir = out_dir;
   options.ramp = std::string(kSampleLogoRamp);
   options.fit = Fit::Stretch;
   options.relief = Relief::None;
-  options.force = force;
+  options.overwrite = overwrite;
   return options;
 }
 
-void write_sample_logo(const std::filesystem::path& folder, bool force) {
+void write_sample_logo(const std::filesystem::path& folder, Overwrite overwrite) {
   const std::string names[] = {std::string(kSampleSourceName), "logo.bin", "logo.pal"};
   require_folder(folder);
-  if (!force) refuse_existing(folder, names);
+  refuse_existing(folder, names, overwrite);
   // The source picture stays only when the pair made from it is written too.
-  AtomicFile source(folder / names[0], force ? Overwrite::Replace : Overwrite::Refuse);
+  AtomicFile source(folder / names[0], overwrite);
   source.write(encode_grey_png({kScreenWidth, kScreenHeight}, sample_logo_heights()));
   source.commit();
   try {
-    convert_logo(sample_conversion(folder / names[0], folder, force));
+    convert_logo(sample_conversion(folder / names[0], folder, overwrite));
   } catch (...) {
-    if (!force) source.withdraw();  // new, so nothing is lost; a replaced one cannot come back
+    if (overwrite == Overwrite::Refuse) source.withdraw();  // new, so nothing is lost; a replaced one cannot come back
     throw;
   }
 }
