@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli/tool_support.h"
 #include "tools/image/picture_reader.h"
 #include "tools/image/png_writer.h"
-#include "tools/output/atomic_file.h"
 #include "tools/logo/brightness.h"
 #include "tools/logo/convert_logo.h"
+#include "tools/output/atomic_file.h"
 #include "tools/record/intro_capture.h"
 #include "tools/samples/sample_gallery.h"
-#include "tools/cli/tool_support.h"
 
 namespace relief {
 namespace {

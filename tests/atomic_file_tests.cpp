@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "tests/support/temp_dir.h"
-#include "tools/output/atomic_file.h"
 #include "tools/cli/tool_support.h"
+#include "tools/output/atomic_file.h"
 
 namespace relief::tool {
 namespace {

@@ -13,14 +13,14 @@
 #include "tests/support/child_process.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/test_pc.h"
+#include "tools/cli/tool_support.h"
 #include "tools/logo/brightness.h"
 #include "tools/logo/convert_logo.h"
+#include "tools/logo/logo_files.h"
 #include "tools/logo/palette_climb.h"
 #include "tools/logo/ramp_palette.h"
-#include "tools/logo/logo_files.h"
 #include "tools/output/atomic_file.h"
 #include "tools/samples/sample_gallery.h"
-#include "tools/cli/tool_support.h"
 
 namespace relief {
 namespace {

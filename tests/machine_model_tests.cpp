@@ -9,9 +9,9 @@
 #include "intro/timeline.h"
 #include "platform/hosts/headless_host.h"
 #include "tests/support/test_pc.h"
+#include "tools/cli/tool_support.h"
 #include "tools/machine_models.h"
 #include "tools/record/intro_capture.h"
-#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_dir.h"
-#include "tools/image/picture_reader.h"
 #include "tools/cli/tool_support.h"
+#include "tools/image/picture_reader.h"
 
 namespace relief {
 namespace {

@@ -2,12 +2,12 @@
 // in brightness the way the sweep needs.
 #include <gtest/gtest.h>
 
+#include "tools/cli/tool_support.h"
 #include "tools/logo/brightness.h"
+#include "tools/logo/logo_files.h"
 #include "tools/logo/palette_climb.h"
 #include "tools/logo/ramp_palette.h"
-#include "tools/logo/logo_files.h"
 #include "tools/samples/sample_logo.h"
-#include "tools/cli/tool_support.h"
 
 namespace relief {
 namespace {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <map>
 
+#include "tools/cli/tool_support.h"
 #include "tools/record/frame_layout.h"
 #include "tools/record/frame_pattern.h"
 #include "tools/record/gif_timing.h"
 #include "tools/record/intro_capture.h"
-#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 namespace {

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "tests/support/temp_dir.h"
+#include "tools/cli/tool_support.h"
 #include "tools/image/picture_reader.h"
 #include "tools/samples/sample_gallery.h"
-#include "tools/cli/tool_support.h"
 
 namespace relief {
 namespace {
@@ -40,7 +40,8 @@ TEST(SampleGallery, EveryCommittedSampleIsAFreshConversionOfItsDrawing) {
       ASSERT_EQ(source.pixels[i], tool::pack_rgb(g, g, g)) << "pixel " << i;
     }
     test::TempDir converted;
-    tool::convert_logo(tool::gallery_conversion(sample, folder / tool::kGallerySourceName, converted.path(), tool::Overwrite::Refuse));
+    tool::convert_logo(
+        tool::gallery_conversion(sample, folder / tool::kGallerySourceName, converted.path(), tool::Overwrite::Refuse));
     EXPECT_EQ(converted.read("logo.bin"), file_bytes(folder / "logo.bin"));
     EXPECT_EQ(converted.read("logo.pal"), file_bytes(folder / "logo.pal"));
   }

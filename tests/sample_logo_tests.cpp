@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "tests/support/temp_dir.h"
+#include "tools/cli/tool_support.h"
 #include "tools/image/picture_reader.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/samples/sample_logo.h"
-#include "tools/cli/tool_support.h"
 
 namespace relief {
 namespace {
@@ -32,7 +32,8 @@ TEST(SampleLogo, TheCommittedSourcePictureHoldsTheGeneratorsHeights) {
 
 TEST(SampleLogo, TheCommittedPairIsAFreshConversionOfTheSource) {
   test::TempDir folder;
-  tool::convert_logo(tool::sample_conversion(kAssets / tool::kSampleSourceName, folder.path(), tool::Overwrite::Refuse));
+  tool::convert_logo(
+      tool::sample_conversion(kAssets / tool::kSampleSourceName, folder.path(), tool::Overwrite::Refuse));
   EXPECT_EQ(folder.read("logo.bin"), file_bytes(kAssets / "logo.bin"));
   EXPECT_EQ(folder.read("logo.pal"), file_bytes(kAssets / "logo.pal"));
 }

@@ -115,10 +115,9 @@ std::string explained(CLI::App& app, const CLI::ParseError& error) {
   const CLI::App* command = command_being_parsed(app);
   if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && command == nullptr) {
     const std::vector<std::string> names = command_names(app);
-    return "name a command: " + std::accumulate(std::next(names.begin()), names.end(), names.front(),
-                                                [](std::string all, const std::string& name) {
-                                                  return std::move(all) + ", " + name;
-                                                });
+    return "name a command: " +
+           std::accumulate(std::next(names.begin()), names.end(), names.front(),
+                           [](std::string all, const std::string& name) { return std::move(all) + ", " + name; });
   }
   // A mistyped option also leaves the one it stood for missing: name the cause.
   const std::vector<std::string> left_over = app.remaining(true);

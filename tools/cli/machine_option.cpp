@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "tools/machine_models.h"
 #include "tools/cli/tool_support.h"
+#include "tools/machine_models.h"
 
 namespace relief::tool {
 

@@ -5,7 +5,8 @@ namespace relief::tool {
 
 void add_force_option(CLI::App& command, Overwrite& overwrite, const std::string& help) {
   overwrite = Overwrite::Refuse;
-  command.add_flag_callback("--force", [&overwrite] { overwrite = Overwrite::Replace; }, help);
+  command.add_flag_callback(
+      "--force", [&overwrite] { overwrite = Overwrite::Replace; }, help);
 }
 
 }  // namespace relief::tool

@@ -15,8 +15,8 @@
 #include "tools/cli/command_line.h"
 #include "tools/cli/intro_run.h"
 #include "tools/cli/overwrite_option.h"
-#include "tools/output/atomic_file.h"
 #include "tools/cli/tool_support.h"
+#include "tools/output/atomic_file.h"
 #include "tools/play/window_loader.h"
 
 namespace relief::tool {

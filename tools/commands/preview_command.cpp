@@ -10,8 +10,8 @@
 
 #include "intro/timeline.h"
 #include "tools/cli/command_options.h"
-#include "tools/record/frame_png.h"
 #include "tools/cli/tool_support.h"
+#include "tools/record/frame_png.h"
 
 namespace relief::tool {
 

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "tools/cli/command_options.h"
+#include "tools/cli/tool_support.h"
 #include "tools/record/frame_png.h"
 #include "tools/record/gif_writer.h"
 #include "tools/record/video_encoder.h"
-#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 
@@ -52,7 +52,7 @@ std::function<void(const Recording&)> writer_for(const RecordOptions& options) {
     const std::optional<FramePattern> pattern = FramePattern::parse(options.out);
     if (!pattern) {
       throw UsageError("'" + options.out +
-                      "' needs a frame number, as in frames/%04d.png (for one frame use 'relief-tool screenshot')");
+                       "' needs a frame number, as in frames/%04d.png (for one frame use 'relief-tool screenshot')");
     }
     refuse_existing_output(pattern->name_for(1), overwrite);
     return [pattern = *pattern, layout = picture.layout(), overwrite](const Recording& recording) {
@@ -68,7 +68,7 @@ std::function<void(const Recording&)> writer_for(const RecordOptions& options) {
     };
   }
   throw UsageError("cannot tell the format of '" + options.out +
-                  "': use .gif, .png with a frame number (frames/%04d.png), .mp4, .webm or .mkv");
+                   "': use .gif, .png with a frame number (frames/%04d.png), .mp4, .webm or .mkv");
 }
 
 void run_record(const RecordOptions& options) {

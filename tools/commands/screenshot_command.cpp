@@ -8,8 +8,8 @@
 
 #include "tools/cli/command_line.h"
 #include "tools/cli/command_options.h"
-#include "tools/record/frame_png.h"
 #include "tools/cli/tool_support.h"
+#include "tools/record/frame_png.h"
 
 namespace relief::tool {
 

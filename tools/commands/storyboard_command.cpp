@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "tools/cli/command_options.h"
+#include "tools/cli/tool_support.h"
 #include "tools/image/png_writer.h"
 #include "tools/output/atomic_file.h"
-#include "tools/cli/command_options.h"
 #include "tools/record/frame_png.h"
 #include "tools/record/storyboard.h"
-#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

@@ -28,9 +28,9 @@ int run_trace(const IntroRun& run) {
   TerminalConsole console;
   TracePrinter printer;
   const IntroOptions intro_options = run.intro_options();
-  const int exit_code = run_headless(
-      [&](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports, intro_options); }, pc.config(),
-      console, &printer);
+  const int exit_code =
+      run_headless([&](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports, intro_options); },
+                   pc.config(), console, &printer);
   std::fflush(stdout);
   return exit_code;
 }

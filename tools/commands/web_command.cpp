@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tools/cli/overwrite_option.h"
-#include "tools/output/atomic_file.h"
 #include "tools/cli/tool_support.h"
+#include "tools/output/atomic_file.h"
 
 namespace relief::tool {
 
@@ -29,9 +29,7 @@ std::vector<std::uint8_t> read_whole(const fs::path& file) {
   return bytes;
 }
 
-void copy_into(const fs::path& file, AtomicFolder& site) {
-  site.write(file.filename().string(), read_whole(file));
-}
+void copy_into(const fs::path& file, AtomicFolder& site) { site.write(file.filename().string(), read_whole(file)); }
 
 void check_inputs(const WebSiteOptions& options) {
   for (const char* name : kPageFiles) {
@@ -47,7 +45,8 @@ void check_inputs(const WebSiteOptions& options) {
   std::error_code error;
   const auto status = fs::symlink_status(options.out, error);
   if (!fs::exists(status)) return;
-  if (options.overwrite == Overwrite::Refuse) throw ToolError(quoted(options.out) + " exists: use --force to replace it");
+  if (options.overwrite == Overwrite::Refuse)
+    throw ToolError(quoted(options.out) + " exists: use --force to replace it");
   if (!fs::is_directory(status)) throw ToolError(quoted(options.out) + " is not a folder: it is not replaced");
 }
 
@@ -66,8 +65,8 @@ void export_web_site(const WebSiteOptions& options) {
 void add_web_command(CLI::App& app) {
   auto options = std::make_shared<WebSiteOptions>();
   options->page = RELIEF_WEB_PAGE_DIR;
-  CLI::App* web = app.add_subcommand(
-      "web", "Write a static web site that plays the intro with the folder's logo.bin and logo.pal");
+  CLI::App* web =
+      app.add_subcommand("web", "Write a static web site that plays the intro with the folder's logo.bin and logo.pal");
   web->add_option("--dir", options->directory, "Folder holding logo.bin and logo.pal")->capture_default_str();
   web->add_option("--out", options->out, "Folder to write the site to (made; must not exist unless --force)")
       ->required();

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/image/picture_reader.h"
 #include "tools/cli/tool_support.h"
+#include "tools/image/picture_reader.h"
 
 namespace relief::tool {
 

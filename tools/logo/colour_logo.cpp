@@ -6,10 +6,10 @@
 #include <memory>
 #include <numeric>
 
-#include "tools/logo/brightness.h"
-#include "tools/logo/logo_making.h"
-#include "tools/logo/logo_files.h"
 #include "tools/cli/tool_support.h"
+#include "tools/logo/brightness.h"
+#include "tools/logo/logo_files.h"
+#include "tools/logo/logo_making.h"
 
 namespace relief::tool {
 

@@ -1,11 +1,11 @@
 // Reading, fitting, choosing the palette, writing the pair.
 #include "tools/logo/convert_logo.h"
 
+#include "tools/cli/tool_support.h"
 #include "tools/image/picture_reader.h"
+#include "tools/logo/logo_files.h"
 #include "tools/logo/logo_making.h"
 #include "tools/logo/ramp_palette.h"
-#include "tools/logo/logo_files.h"
-#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "platform/dos/memory_image.h"
-#include "tools/output/atomic_file.h"
 #include "tools/cli/tool_support.h"
+#include "tools/output/atomic_file.h"
 
 namespace relief::tool {
 

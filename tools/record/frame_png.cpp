@@ -1,8 +1,8 @@
 // Frames to PNG.
 #include "tools/record/frame_png.h"
 
-#include "tools/record/progress_bar.h"
 #include "tools/cli/tool_support.h"
+#include "tools/record/progress_bar.h"
 
 namespace relief::tool {
 

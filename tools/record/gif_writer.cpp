@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli/tool_support.h"
 #include "tools/output/atomic_file.h"
 #include "tools/record/gif_timing.h"
 #include "tools/record/progress_bar.h"
-#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

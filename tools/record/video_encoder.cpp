@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli/tool_support.h"
 #include "tools/output/atomic_file.h"
 #include "tools/record/progress_bar.h"
-#include "tools/cli/tool_support.h"
 
 extern char** environ;
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "tools/cli/overwrite_option.h"
+#include "tools/cli/tool_support.h"
 #include "tools/samples/sample_gallery.h"
 #include "tools/samples/sample_logo.h"
-#include "tools/cli/tool_support.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "platform/text/font8x8.h"
+#include "tools/cli/tool_support.h"
 #include "tools/image/png_writer.h"
 #include "tools/logo/logo_files.h"
 #include "tools/output/atomic_file.h"
 #include "tools/samples/sample_logo.h"
-#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 
@@ -27,8 +27,8 @@ GreyPicture blank_picture(int width, int height) {
 }
 
 std::uint8_t& at(GreyPicture& picture, int x, int y) {
-  return picture.grey[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
-                      static_cast<std::size_t>(x)];
+  return picture
+      .grey[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(x)];
 }
 
 GreyPicture relief_word() { return {kScreenWidth, kScreenHeight, sample_logo_heights()}; }
@@ -81,8 +81,8 @@ GreyPicture mode_13_word() { return draw_pixel_font_text("MODE\n13", 14, kPictur
 
 // Value noise on a lattice, from a hash, so the picture is the same everywhere.
 double lattice(int x, int y, std::uint32_t seed) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8DA6B343u ^ static_cast<std::uint32_t>(y) * 0xD8163841u ^
-                    seed * 0xCB1AB31Fu;
+  std::uint32_t h =
+      static_cast<std::uint32_t>(x) * 0x8DA6B343u ^ static_cast<std::uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
   h ^= h >> 13;
   h *= 0x5BD1E995u;
   h ^= h >> 15;

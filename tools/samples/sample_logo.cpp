@@ -57,7 +57,8 @@ std::vector<Stroke> word_strokes() {
   double left = kLeft;
   for (char letter : {'R', 'E', 'L', 'I', 'E', 'F'}) {
     for (const Stroke& s : letter_strokes(letter)) {
-      strokes.push_back({{left + s.from.x * kUnit, kTop + s.from.y * kUnit}, {left + s.to.x * kUnit, kTop + s.to.y * kUnit}});
+      strokes.push_back(
+          {{left + s.from.x * kUnit, kTop + s.from.y * kUnit}, {left + s.to.x * kUnit, kTop + s.to.y * kUnit}});
     }
     left += kLetterAdvance;
   }
