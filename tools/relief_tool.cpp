@@ -5,9 +5,9 @@
 #include <exception>
 
 #include "tools/cli/command_line.h"
-#include "tools/cli/machine_option.h"
 #include "tools/commands/convert_command.h"
 #include "tools/commands/info_command.h"
+#include "tools/commands/machines_command.h"
 #include "tools/commands/play_command.h"
 #include "tools/commands/preview_command.h"
 #include "tools/commands/record_command.h"
