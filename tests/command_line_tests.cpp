@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/sample_folder.h"
 #include "tests/support/temp_dir.h"
 
 namespace relief {
 namespace {
 
-const std::string kSampleDir = std::string(RELIEF_SOURCE_DIR) + "/assets";
-
-constexpr auto tool = test::run_tool;
+using test::kSampleDir;
 
 TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
   struct Case {
@@ -74,7 +73,7 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
   };
   for (const Case& c : cases) {
     test::TempDir folder;
-    const test::ChildResult result = tool(c.arguments, folder.path());
+    const test::ChildResult result = test::run_tool(c.arguments, folder.path());
     EXPECT_EQ(result.exit_code, tool::kUsageErrorExit) << c.message;
     EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(result.out, "");
@@ -83,22 +82,23 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
 }
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutputAndExitZero) {
-  const test::ChildResult version = tool({"--version"}, kSampleDir);
+  const test::ChildResult version = test::run_tool({"--version"}, kSampleDir);
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_TRUE(version.out.starts_with("relief-tool ")) << version.out;
-  const test::ChildResult help = tool({"--help"}, kSampleDir);
+  const test::ChildResult help = test::run_tool({"--help"}, kSampleDir);
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("Exit codes: 0 success, 1 failure (with a message), 2 usage error, 255"), std::string::npos);
-  const test::ChildResult record_help = tool({"record", "--help"}, kSampleDir);
+  const test::ChildResult record_help = test::run_tool({"record", "--help"}, kSampleDir);
   EXPECT_NE(record_help.out.find("486dx2-66"), std::string::npos) << "--help names the machines";
 }
 
 TEST(CommandLine, MachinesListsEveryModelThatMachineAccepts) {
-  const test::ChildResult result = tool({"machines"}, kSampleDir);
+  const test::ChildResult result = test::run_tool({"machines"}, kSampleDir);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   for (const char* model : {"386sx16", "386dx40", "486sx25", "486dx33", "486dx2-66", "pentium100"}) {
     EXPECT_NE(result.out.find(std::string("\n") + model + " "), std::string::npos) << model;
-    const test::ChildResult trace = tool({"trace", "--dir", kSampleDir, "--machine", model}, kSampleDir);
+    const test::ChildResult trace =
+        test::run_tool({"trace", "--dir", kSampleDir.string(), "--machine", model}, kSampleDir);
     EXPECT_EQ(trace.exit_code, 0) << model << trace.err;
   }
 }
@@ -106,18 +106,17 @@ TEST(CommandLine, MachinesListsEveryModelThatMachineAccepts) {
 TEST(CommandLine, NamesAreTakenAsUsersWriteThem) {
   test::TempDir out;
   const test::ChildResult upper_case =
-      tool({"record", "--dir", kSampleDir, "--out", (out / "INTRO.GIF").string()}, out.path());
+      test::run_tool({"record", "--dir", kSampleDir.string(), "--out", (out / "INTRO.GIF").string()}, out.path());
   EXPECT_EQ(upper_case.exit_code, 0) << upper_case.err;
-  const test::ChildResult shot =
-      tool({"screenshot", "--dir", kSampleDir, "--at", "9", "--out", (out / "Shot.Png").string()}, out.path());
+  const test::ChildResult shot = test::run_tool(
+      {"screenshot", "--dir", kSampleDir.string(), "--at", "9", "--out", (out / "Shot.Png").string()}, out.path());
   EXPECT_EQ(shot.exit_code, 0) << shot.err;
   EXPECT_EQ(out.entries(), (std::vector<std::string>{"INTRO.GIF", "Shot.Png"}));
 
   test::TempDir logo;
-  const test::ChildResult color =
-      tool({"convert", std::string(RELIEF_SOURCE_DIR) + "/assets/sample-source.png", "--mode", "color", "--out-dir",
-            logo.path().string()},
-           logo.path());
+  const test::ChildResult color = test::run_tool(
+      {"convert", (kSampleDir / "sample-source.png").string(), "--mode", "color", "--out-dir", logo.path().string()},
+      logo.path());
   EXPECT_EQ(color.exit_code, 0) << color.err;
   EXPECT_NE(color.out.find("(colour palette)"), std::string::npos) << color.out;
 }

@@ -224,9 +224,8 @@ TEST(Convert, ALetterboxedPictureShowsBlackBarsAndItsMiddle) {
 }
 
 // relief-tool run as a user runs it, in `folder`.
-test::ChildResult run_tool(const test::TempDir& folder, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), RELIEF_TOOL_PATH);
-  return test::run_child(arguments, folder.path());
+test::ChildResult run_tool(const test::TempDir& folder, const std::vector<std::string>& arguments) {
+  return test::run_tool(arguments, folder.path());
 }
 
 class ConvertCommand : public ::testing::Test {

@@ -20,6 +20,7 @@
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/signals.h"
 #include "tests/support/child_process.h"
+#include "tests/support/sample_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
 
@@ -28,22 +29,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::filesystem::path kSampleDir = std::filesystem::path(RELIEF_SOURCE_DIR) / "assets";
+using test::kSampleDir;
 constexpr auto kDeadline = 30s;
 
-// A folder with the sample pair (or only its picture).
-class LogoFolder : public test::TempDir {
- public:
-  explicit LogoFolder(bool with_palette = true) {
-    std::filesystem::copy_file(kSampleDir / "logo.bin", path() / "logo.bin");
-    if (with_palette) std::filesystem::copy_file(kSampleDir / "logo.pal", path() / "logo.pal");
-  }
-};
-
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::file_text;
+using test::SampleFolder;
 
 // Names, kinds, sizes, modification times and bytes of every entry.
 std::map<std::string, std::string> snapshot(const std::filesystem::path& folder) {
@@ -79,10 +69,8 @@ test::ChildSetup without_display() {
 }
 
 test::ChildResult tool(const std::vector<std::string>& arguments, const std::filesystem::path& working_dir,
-                       test::ChildSetup setup = with_deadline()) {
-  std::vector<std::string> argv = {RELIEF_TOOL_PATH};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return test::run_child(argv, working_dir, setup);
+                       const test::ChildSetup& setup = with_deadline()) {
+  return test::run_tool(arguments, working_dir, setup);
 }
 
 TEST(Faults, FifosDevicesAndLinksNeverBlockAndAreRefusedAsTheRunTimeRefusesThem) {
@@ -133,7 +121,7 @@ TEST(Faults, FifosDevicesAndLinksNeverBlockAndAreRefusedAsTheRunTimeRefusesThem)
        "stops with run-time error 75"},
   };
   for (const Case& c : cases) {
-    LogoFolder folder;
+    SampleFolder folder;
     std::filesystem::create_directory(folder / "elsewhere");
     c.make(folder.path());
     const test::ChildResult result = test::run_child(c.argv, folder.path(), on_dummy_driver());
@@ -146,12 +134,12 @@ TEST(Faults, FifosDevicesAndLinksNeverBlockAndAreRefusedAsTheRunTimeRefusesThem)
 }
 
 TEST(Faults, APaletteLinkedToAFileIsReadAndNeverChanged) {
-  LogoFolder folder;
+  SampleFolder folder;
   std::filesystem::rename(folder / "logo.pal", folder / "real.pal");
   std::filesystem::create_symlink("real.pal", folder / "logo.pal");
   const auto before = snapshot(folder.path());
   const test::ChildResult linked = tool({"trace"}, folder.path());
-  LogoFolder plain;
+  SampleFolder plain;
   const test::ChildResult direct = tool({"trace"}, plain.path());
   EXPECT_EQ(linked.exit_code, 0);
   EXPECT_EQ(linked.out, direct.out);
@@ -159,7 +147,7 @@ TEST(Faults, APaletteLinkedToAFileIsReadAndNeverChanged) {
 }
 
 TEST(Faults, OnlyTheIntroCreatesAMissingPaletteAndOnlyAsANewFile) {
-  LogoFolder folder(false);
+  SampleFolder folder({"logo.bin"});
   test::ChildSetup setup = on_dummy_driver();
   // Once the palette is there the rest of the run is of no interest: SIGTERM ends it cleanly.
   setup.while_running = [&folder](pid_t pid) {
@@ -175,7 +163,7 @@ TEST(Faults, OnlyTheIntroCreatesAMissingPaletteAndOnlyAsANewFile) {
 TEST(Faults, InfoJudgesPermissionsAsTheIntroMeetsThem) {
   if (geteuid() == 0) GTEST_SKIP() << "root passes every permission check";
   // The intro needs only search permission on its folder, and write permission only to create "logo.pal".
-  LogoFolder searchable;
+  SampleFolder searchable;
   const test::ChildResult expected = tool({"trace"}, searchable.path());
   std::filesystem::permissions(searchable.path(), std::filesystem::perms::owner_exec);
   const test::ChildResult traced = tool({"trace", "--dir", searchable.path().string()}, "/");
@@ -185,7 +173,7 @@ TEST(Faults, InfoJudgesPermissionsAsTheIntroMeetsThem) {
   EXPECT_EQ(traced.out, expected.out);
   EXPECT_EQ(told.exit_code, 0) << told.err;
 
-  LogoFolder unwritable(false);
+  SampleFolder unwritable({"logo.bin"});
   std::filesystem::permissions(unwritable.path(),
                                std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   const test::ChildResult verdict = tool({"info"}, unwritable.path());
@@ -209,7 +197,7 @@ TEST(Faults, ReadOnlyCommandsLeaveTheLogoFolderByteForByte) {
   };
   for (const bool with_palette : {true, false}) {
     for (const auto& command : commands) {
-      LogoFolder logo(with_palette);
+      const SampleFolder logo = with_palette ? SampleFolder() : SampleFolder({"logo.bin"});
       test::TempDir out;
       std::vector<std::string> arguments;
       for (const std::string& argument : command) {
@@ -502,7 +490,7 @@ TEST(Faults, AnEncoderThatMisbehavesCannotHoldTheToolNorPassForSuccess) {
 }
 
 TEST(Faults, TheTerminalKeyWaitTakesAStopThatCameBeforeIt) {
-  LogoFolder folder;
+  SampleFolder folder;
   const FileDescriptor master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_TRUE(master.is_open());
   ASSERT_EQ(grantpt(master.get()), 0);

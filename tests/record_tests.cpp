@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include "platform/text/font8x8.h"
 #include "platform/vga/dac_colour.h"
 #include "tests/support/child_process.h"
+#include "tests/support/sample_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
 #include "tools/cli/tool_support.h"
@@ -29,11 +29,11 @@
 namespace relief::tool {
 namespace {
 
-const std::string kSampleDir = std::string(RELIEF_SOURCE_DIR) + "/assets";
+using test::kSampleDir;
 constexpr double kFrameCs = 100.0 * kFrameRateDenominator / kFrameRateNumerator;
 
 const Recording& sample_recording() {
-  static const Recording recording = record_intro(IntroRun{kSampleDir, "", std::nullopt});
+  static const Recording recording = record_intro(IntroRun{kSampleDir.string(), "", std::nullopt});
   return recording;
 }
 
@@ -81,11 +81,7 @@ RgbImage read_png(const std::filesystem::path& path) {
 
 TEST(Recording, HoldsExactlyTheFramesOfTheHeadlessRun) {
   test::TestPc pc;
-  for (const char* name : {"logo.bin", "logo.pal"}) {
-    std::ifstream in(kSampleDir + "/" + name, std::ios::binary);
-    const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-    pc.folder.write(name, bytes);
-  }
+  for (const char* name : {"logo.bin", "logo.pal"}) pc.folder.write(name, test::sample_file(name));
   ASSERT_EQ(pc.run_intro(), 0);
   const Recording& recording = sample_recording();
   ASSERT_EQ(recording.frames.size(), pc.recorder.frames.size());
@@ -394,7 +390,7 @@ TEST(Storyboard, ShowsEachMomentsFrameAboveItsLabel) {
 }
 
 TEST(Storyboard, RefusesARunOnAnotherRoad) {
-  const Recording unpaced = record_intro(IntroRun{kSampleDir, "", 20});
+  const Recording unpaced = record_intro(IntroRun{kSampleDir.string(), "", 20});
   EXPECT_THROW(compose_storyboard(unpaced, FrameLayout(1, true)), ToolError);
 }
 
@@ -410,8 +406,7 @@ TEST(PngFrames, AFailureRemovesTheFramesWrittenSoFar) {
 TEST(Preview, IsTheLastFadeInStepAsTheIntroMakesIt) {
   test::TempDir out;
   const test::ChildResult sample =
-      test::run_child({RELIEF_TOOL_PATH, "preview", "--dir", kSampleDir, "--out", (out / "sample.png").string()},
-                      out.path());
+      test::run_tool({"preview", "--dir", kSampleDir.string(), "--out", (out / "sample.png").string()}, out.path());
   ASSERT_EQ(sample.exit_code, 0) << sample.err;
   const Frame& last_fade_in_step = *sample_recording().frames[fade_step_retrace(kLastFadeInStep) - 1];
   EXPECT_EQ(read_png(out / "sample.png").rgb, FrameLayout(1, true).scale_rgb(last_fade_in_step));
@@ -419,12 +414,10 @@ TEST(Preview, IsTheLastFadeInStepAsTheIntroMakesIt) {
   // Levels above 63 never settle: the register keeps the low 6 bits, so the
   // fade climbs past 63 back to 0 again; at step 193 it stands at 1.
   test::TempDir logo;
-  std::ifstream picture(kSampleDir + "/logo.bin", std::ios::binary);
-  logo.write("logo.bin", std::vector<std::uint8_t>(std::istreambuf_iterator<char>(picture), {}));
+  logo.write("logo.bin", test::sample_file("logo.bin"));
   logo.write("logo.pal", std::vector<std::uint8_t>(768, 100));
-  const test::ChildResult odd = test::run_child(
-      {RELIEF_TOOL_PATH, "preview", "--dir", logo.path().string(), "--no-aspect", "--out", (out / "odd.png").string()},
-      out.path());
+  const test::ChildResult odd = test::run_tool(
+      {"preview", "--dir", logo.path().string(), "--no-aspect", "--out", (out / "odd.png").string()}, out.path());
   ASSERT_EQ(odd.exit_code, 0) << odd.err;
   const RgbImage image = read_png(out / "odd.png");
   ASSERT_EQ(image.rgb.size(), kScreenBytes * 3);

@@ -2,9 +2,9 @@
 // the code draws, and the first one is the sample in assets/.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 
+#include "tests/support/sample_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cli/tool_support.h"
 #include "tools/image/picture_reader.h"
@@ -13,13 +13,9 @@
 namespace relief {
 namespace {
 
-const std::filesystem::path kAssets = std::filesystem::path(RELIEF_SOURCE_DIR) / "assets";
-const std::filesystem::path kGallery = kAssets / "samples";
-
-std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::file_bytes;
+using test::kSampleDir;
+const std::filesystem::path kGallery = kSampleDir / "samples";
 
 TEST(SampleGallery, EveryCommittedSampleIsAFreshConversionOfItsDrawing) {
   std::set<std::string> committed;
@@ -49,7 +45,7 @@ TEST(SampleGallery, EveryCommittedSampleIsAFreshConversionOfItsDrawing) {
 
 TEST(SampleGallery, ItsRELIEFIsTheSampleInAssets) {
   for (const char* name : {"logo.bin", "logo.pal"}) {
-    EXPECT_EQ(file_bytes(kGallery / "relief" / name), file_bytes(kAssets / name)) << name;
+    EXPECT_EQ(file_bytes(kGallery / "relief" / name), file_bytes(kSampleDir / name)) << name;
   }
 }
 

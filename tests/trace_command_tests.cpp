@@ -6,12 +6,13 @@
 #include <sstream>
 
 #include "tests/support/child_process.h"
+#include "tests/support/sample_folder.h"
 #include "tests/support/test_pc.h"
 
 namespace relief {
 namespace {
 
-const std::filesystem::path kSampleDir = std::filesystem::path(RELIEF_SOURCE_DIR) / "assets";
+using test::kSampleDir;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -20,10 +21,9 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-test::ChildResult trace(const std::vector<std::string>& arguments, const std::filesystem::path& working_dir) {
-  std::vector<std::string> argv = {RELIEF_TOOL_PATH, "trace"};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return test::run_child(argv, working_dir);
+test::ChildResult trace(std::vector<std::string> arguments, const std::filesystem::path& working_dir) {
+  arguments.insert(arguments.begin(), "trace");
+  return test::run_tool(arguments, working_dir);
 }
 
 TEST(TraceCommand, PrintsOneLinePerRetraceAndNothingElse) {
