@@ -73,7 +73,7 @@ WEB_DIR ?= build-web
 export NODE_PATH := /usr/share/nodejs
 
 web:
-	emcmake cmake -S web -B $(WEB_DIR)/.build -DCMAKE_BUILD_TYPE=Release -DRELIEF_PAGE_DIR=$(abspath $(WEB_DIR))
+	emcmake cmake -S . -B $(WEB_DIR)/.build -DCMAKE_BUILD_TYPE=Release -DRELIEF_PAGE_DIR=$(abspath $(WEB_DIR))
 	cmake --build $(WEB_DIR)/.build -j $(JOBS)
 
 # The page's end-to-end tests in Debian's Chromium (playwright-core from the

@@ -10,8 +10,8 @@
 #include "platform/hosts/headless_host.h"
 #include "tests/support/sample_folder.h"
 #include "tests/support/test_pc.h"
+#include "tools/cli/machine_option.h"
 #include "tools/cli/tool_support.h"
-#include "tools/machine_models.h"
 #include "tools/record/intro_capture.h"
 
 namespace relief::tool {
@@ -119,7 +119,7 @@ TEST(MachineModels, AnUnpacedSweepBuildsUpRowByRow) {
 // The probe alone on an emulated PC of the given speed, started at a time of day.
 std::int16_t probe_rating(const std::string& machine, double time_of_day_at_zero) {
   PcConfig config;
-  config.costs = machine_costs(machine);
+  config.costs = machine_option_costs(machine);
   config.time_of_day_at_zero = time_of_day_at_zero;
   std::int16_t rating = 0;
   test::RecordingConsole console;
@@ -159,19 +159,22 @@ TEST(MachineModels, RatingsAreTheSameOnEveryRun) {
 }
 
 TEST(MachineModels, CostsComeFromTheModelOrTheNumber) {
-  const AccessCosts isa = machine_costs("386sx16");
+  const AccessCosts isa = machine_costs("386sx16").value();
   EXPECT_EQ(isa.video_store, kTicksPerSecond / 1'000'000);
   EXPECT_EQ(isa.port_access, kTicksPerSecond / 1'000'000);
-  const AccessCosts numeric = machine_costs("5000000");
+  const AccessCosts numeric = machine_costs("5000000").value();
   EXPECT_EQ(numeric.video_store, kTicksPerSecond / 5'000'000);
   EXPECT_EQ(numeric.port_access, numeric.video_store);
-  EXPECT_EQ(machine_costs("").video_store, 0);
-  EXPECT_EQ(machine_costs("").port_access, 0);
+  EXPECT_EQ(machine_costs("")->video_store, 0);
+  EXPECT_EQ(machine_costs("")->port_access, 0);
   for (const char* bad : {"8086", "386SX16", "5e6", "-5", "9999", "1000000001", "12abc", " 386sx16"}) {
-    EXPECT_THROW(machine_costs(bad), ToolError) << bad;
+    EXPECT_FALSE(machine_costs(bad).has_value()) << bad;
+    // The PC names no machine for it: to the tool's user that is a usage error.
+    EXPECT_THROW(machine_option_costs(bad), ToolError) << bad;
   }
-  EXPECT_NO_THROW(machine_costs("10000"));
-  EXPECT_NO_THROW(machine_costs("1000000000"));
+  EXPECT_TRUE(machine_costs("10000").has_value());
+  EXPECT_TRUE(machine_costs("1000000000").has_value());
+  EXPECT_EQ(machine_option_costs("486dx33").video_store, machine_costs("486dx33")->video_store);
 }
 
 TEST(MachineModels, NamedModelsRunSlowestFirst) {

@@ -202,9 +202,7 @@ class RecordingHost final : public Host {
  public:
   RealClock* real_clock() override { return &real; }
   bool stop_requested() override { return real.stop_requested(); }
-  void write_console(std::string_view text) override { output += text; }
-  bool has_keyboard() override { return true; }
-  void wait_for_key() override { real.request_stop(); }
+  Console& console() override { return keyboard; }
   void show_retrace(const FrameView& frame, std::int64_t due_ns) override {
     EXPECT_GE(real.now_ns(), due_ns);
     last = frame.retrace_number;
@@ -212,7 +210,20 @@ class RecordingHost final : public Host {
   }
   void show_drawn(const FrameView&) override { ++drawn; }
 
+  // Its key wait is where the host stops the run.
+  class StoppingKeyboard final : public Console {
+   public:
+    explicit StoppingKeyboard(RecordingHost& host) : host_(host) {}
+    void write_text(std::string_view text) override { host_.output += text; }
+    bool is_interactive() override { return true; }
+    void wait_for_key() override { host_.real.request_stop(); }
+
+   private:
+    RecordingHost& host_;
+  };
+
   SteadyRealClock real;
+  StoppingKeyboard keyboard{*this};
   std::string output;
   std::uint64_t last = 0;
   int drawn = 0;
@@ -261,9 +272,6 @@ class PageLikeHost final : public Host {
  public:
   RealClock* real_clock() override { return &real; }
   bool stop_requested() override { return last == 4; }
-  void write_console(std::string_view) override {}
-  bool has_keyboard() override { return false; }
-  void wait_for_key() override {}
   void show_retrace(const FrameView& frame, std::int64_t due_ns) override {
     last = frame.retrace_number;
     ahead.push_back(due_ns > real.now);

@@ -1,4 +1,4 @@
-// The null host.
+// The null host with a console and a frame sink of the caller's.
 #include "platform/hosts/headless_host.h"
 
 namespace relief {
@@ -9,11 +9,7 @@ class HeadlessHost final : public Host {
  public:
   HeadlessHost(Console& console, FrameSink* sink) : console_(console), sink_(sink) {}
 
-  RealClock* real_clock() override { return nullptr; }
-  bool stop_requested() override { return false; }
-  void write_console(std::string_view text) override { console_.write_text(text); }
-  bool has_keyboard() override { return console_.is_interactive(); }
-  void wait_for_key() override { console_.wait_for_key(); }
+  Console& console() override { return console_; }
   void show_retrace(const FrameView& frame, std::int64_t) override {
     if (sink_ != nullptr) sink_->on_retrace_start(frame);
   }

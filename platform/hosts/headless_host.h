@@ -1,6 +1,6 @@
-// The null host: runs a program on an emulated PC in emulated time alone,
-// showing nothing. Frames go to a sink, if any; nothing but waiting takes
-// time unless the configuration charges accesses.
+// The headless host: a program on an emulated PC in emulated time alone,
+// nothing shown. Frames go to a sink, if any; nothing but waiting takes time
+// unless the configuration charges accesses.
 #pragma once
 
 #include "platform/emulated_pc.h"

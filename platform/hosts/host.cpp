@@ -11,18 +11,6 @@ namespace relief {
 
 namespace {
 
-// The run-time's console, on the host.
-class HostConsole final : public Console {
- public:
-  explicit HostConsole(Host& host) : host_(host) {}
-  void write_text(std::string_view text) override { host_.write_console(text); }
-  bool is_interactive() override { return host_.has_keyboard(); }
-  void wait_for_key() override { host_.wait_for_key(); }
-
- private:
-  Host& host_;
-};
-
 // Each retrace start waits for its moment on the real clock, if any, before
 // the host sees it.
 class PacedFrames final : public FrameSink {
@@ -39,10 +27,9 @@ class PacedFrames final : public FrameSink {
 };
 
 int run(Host& host, EmuClock& clock, PacedClock* paced, const PcConfig& config, const PcProgram& program) {
-  HostConsole console(host);
   PacedFrames frames(host, paced);
   // The PC holds the whole address space: on the heap, not a thread's stack.
-  const auto pc = std::make_unique<EmulatedPc>(clock, config, console);
+  const auto pc = std::make_unique<EmulatedPc>(clock, config, host.console());
   pc->adapter().set_frame_sink(&frames);
   return pc->run(program);
 }

@@ -1,13 +1,15 @@
-// What a host gives the one emulated PC (a clock to pace on, console output
-// and a key source, a frame sink, a way to stop), and the one entry point
-// that runs a program on that PC. Headless, window and browser hosts all
-// implement this and nothing else; it names no platform's types.
+// What a host gives the one emulated PC, and the one entry point that runs a
+// program on that PC. Every part has a do-nothing default, so the base class
+// is the null host: no real clock (the run happens at once, on the same
+// timeline), never a stop, a console nobody watches, nothing shown. A host
+// overrides only what it has. It names no platform's types.
 #pragma once
 
+#include <cstdint>
 #include <functional>
-#include <string_view>
 
 #include "platform/clock/real_clock.h"
+#include "platform/dos/console.h"
 #include "platform/interfaces/port_io.h"
 #include "platform/interfaces/run_time_services.h"
 #include "platform/vga/vga_adapter.h"
@@ -20,31 +22,27 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // Clock: the real clock that the run is paced to, retrace by retrace; none
-  // for a host that shows the run at once (its timeline is the same).
-  virtual RealClock* real_clock() = 0;
+  // The real clock that the run is paced to, retrace by retrace; none for a
+  // host that shows the run at once.
+  virtual RealClock* real_clock() { return nullptr; }
 
-  // Stop: asked at every retrace start of a paced run and after every sleep
-  // and key wait; true ends the run (exit code 0, its files closed).
-  virtual bool stop_requested() = 0;
+  // Asked at every retrace start of a paced run and after every sleep and
+  // key wait; true ends the run (exit code 0, its files closed).
+  virtual bool stop_requested() { return false; }
 
-  // Console output: the run-time's error report, as standard output gets it.
-  // The screen gets the same text from the PC's own BIOS teletype.
-  virtual void write_console(std::string_view text) = 0;
-  // Key source: whether standard input and output are both the console, so
-  // that the report waits for a key;
-  virtual bool has_keyboard() = 0;
-  // and that wait: empties the keyboard buffer, takes one key without echo,
-  // empties it again. Returns early once the host wants the run to stop.
-  virtual void wait_for_key() = 0;
+  // The console the run-time's error report writes to and waits on, for the
+  // whole run. The screen gets the same text from the PC's own teletype.
+  virtual Console& console() { return unwatched_console_; }
 
-  // Frame sink: the display at each retrace start, every one in order, none
-  // skipped. When paced it comes once the real clock has reached `due_ns`
-  // (its moment on that clock; 0 when not paced), or as soon after as the
-  // host catches up.
-  virtual void show_retrace(const FrameView& frame, std::int64_t due_ns) = 0;
+  // The display at each retrace start, every one in order, none skipped.
+  // When paced it comes once the real clock has reached `due_ns` (its moment
+  // on that clock; 0 when not paced), or as soon after as the host catches up.
+  virtual void show_retrace(const FrameView& /*frame*/, std::int64_t /*due_ns*/) {}
   // The display after the BIOS drew on it between retraces.
-  virtual void show_drawn(const FrameView& frame) = 0;
+  virtual void show_drawn(const FrameView& /*frame*/) {}
+
+ private:
+  Console unwatched_console_;
 };
 
 // A program for the emulated PC: the intro, or a test's.

@@ -4,7 +4,6 @@
 #include "tools/cli/command_line.h"
 #include "tools/cli/machine_option.h"
 #include "tools/cli/tool_support.h"
-#include "tools/machine_models.h"
 
 namespace relief::tool {
 
@@ -23,7 +22,7 @@ void add_run_options(CLI::App& command, IntroRun& run, bool with_machine) {
 
 IntroPc::IntroPc(const IntroRun& run) : directory_(open_logo_directory(run.directory)) {
   config_.directory_fd = directory_.get();
-  config_.costs = machine_costs(run.machine);
+  config_.costs = machine_option_costs(run.machine);
 }
 
 }  // namespace relief::tool

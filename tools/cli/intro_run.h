@@ -18,7 +18,7 @@ namespace relief::tool {
 
 struct IntroRun {
   std::string directory = ".";         // where logo.pal and logo.bin are opened
-  std::string machine;                 // a machine model (see machine_models.h); empty: infinitely fast
+  std::string machine;                 // a machine model (see platform/machine_models.h); empty: infinitely fast
   std::optional<std::int16_t> rating;  // replaces the probe's result
 
   IntroOptions intro_options() const { return {rating}; }

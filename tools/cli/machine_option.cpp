@@ -1,10 +1,24 @@
 // The --machine option.
 #include "tools/cli/machine_option.h"
 
+#include <charconv>
+
 #include "tools/cli/tool_support.h"
-#include "tools/machine_models.h"
 
 namespace relief::tool {
+
+AccessCosts machine_option_costs(std::string_view machine) {
+  if (const std::optional<AccessCosts> costs = machine_costs(machine)) return *costs;
+  std::int64_t stores_per_second = 0;
+  const auto [end, error] = std::from_chars(machine.data(), machine.data() + machine.size(), stores_per_second);
+  if (error != std::errc{} || end != machine.data() + machine.size()) {
+    throw ToolError("unknown machine '" + std::string(machine) + "': use one of " + machine_model_names() +
+                    ", or a number of video-memory stores per second");
+  }
+  throw ToolError("a machine of " + std::string(machine) + " stores per second is out of range: use " +
+                  std::to_string(kSlowestStoresPerSecond) + " to " + std::to_string(kFastestStoresPerSecond) +
+                  ", or one of " + machine_model_names());
+}
 
 void add_machine_option(CLI::App& command, std::string& machine) {
   const CLI::Validator known_machine(
@@ -13,7 +27,7 @@ void add_machine_option(CLI::App& command, std::string& machine) {
           return "must name a machine: one of " + machine_model_names() + ", or a number of stores per second";
         }
         try {
-          machine_costs(text);
+          machine_option_costs(text);
         } catch (const ToolError& error) {
           return error.what();
         }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/machine_models.h"
+#include "platform/machine_models.h"
 
 namespace relief::tool {
 

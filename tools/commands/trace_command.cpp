@@ -10,6 +10,7 @@
 #include "intro/phases.h"
 #include "platform/hosts/frame_crc.h"
 #include "platform/hosts/headless_host.h"
+#include "platform/posix/terminal_console.h"
 #include "tools/cli/command_line.h"
 #include "tools/cli/intro_run.h"
 #include "tools/cli/machine_option.h"

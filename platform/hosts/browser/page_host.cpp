@@ -23,29 +23,36 @@ constexpr double kNanosecondsPerMs = 1e6;
 // A key or a click wakes the key wait at once; it looks this often all the same.
 constexpr std::int64_t kKeyPollNs = 20'000'000;
 
-// Paced on the page's clock with pictures, or (the trace) lines only, at
-// once, with no one to press a key.
-class PageHost final : public Host {
+// The page's status line as the console of a run. A real-time run's report
+// always waits, ended by a key or click that comes after the wait began
+// (those before are emptied with the keyboard buffer), or by a stop.
+class PageConsole final : public Console {
  public:
-  PageHost(PageState& page, bool paced) : page_(page) {
-    if (paced) clock_.emplace(page.control);
-  }
+  PageConsole(PageState& page, PageClock* clock) : page_(page), clock_(clock) {}
 
-  RealClock* real_clock() override { return clock_ ? &*clock_ : nullptr; }
-  bool stop_requested() override { return page_.control.stop_requested(); }
-  void write_console(std::string_view text) override {
-    relief_page_text(text.data(), static_cast<int>(text.size()));
-  }
-  // The page is the console of a real-time run: its report always waits.
-  bool has_keyboard() override { return clock_.has_value(); }
-  // Ends at a key or click that comes after the wait began (those before are
-  // emptied with the keyboard buffer), or at a stop.
+  void write_text(std::string_view text) override { relief_page_text(text.data(), static_cast<int>(text.size())); }
+  // The trace has no one to press a key.
+  bool is_interactive() override { return clock_ != nullptr; }
   void wait_for_key() override {
     const std::uint64_t presses_before = page_.keys.presses();
-    while (page_.keys.presses() == presses_before && !stop_requested()) {
+    while (page_.keys.presses() == presses_before && !page_.control.stop_requested()) {
       clock_->sleep_until(clock_->now_ns() + kKeyPollNs);
     }
   }
+
+ private:
+  PageState& page_;
+  PageClock* clock_;
+};
+
+// Paced on the page's clock with pictures, or (the trace) lines only, at once.
+class PageHost final : public Host {
+ public:
+  PageHost(PageState& page, bool paced) : page_(page), console_(page, paced ? &clock_.emplace(page.control) : nullptr) {}
+
+  RealClock* real_clock() override { return clock_ ? &*clock_ : nullptr; }
+  bool stop_requested() override { return page_.control.stop_requested(); }
+  Console& console() override { return console_; }
   // The picture first: the line's CRCs would hold it back.
   void show_retrace(const FrameView& frame, std::int64_t due_ns) override {
     if (clock_) canvas_.send_picture(frame, static_cast<double>(due_ns) / kNanosecondsPerMs);
@@ -59,6 +66,7 @@ class PageHost final : public Host {
  private:
   PageState& page_;
   std::optional<PageClock> clock_;
+  PageConsole console_;
   CanvasFrames canvas_;
 };
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/posix/raw_terminal.h"
+
 namespace relief {
 
 namespace {

@@ -18,6 +18,7 @@
 #include "platform/clock/steady_real_clock.h"
 #include "platform/hosts/frame_crc.h"
 #include "platform/hosts/host.h"
+#include "platform/hosts/terminal_only_host.h"
 #include "platform/hosts/window/latest_frame.h"
 #include "platform/hosts/window/presenter.h"
 #include "platform/hosts/window/sdl_support.h"
@@ -289,9 +290,7 @@ class ProgramThread final : public Host {
 
   RealClock* real_clock() override { return &real_clock_; }
   bool stop_requested() override { return real_clock_.stop_requested(); }
-  void write_console(std::string_view text) override { console_.write_text(text); }
-  bool has_keyboard() override { return console_.is_interactive(); }
-  void wait_for_key() override { console_.wait_for_key(); }
+  Console& console() override { return console_; }
   void show_retrace(const FrameView& frame, std::int64_t due_ns) override {
     if (log_ != nullptr) {
       const FrameCrcs crcs = frame_crcs(frame);
@@ -385,28 +384,6 @@ std::string no_display_hint() {
   return "cannot open display '" + std::string(display) + "'; check DISPLAY, or use 'relief-tool record'";
 }
 
-// No display: a PC whose adapter has no mode 13, on the terminal alone.
-class TerminalHost final : public Host {
- public:
-  RealClock* real_clock() override { return &real_clock_; }
-  bool stop_requested() override { return false; }
-  void write_console(std::string_view text) override { terminal_.write_text(text); }
-  bool has_keyboard() override { return terminal_.is_interactive(); }
-  void wait_for_key() override { terminal_.wait_for_key(); }
-  void show_retrace(const FrameView&, std::int64_t) override {}
-  void show_drawn(const FrameView&) override {}
-
- private:
-  SteadyRealClock real_clock_;
-  TerminalConsole terminal_;
-};
-
-int run_without_display(const PcProgram& program, PcConfig config) {
-  config.has_graphics_mode = false;
-  TerminalHost host;
-  return run_on_host(host, config, program);
-}
-
 }  // namespace
 
 int run_in_window(const PcProgram& program, const PcConfig& config, const WindowOptions& options) {
@@ -420,7 +397,7 @@ int run_in_window(const PcProgram& program, const PcConfig& config, const Window
     if (video.has_display()) return play_in_window(program, config, options, video, signals);
   }
   options.tell_user(no_display_hint());
-  return run_without_display(program, config);
+  return run_on_terminal_only(program, config);
 }
 
 }  // namespace relief

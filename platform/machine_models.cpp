@@ -1,12 +1,10 @@
 // The machine models.
-#include "tools/machine_models.h"
+#include "platform/machine_models.h"
 
 #include <array>
 #include <charconv>
 
-#include "tools/cli/tool_support.h"
-
-namespace relief::tool {
+namespace relief {
 
 namespace {
 
@@ -31,6 +29,8 @@ constexpr std::array kModels{
 
 }  // namespace
 
+AccessCosts MachineModel::costs() const { return AccessCosts{ticks_for(store_ns), ticks_for(port_access_ns)}; }
+
 std::string machine_model_names() {
   std::string names;
   for (const MachineModel& model : kModels) names += (names.empty() ? "" : ", ") + std::string(model.name);
@@ -39,26 +39,17 @@ std::string machine_model_names() {
 
 std::span<const MachineModel> machine_models() { return kModels; }
 
-AccessCosts machine_costs(std::string_view machine) {
+std::optional<AccessCosts> machine_costs(std::string_view machine) {
   if (machine.empty()) return AccessCosts{};
   for (const MachineModel& model : kModels) {
-    if (machine == model.name) {
-      return AccessCosts{ticks_for(model.store_ns), ticks_for(model.port_access_ns)};
-    }
+    if (machine == model.name) return model.costs();
   }
   std::int64_t stores_per_second = 0;
   const auto [end, error] = std::from_chars(machine.data(), machine.data() + machine.size(), stores_per_second);
-  if (error != std::errc{} || end != machine.data() + machine.size()) {
-    throw ToolError("unknown machine '" + std::string(machine) + "': use one of " + machine_model_names() +
-                    ", or a number of video-memory stores per second");
-  }
-  if (stores_per_second < kSlowestStoresPerSecond || stores_per_second > kFastestStoresPerSecond) {
-    throw ToolError("a machine of " + std::string(machine) + " stores per second is out of range: use " +
-                    std::to_string(kSlowestStoresPerSecond) + " to " + std::to_string(kFastestStoresPerSecond) +
-                    ", or one of " + machine_model_names());
-  }
+  if (error != std::errc{} || end != machine.data() + machine.size()) return std::nullopt;
+  if (stores_per_second < kSlowestStoresPerSecond || stores_per_second > kFastestStoresPerSecond) return std::nullopt;
   const EmuTime cost = (kTicksPerSecond + stores_per_second / 2) / stores_per_second;
   return AccessCosts{cost, cost};
 }
 
-}  // namespace relief::tool
+}  // namespace relief

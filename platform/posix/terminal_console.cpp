@@ -1,27 +1,14 @@
 // Standard output and the key wait on a raw terminal.
-#include "platform/dos/console.h"
+#include "platform/posix/terminal_console.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "platform/posix/raw_terminal.h"
 #include "platform/posix/signals.h"
 
 namespace relief {
-
-RawTerminal::RawTerminal(int fd) : fd_(fd) {
-  active_ = tcgetattr(fd_, &saved_) == 0;
-  if (!active_) return;
-  termios raw = saved_;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(fd_, TCSANOW, &raw);
-}
-
-RawTerminal::~RawTerminal() {
-  if (active_) tcsetattr(fd_, TCSANOW, &saved_);
-}
 
 void TerminalConsole::write_text(std::string_view text) {
   for (char c : text) std::fputc(c, stdout);

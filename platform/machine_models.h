@@ -3,13 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/vga/vga_adapter.h"
 
-namespace relief::tool {
+namespace relief {
 
 struct MachineModel {
   std::string_view name;
@@ -17,21 +18,24 @@ struct MachineModel {
   // The time the probe's loop takes per store on that machine, bus and loop together.
   std::int64_t store_ns;
   std::int64_t port_access_ns;
+
+  AccessCosts costs() const;
 };
 
 // The named models, slowest first.
 std::span<const MachineModel> machine_models();
 
-// The fastest and slowest numeric machine the tool accepts, in stores per second.
+// The fastest and slowest machine given by its rate, in stores per second.
 inline constexpr std::int64_t kSlowestStoresPerSecond = 10'000;
 inline constexpr std::int64_t kFastestStoresPerSecond = 1'000'000'000;
 
-// A model name, or a number of video-memory stores per second (each port access
-// then costs as much as a store). An empty text is the infinitely fast machine:
-// no access costs anything. Throws ToolError for anything else.
-AccessCosts machine_costs(std::string_view machine);
+// A model name, or a number of video-memory stores per second within the
+// range above (each port access then costs as much as a store). An empty
+// text is the infinitely fast machine: no access costs anything. Nothing
+// for any other text.
+std::optional<AccessCosts> machine_costs(std::string_view machine);
 
 // "386sx16, 386dx40, ...": the model names, slowest first.
 std::string machine_model_names();
 
-}  // namespace relief::tool
+}  // namespace relief

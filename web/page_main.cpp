@@ -1,5 +1,5 @@
-// The functions the page's script calls. The script holds one PageState
-// from relief_page_new and hands it back with every call.
+// The page's entry: the functions its script calls. The script holds one
+// PageState from relief_page_new and hands it back with every call.
 #include <emscripten.h>
 
 #include <cstddef>
@@ -8,29 +8,27 @@
 
 #include "intro/phases.h"
 #include "platform/hosts/browser/page_host.h"
-#include "tools/machine_models.h"
+#include "platform/machine_models.h"
 
 namespace {
 
 using relief::PageState;
 
-// -1 (or anything outside the list) is the infinitely fast machine.
+// The model at `machine` in the list; none for -1 or anything else outside it.
+const relief::MachineModel* model(int machine) {
+  const auto models = relief::machine_models();
+  if (machine < 0 || static_cast<std::size_t>(machine) >= models.size()) return nullptr;
+  return &models[static_cast<std::size_t>(machine)];
+}
+
+// No model is the infinitely fast machine.
 relief::PcConfig config_for(int machine) {
   relief::PcConfig config;
-  const auto models = relief::tool::machine_models();
-  if (machine >= 0 && static_cast<std::size_t>(machine) < models.size()) {
-    config.costs = relief::tool::machine_costs(models[static_cast<std::size_t>(machine)].name);
-  }
+  if (const auto* found = model(machine)) config.costs = found->costs();
   return config;
 }
 
 void intro(relief::RunTimeServices& run_time, relief::PortIo& ports) { relief::runIntro(run_time, ports); }
-
-const relief::tool::MachineModel* model(int machine) {
-  const auto models = relief::tool::machine_models();
-  if (machine < 0 || static_cast<std::size_t>(machine) >= models.size()) return nullptr;
-  return &models[static_cast<std::size_t>(machine)];
-}
 
 }  // namespace
 
@@ -61,7 +59,7 @@ EMSCRIPTEN_KEEPALIVE void relief_page_stop(PageState* page) { page->control.requ
 EMSCRIPTEN_KEEPALIVE void relief_page_pause(PageState* page, int paused) { page->control.set_paused(paused != 0); }
 EMSCRIPTEN_KEEPALIVE void relief_page_key(PageState* page) { page->keys.press(); }
 
-EMSCRIPTEN_KEEPALIVE int relief_machine_count() { return static_cast<int>(relief::tool::machine_models().size()); }
+EMSCRIPTEN_KEEPALIVE int relief_machine_count() { return static_cast<int>(relief::machine_models().size()); }
 
 // Names and descriptions are static text, ended by a zero byte.
 EMSCRIPTEN_KEEPALIVE const char* relief_machine_name(int machine) {
