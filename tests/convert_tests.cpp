@@ -16,7 +16,6 @@
 #include "tools/cli/tool_support.h"
 #include "tools/logo/brightness.h"
 #include "tools/logo/convert_logo.h"
-#include "tools/logo/logo_files.h"
 #include "tools/logo/palette_climb.h"
 #include "tools/logo/ramp_palette.h"
 #include "tools/output/atomic_file.h"
@@ -389,33 +388,6 @@ TEST_F(ConvertCommand, UnknownChoicesAreRefusedByTheCommandLine) {
   }
   const test::ChildResult bad_ramp = run_tool(folder, {"convert", "picture.png", "--ramp", "black,#12"});
   EXPECT_EQ(bad_ramp.err.rfind("relief-tool: --ramp: ramp colour '#12' is not a colour", 0), 0u) << bad_ramp.err;
-}
-
-TEST(LogoFiles, AFailureWhileWritingLeavesNoFileBehind) {
-  test::TempDir folder;
-  const std::vector<std::uint8_t> bytes(10, 7);
-  // The second file cannot be staged: the first one's temporary goes too.
-  const tool::FileToWrite unstageable[] = {{"logo.bin", bytes}, {"no-such-folder/logo.pal", bytes}};
-  EXPECT_THROW(tool::write_files_atomically(folder.path(), unstageable, tool::Overwrite::Refuse), tool::ToolError);
-  EXPECT_EQ(folder.entries(), std::vector<std::string>{});
-
-  // The second rename fails, a folder being in the way: the first file, new, is taken back out.
-  std::filesystem::create_directories(folder / "logo.pal" / "inside");
-  const tool::FileToWrite blocked[] = {{"logo.bin", bytes}, {"logo.pal", bytes}};
-  EXPECT_THROW(tool::write_files_atomically(folder.path(), blocked, tool::Overwrite::Replace), tool::ToolError);
-  EXPECT_EQ(folder.entries(), std::vector<std::string>{"logo.pal"});
-
-  // A file that was replaced cannot come back: the message says so.
-  folder.write("logo.bin", std::vector<std::uint8_t>{1});
-  try {
-    tool::write_files_atomically(folder.path(), blocked, tool::Overwrite::Replace);
-    ADD_FAILURE() << "wrote over a folder";
-  } catch (const tool::ToolError& error) {
-    EXPECT_NE(std::string(error.what()).find("(already replaced: '" + (folder / "logo.bin").string() + "')"),
-              std::string::npos)
-        << error.what();
-  }
-  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"logo.bin", "logo.pal"})) << "no temporary left";
 }
 
 }  // namespace

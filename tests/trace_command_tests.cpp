@@ -1,6 +1,7 @@
 // relief-tool trace, run as a user runs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -91,6 +92,18 @@ TEST(TraceCommand, AMissingFolderIsAClearError) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.err.find("cannot open folder"), std::string::npos) << result.err;
   EXPECT_EQ(result.out, "");
+}
+
+TEST(TraceCommand, TakesTheMachineOption) {
+  // The 386SX-16 rates 4: no sweep, so the probe's frames and then the fade.
+  const test::ChildResult slow =
+      test::run_tool({"trace", "--dir", kSampleDir.string(), "--machine", "386sx16"}, kSampleDir);
+  EXPECT_EQ(slow.exit_code, 0) << slow.err;
+  EXPECT_EQ(std::count(slow.out.begin(), slow.out.end(), '\n'), 351);
+  const test::ChildResult bad =
+      test::run_tool({"trace", "--dir", kSampleDir.string(), "--machine", "vic20"}, kSampleDir);
+  EXPECT_NE(bad.exit_code, 0);
+  EXPECT_NE(bad.err.find("unknown machine 'vic20'"), std::string::npos) << bad.err;
 }
 
 }  // namespace
