@@ -16,11 +16,11 @@ int fold(int index) { return 125 - std::abs(125 - index); }
 // the row is drawn.
 struct RowView {
   ByteAccess& bytes;
-  const LightTable& light_table;
-  std::int16_t light_x;
-  std::int16_t row_offset;
-  Segment source_half;
-  Segment screen_half;
+  const LightTable& lightTable;
+  std::int16_t lightX;
+  std::int16_t rowOffset;
+  Segment sourceHalf;
+  Segment screenHalf;
   std::int16_t dy;
 };
 
@@ -28,9 +28,9 @@ struct RowView {
 // light's distance, the indices), so each is worked out exactly in an int.
 void drawPixel(const RowView& row, std::int16_t x) {
   ByteAccess& bytes = row.bytes;
-  const int dx = x - row.light_x;
-  const auto offset = static_cast<std::uint16_t>(row.row_offset + x);
-  bytes.setByteAccessBase(row.source_half);
+  const int dx = x - row.lightX;
+  const auto offset = static_cast<std::uint16_t>(row.rowOffset + x);
+  bytes.setByteAccessBase(row.sourceHalf);
   const int centre = bytes.peekByte(offset);
   const int below = bytes.peekByte(static_cast<std::uint16_t>(offset + 320));
   const int right = bytes.peekByte(static_cast<std::uint16_t>(offset + 1));
@@ -42,8 +42,8 @@ void drawPixel(const RowView& row, std::int16_t x) {
   if (horizontal < 0 || horizontal > 250) horizontal = 0;
   horizontal = fold(horizontal);
   vertical = fold(vertical);
-  const std::int16_t level = row.light_table[static_cast<std::size_t>(vertical)][static_cast<std::size_t>(horizontal)];
-  bytes.setByteAccessBase(row.screen_half);
+  const std::int16_t level = row.lightTable[static_cast<std::size_t>(vertical)][static_cast<std::size_t>(horizontal)];
+  bytes.setByteAccessBase(row.screenHalf);
   bytes.pokeByte(offset, static_cast<std::uint8_t>(level & 0xFF));
 }
 }  // namespace

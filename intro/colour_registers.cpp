@@ -10,22 +10,22 @@ using vga_port::kDacWriteIndex;
 using vga_port::kInputStatus1;
 using vga_port::kVerticalRetraceBit;
 
-std::uint8_t low_byte(std::int16_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
+std::uint8_t lowByte(std::int16_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 }  // namespace
 
 void setDacEntry(IntroState& state, std::int16_t& index, std::int16_t& red, std::int16_t& green,
                  std::int16_t& blue) {
   PortIo& ports = state.ports;
-  ports.outPort(kDacWriteIndex, low_byte(index));
-  ports.outPort(kDacData, low_byte(red));
-  ports.outPort(kDacData, low_byte(green));
-  ports.outPort(kDacData, low_byte(blue));
+  ports.outPort(kDacWriteIndex, lowByte(index));
+  ports.outPort(kDacData, lowByte(red));
+  ports.outPort(kDacData, lowByte(green));
+  ports.outPort(kDacData, lowByte(blue));
 }
 
 void getDacEntry(IntroState& state, std::int16_t& index, std::int16_t& red, std::int16_t& green,
                  std::int16_t& blue) {
   PortIo& ports = state.ports;
-  ports.outPort(kDacReadIndex, low_byte(index));
+  ports.outPort(kDacReadIndex, lowByte(index));
   red = ports.inPort(kDacData);
   green = ports.inPort(kDacData);
   blue = ports.inPort(kDacData);

@@ -13,11 +13,11 @@ constexpr std::int16_t kSlowestRatingWithSweep = 15;
 }  // namespace
 
 void IntroSequence(IntroState& state) {
-  RunTimeServices& run_time = state.runTime;
+  RunTimeServices& runTime = state.runTime;
   state.imageBuffer =
-      run_time.allocateArray(call_site::kAllocateImageBuffer, 0, kImageBufferUpperBound, kImageBufferElementSize);
-  run_time.setScreenMode(call_site::kSwitchToGraphics, kGraphicsMode);
-  run_time.clearScreen(call_site::kClearScreen);
+      runTime.allocateArray(call_site::kAllocateImageBuffer, 0, kImageBufferUpperBound, kImageBufferElementSize);
+  runTime.setScreenMode(call_site::kSwitchToGraphics, kGraphicsMode);
+  runTime.clearScreen(call_site::kClearScreen);
   loadPalette(state);
   loadImage(state);
   probeSpeed(state);
@@ -27,13 +27,13 @@ void IntroSequence(IntroState& state) {
   }
   revealLogo(state);
   fadePalette(state);
-  run_time.setScreenMode(call_site::kSwitchToText, kTextMode);
-  run_time.setTextSize(call_site::kSetTextSize, 80, 25);
-  run_time.endProgram();
+  runTime.setScreenMode(call_site::kSwitchToText, kTextMode);
+  runTime.setTextSize(call_site::kSetTextSize, 80, 25);
+  runTime.endProgram();
 }
 
-void runIntro(RunTimeServices& run_time, PortIo& ports, IntroOptions options) {
-  const auto state = std::make_unique<IntroState>(run_time, ports, options);
+void runIntro(RunTimeServices& runTime, PortIo& ports, IntroOptions options) {
+  const auto state = std::make_unique<IntroState>(runTime, ports, options);
   IntroSequence(*state);
 }
 

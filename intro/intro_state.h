@@ -20,8 +20,8 @@ struct IntroOptions {
 };
 
 struct IntroState {
-  IntroState(RunTimeServices& run_time, PortIo& port_io, IntroOptions intro_options = {})
-      : runTime(run_time), ports(port_io), options(intro_options) {}
+  IntroState(RunTimeServices& runTimeServices, PortIo& portIo, IntroOptions introOptions = {})
+      : runTime(runTimeServices), ports(portIo), options(introOptions) {}
 
   RunTimeServices& runTime;
   PortIo& ports;

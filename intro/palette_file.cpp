@@ -10,26 +10,26 @@ constexpr std::int16_t kPaletteFile = 1;
 }
 
 void loadPalette(IntroState& state) {
-  RunTimeServices& run_time = state.runTime;
+  RunTimeServices& runTime = state.runTime;
   // One character each, so that every read takes exactly one byte.
-  std::string red_text = " ";
-  std::string green_text = " ";
-  std::string blue_text = " ";
-  run_time.openBinaryFile(call_site::kOpenPalette, "logo.pal", kPaletteFile);
+  std::string redText = " ";
+  std::string greenText = " ";
+  std::string blueText = " ";
+  runTime.openBinaryFile(call_site::kOpenPalette, "logo.pal", kPaletteFile);
   for (state.entry = 0; state.entry <= 255; ++state.entry) {
-    run_time.getFromFile(call_site::kReadPalette, kPaletteFile, red_text);
-    run_time.getFromFile(call_site::kReadPalette, kPaletteFile, green_text);
-    run_time.getFromFile(call_site::kReadPalette, kPaletteFile, blue_text);
-    state.red = run_time.firstCharCode(call_site::kPaletteCharCode, red_text);
-    state.green = run_time.firstCharCode(call_site::kPaletteCharCode, green_text);
-    state.blue = run_time.firstCharCode(call_site::kPaletteCharCode, blue_text);
+    runTime.getFromFile(call_site::kReadPalette, kPaletteFile, redText);
+    runTime.getFromFile(call_site::kReadPalette, kPaletteFile, greenText);
+    runTime.getFromFile(call_site::kReadPalette, kPaletteFile, blueText);
+    state.red = runTime.firstCharCode(call_site::kPaletteCharCode, redText);
+    state.green = runTime.firstCharCode(call_site::kPaletteCharCode, greenText);
+    state.blue = runTime.firstCharCode(call_site::kPaletteCharCode, blueText);
     state.scratch = static_cast<std::int16_t>(3 * state.entry);
     state.targetPalette[static_cast<std::size_t>(state.scratch)] = state.red;
     state.targetPalette[static_cast<std::size_t>(state.scratch + 1)] = state.green;
     state.targetPalette[static_cast<std::size_t>(state.scratch + 2)] = state.blue;
     setDacEntry(state, state.entry, state.red, state.green, state.blue);
   }
-  run_time.closeFile(call_site::kClosePalette, kPaletteFile);
+  runTime.closeFile(call_site::kClosePalette, kPaletteFile);
 }
 
 }  // namespace relief

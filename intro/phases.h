@@ -10,7 +10,7 @@ namespace relief {
 void IntroSequence(IntroState& state);
 
 // The program's entry: builds the program-wide state and runs IntroSequence.
-void runIntro(RunTimeServices& run_time, PortIo& ports, IntroOptions options = {});
+void runIntro(RunTimeServices& runTime, PortIo& ports, IntroOptions options = {});
 
 // Colour registers and retrace pacing. Arguments are the caller's variables.
 void setDacEntry(IntroState& state, std::int16_t& index, std::int16_t& red, std::int16_t& green,
@@ -35,6 +35,6 @@ void fadePalette(IntroState& state);
 void fadeStep(IntroState& state);
 
 // The probe's rating for an elapsed time in seconds.
-std::int16_t speedRatingFor(float elapsed_seconds);
+std::int16_t speedRatingFor(float elapsedSeconds);
 
 }  // namespace relief

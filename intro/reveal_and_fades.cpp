@@ -21,21 +21,21 @@ void stepChannel(std::int16_t step, std::int16_t target, std::int16_t& level) {
 }  // namespace
 
 void revealLogo(IntroState& state) {
-  std::int16_t black_red = 0;
-  std::int16_t black_green = 0;
-  std::int16_t black_blue = 0;
+  std::int16_t blackRed = 0;
+  std::int16_t blackGreen = 0;
+  std::int16_t blackBlue = 0;
   for (state.entry = 0; state.entry <= 255; ++state.entry) {
-    setDacEntry(state, state.entry, black_red, black_green, black_blue);
+    setDacEntry(state, state.entry, blackRed, blackGreen, blackBlue);
   }
-  RunTimeServices& run_time = state.runTime;
+  RunTimeServices& runTime = state.runTime;
   for (state.row = 1; state.row <= 199; ++state.row) {
     selectRow(state, state.row);
     for (state.column = 1; state.column <= 319; ++state.column) {
       const auto offset = static_cast<std::uint16_t>(state.rowOffset + state.column);
-      run_time.setByteAccessBase(state.sourceHalf);
-      state.scratch = run_time.peekByte(offset);
-      run_time.setByteAccessBase(state.screenHalf);
-      run_time.pokeByte(offset, static_cast<std::uint8_t>(state.scratch));
+      runTime.setByteAccessBase(state.sourceHalf);
+      state.scratch = runTime.peekByte(offset);
+      runTime.setByteAccessBase(state.screenHalf);
+      runTime.pokeByte(offset, static_cast<std::uint8_t>(state.scratch));
     }
   }
 }
@@ -52,10 +52,10 @@ void fadeStep(IntroState& state) {
 }
 
 void fadePalette(IntroState& state) {
-  std::int16_t one_retrace = 1;
+  std::int16_t oneRetrace = 1;
   for (state.outer = 1; state.outer <= kFadeSteps; ++state.outer) {
     fadeStep(state);
-    waitRetrace(state, one_retrace);
+    waitRetrace(state, oneRetrace);
   }
 }
 

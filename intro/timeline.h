@@ -17,7 +17,7 @@ inline constexpr int kFadeSteps = 319;
 // On a machine rated 34 or more every sweep frame and every fade step ends
 // with one retrace wait: sweep frame k is retrace k, fade step s retrace 93 + s.
 inline constexpr std::size_t kPacedRunRetraces = kSweepFrames + kFadeSteps;
-constexpr std::size_t sweep_frame_retrace(int frame) { return static_cast<std::size_t>(frame); }
-constexpr std::size_t fade_step_retrace(int step) { return static_cast<std::size_t>(kSweepFrames + step); }
+constexpr std::size_t sweepFrameRetrace(int frame) { return static_cast<std::size_t>(frame); }
+constexpr std::size_t fadeStepRetrace(int step) { return static_cast<std::size_t>(kSweepFrames + step); }
 
 }  // namespace relief

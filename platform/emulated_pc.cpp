@@ -12,7 +12,7 @@ DosFiles files_for(const PcConfig& config) {
 
 }  // namespace
 
-EmulatedPc::EmulatedPc(EmuClock& clock, const PcConfig& config, Console& console)
+EmulatedPc::EmulatedPc(EmulatedClock& clock, const PcConfig& config, Console& console)
     : address_space_(RealModeMemory::address_space()),
       adapter_(clock, RealModeMemory::video_window(address_space_), config.has_graphics_mode, config.costs),
       memory_(address_space_, adapter_, config.far_heap_end),

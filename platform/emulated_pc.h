@@ -4,7 +4,7 @@
 
 #include <fcntl.h>
 
-#include "platform/clock/emu_clock.h"
+#include "platform/clock/emulated_clock.h"
 #include "platform/dos/console.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/real_mode_memory.h"
@@ -31,7 +31,7 @@ struct PcConfig {
 
 class EmulatedPc {
  public:
-  EmulatedPc(EmuClock& clock, const PcConfig& config, Console& console);
+  EmulatedPc(EmulatedClock& clock, const PcConfig& config, Console& console);
 
   VgaAdapter& adapter() { return adapter_; }
   // Runs a program to its end; returns its exit code.

@@ -11,7 +11,7 @@ namespace {
 constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 
 // Rounded to the nearest tick (1/25.175 ns).
-constexpr EmuTime ticks_for(std::int64_t nanoseconds) {
+constexpr EmulatedTime ticks_for(std::int64_t nanoseconds) {
   return (nanoseconds * kTicksPerSecond + kNanosecondsPerSecond / 2) / kNanosecondsPerSecond;
 }
 
@@ -48,7 +48,7 @@ std::optional<AccessCosts> machine_costs(std::string_view machine) {
   const auto [end, error] = std::from_chars(machine.data(), machine.data() + machine.size(), stores_per_second);
   if (error != std::errc{} || end != machine.data() + machine.size()) return std::nullopt;
   if (stores_per_second < kSlowestStoresPerSecond || stores_per_second > kFastestStoresPerSecond) return std::nullopt;
-  const EmuTime cost = (kTicksPerSecond + stores_per_second / 2) / stores_per_second;
+  const EmulatedTime cost = (kTicksPerSecond + stores_per_second / 2) / stores_per_second;
   return AccessCosts{cost, cost};
 }
 

@@ -14,6 +14,7 @@ int main() {
     relief::WindowOptions window;
     // Hints go to standard error: standard output is the intro's, its error report included.
     window.tell_user = [](const std::string& hint) { std::fprintf(stderr, "relief: %s\n", hint.c_str()); };
+    window.no_display_advice = "use 'relief-tool record'";
     return relief::run_in_window(
         [](relief::RunTimeServices& run_time, relief::PortIo& ports) { relief::runIntro(run_time, ports); }, config,
         window);

@@ -69,7 +69,7 @@ TEST(ByteAccess, OnAChargedMachineVideoStoresTakeTimeAndOthersDoNot) {
   on_pc(
       [](RunTimeServices& run_time, test::TestPc& machine) {
         const Segment block = run_time.allocateArray(kHere, 0, 99, 2);
-        const EmuTime start = machine.clock.now();
+        const EmulatedTime start = machine.clock.now();
         run_time.setByteAccessBase(block);
         for (std::uint16_t offset = 0; offset < 200; ++offset) run_time.pokeByte(offset, 1);
         EXPECT_EQ(machine.clock.now(), start) << "conventional memory is not the adapter's";

@@ -29,7 +29,7 @@ using tool::Picture;
 using tool::RgbPixel;
 
 // Fade step 150: every target reached, still held.
-constexpr std::size_t kHoldFrame = fade_step_retrace(150);
+constexpr std::size_t kHoldFrame = fadeStepRetrace(150);
 
 // The intro run on a converted logo, and what it showed in the fade's hold.
 struct ShownLogo {

@@ -17,9 +17,9 @@
 namespace relief {
 namespace {
 
-constexpr EmuTime kStart = VgaAdapter::kPowerOnTime;
+constexpr EmulatedTime kStart = VgaAdapter::kPowerOnTime;
 // Emulated ticks on the real clock, rounded up, in nanoseconds.
-constexpr std::int64_t ns_for(EmuTime ticks) { return (ticks * 40 + 1006) / 1007; }
+constexpr std::int64_t ns_for(EmulatedTime ticks) { return (ticks * 40 + 1006) / 1007; }
 constexpr std::int64_t kFrameNs = ns_for(kFrameTicks);
 
 // A real clock that moves only when the test or a sleep moves it; a sleep
@@ -72,9 +72,9 @@ TEST(PacedClock, RealTimesAreRoundedUpToTheNanosecond) {
   ManualClock real;
   const std::int64_t origin = real.now;
   PacedClock clock(real, kStart, [] { return false; });
-  const EmuTime ten_days = 10LL * 24 * 60 * 60 * kTicksPerSecond;
-  for (const EmuTime ticks : {EmuTime{1}, EmuTime{25}, EmuTime{26}, EmuTime{1006}, EmuTime{1007}, EmuTime{1008},
-                              kFrameTicks, 412 * kFrameTicks, ten_days}) {
+  const EmulatedTime ten_days = 10LL * 24 * 60 * 60 * kTicksPerSecond;
+  for (const EmulatedTime ticks : {EmulatedTime{1}, EmulatedTime{25}, EmulatedTime{26}, EmulatedTime{1006},
+                                   EmulatedTime{1007}, EmulatedTime{1008}, kFrameTicks, 412 * kFrameTicks, ten_days}) {
     const std::int64_t ns = clock.real_time_of(kStart + ticks) - origin;
     EXPECT_GE(ns * 1007, ticks * 40) << ticks;
     EXPECT_LT((ns - 1) * 1007, ticks * 40) << ticks;

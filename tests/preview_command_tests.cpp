@@ -25,7 +25,7 @@ TEST(Preview, IsTheLastFadeInStepAsTheIntroMakesIt) {
   const test::ChildResult sample =
       test::run_tool({"preview", "--dir", kSampleDir.string(), "--out", (out / "sample.png").string()}, out.path());
   ASSERT_EQ(sample.exit_code, 0) << sample.err;
-  const Frame& last_fade_in_step = *sample_recording().frames[fade_step_retrace(kLastFadeInStep) - 1];
+  const Frame& last_fade_in_step = *sample_recording().frames[fadeStepRetrace(kLastFadeInStep) - 1];
   EXPECT_EQ(read_png(out / "sample.png").rgb, FrameLayout(1, true).scale_rgb(last_fade_in_step));
 
   // Levels above 63 never settle: the register keeps the low 6 bits, so the

@@ -167,7 +167,7 @@ TEST(RunTime, AllocationsAreZeroFilledParagraphAlignedBlocks) {
 TEST(Timer, SecondsSinceMidnightInWholeHundredths) {
   struct Case {
     double time_of_day;
-    EmuTime elapsed;
+    EmulatedTime elapsed;
     float seconds;
   };
   const Case cases[] = {

@@ -31,14 +31,14 @@ TEST(SpeedProbe, MakesEverySeparateStoreAndClearsTheTopOfTheScreen) {
   // One tick a store: the clock then counts the stores that reached video memory.
   test::TestPc machine(PcConfig{.costs = {.video_store = 1, .port_access = 0}});
   std::int16_t rating = 0;
-  EmuTime elapsed = 0;
+  EmulatedTime elapsed = 0;
   std::vector<std::uint8_t> screen;
   machine.run([&](RunTimeServices& run_time, PortIo& ports) {
     IntroState state(run_time, ports);
     run_time.setScreenMode({0, 0}, kGraphicsMode);
     run_time.setByteAccessBase(kVideoSegment);
     for (std::uint16_t offset = 0; offset <= 32330; ++offset) run_time.pokeByte(offset, 7);
-    const EmuTime before = machine.clock.now();
+    const EmulatedTime before = machine.clock.now();
     probeSpeed(state);
     elapsed = machine.clock.now() - before;
     rating = state.speedRating;
@@ -54,10 +54,10 @@ TEST(SpeedProbe, MakesEverySeparateStoreAndClearsTheTopOfTheScreen) {
 TEST(SpeedProbe, AForcedRatingReplacesTheResultButNotTheStores) {
   test::TestPc machine(PcConfig{.costs = {.video_store = 1, .port_access = 0}});
   std::int16_t rating = 0;
-  EmuTime elapsed = 0;
+  EmulatedTime elapsed = 0;
   machine.run([&](RunTimeServices& run_time, PortIo& ports) {
     IntroState state(run_time, ports, IntroOptions{.forcedSpeedRating = 20});
-    const EmuTime before = machine.clock.now();
+    const EmulatedTime before = machine.clock.now();
     probeSpeed(state);
     elapsed = machine.clock.now() - before;
     rating = state.speedRating;
@@ -68,7 +68,7 @@ TEST(SpeedProbe, AForcedRatingReplacesTheResultButNotTheStores) {
 
 TEST(SpeedProbe, AProbeAcrossMidnightRates255) {
   // The stores take 0.05 s and start 0.02 s before midnight.
-  const EmuTime store = kTicksPerSecond / 20 / 389052 + 1;
+  const EmulatedTime store = kTicksPerSecond / 20 / 389052 + 1;
   test::TestPc machine(PcConfig{.costs = {.video_store = store, .port_access = 0},
                                 .time_of_day_at_zero = 86400.0 - 0.02});
   std::int16_t rating = 0;

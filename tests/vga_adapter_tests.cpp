@@ -1,7 +1,6 @@
 // The emulated VGA: DAC ports, input status timing, frames at retrace starts.
 #include <gtest/gtest.h>
 
-#include "platform/vga/dac_colour.h"
 #include "platform/vga/vga_adapter.h"
 #include "tests/support/test_pc.h"
 
@@ -55,7 +54,7 @@ TEST_F(AdapterFixture, PortsNothingDrivesReadAsFF) {
 
 TEST_F(AdapterFixture, StatusBit3FollowsTheRetraceSchedule) {
   struct Case {
-    EmuTime time;
+    EmulatedTime time;
     bool in_retrace;
   };
   const Case cases[] = {{kRetraceTicks, false},      {kFrameTicks - 1, false},      {kFrameTicks, true},
@@ -121,16 +120,6 @@ TEST_F(AdapterFixture, ModeThirteenClearsTheScreenAndLoadsTheDefaultPalette) {
   EXPECT_EQ(read_entry(40), (std::array<std::uint8_t, 3>{63, 0, 0}));
   EXPECT_EQ(read_entry(247), (std::array<std::uint8_t, 3>{11, 12, 16}));
   EXPECT_EQ(read_entry(248), (std::array<std::uint8_t, 3>{0, 0, 0}));
-}
-
-TEST(DacColour, SixBitLevelsSpanTheEightBitRangeEvenly) {
-  for (int level = 0; level < 64; ++level) {
-    const int expected = (level * 255 + 31) / 63;
-    EXPECT_EQ(dac_level_to_8bit(static_cast<std::uint8_t>(level)), expected) << level;
-    EXPECT_LE(std::abs(dac_level_to_8bit(static_cast<std::uint8_t>(level)) - level * 255.0 / 63), 0.5) << level;
-  }
-  EXPECT_EQ(dac_level_to_8bit(0), 0);
-  EXPECT_EQ(dac_level_to_8bit(63), 255);
 }
 
 }  // namespace

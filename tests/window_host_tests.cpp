@@ -21,12 +21,13 @@
 
 #include "intro/call_sites.h"
 #include "platform/dos/error_report.h"
-#include "platform/hosts/frame_crc.h"
 #include "platform/hosts/headless_host.h"
 #include "tests/support/child_process.h"
 #include "tests/support/sample_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
+#include "tools/play/timing_log.h"
+#include "tools/commands/trace_command.h"
 
 namespace relief {
 namespace {
@@ -104,7 +105,9 @@ void twelve_frames(RunTimeServices& run_time, PortIo& ports) {
 // Keeps "<n> <screen crc> <dac crc>" for every retrace start.
 class TraceLines final : public FrameSink {
  public:
-  void on_retrace_start(const FrameView& frame) override { lines.push_back(trace_line(frame)); }
+  void on_retrace_start(const FrameView& frame) override {
+    lines.push_back(tool::trace_line(frame.retrace_number, frame_crcs(frame)));
+  }
   std::vector<std::string> lines;
 };
 
@@ -116,9 +119,9 @@ TEST(WindowHost, TheWindowShowsTheHeadlessRunsFramesEachNoEarlierThanDue) {
     test::RecordingConsole console;
     TraceLines headless;
     ASSERT_EQ(run_headless(twelve_frames, config, console, &headless), 0);
-    TimingLog log;
+    tool::TimingLog log;
     WindowOptions options;
-    options.timing_log = &log;
+    options.observer = &log;
     ASSERT_EQ(run_in_window(twelve_frames, config, options), 0);
     std::istringstream text(log.text());
     std::vector<std::string> shown;

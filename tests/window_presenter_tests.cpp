@@ -40,11 +40,7 @@ class AdapterFrame {
       }
     }
   }
-  Picture picture() const {
-    Picture picture;
-    picture.set(adapter.mode(), adapter.screen(), adapter.dac());
-    return picture;
-  }
+  DisplayFrame picture() const { return DisplayFrame(FrameView{1, 0, adapter.mode(), adapter.screen(), adapter.dac()}); }
   std::uint32_t argb_at(int x, int y) const {
     return argb_of(adapter, adapter.screen()[static_cast<std::size_t>(y * kScreenWidth + x)]);
   }
@@ -145,7 +141,7 @@ TEST_F(WindowPresenter, AtFourByThreePixelsAreTallerAndTheBarsBlack) {
 
 TEST_F(WindowPresenter, ATextScreenIsBlack) {
   Presenter presenter(open_window({320, 240}), {});
-  presenter.draw(Picture{});
+  presenter.draw(DisplayFrame{});
   for (std::uint32_t pixel : read_back()) ASSERT_EQ(pixel, kBlack);
 }
 

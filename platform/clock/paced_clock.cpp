@@ -15,7 +15,7 @@ static_assert(kTicksPerSecond * kNanosecondsPerStep == kTicksPerStep * 1'000'000
 
 // Rounded up (towards later), so that the emulated moment has come by the
 // real moment returned. Split so that no product overflows within years.
-std::int64_t nanoseconds_for(EmuTime ticks) {
+std::int64_t nanoseconds_for(EmulatedTime ticks) {
   const std::int64_t remainder = ticks % kTicksPerStep * kNanosecondsPerStep;
   return ticks / kTicksPerStep * kNanosecondsPerStep + remainder / kTicksPerStep +
          (remainder % kTicksPerStep > 0 ? 1 : 0);
@@ -23,7 +23,7 @@ std::int64_t nanoseconds_for(EmuTime ticks) {
 
 }  // namespace
 
-PacedClock::PacedClock(RealClock& real, EmuTime start, std::function<bool()> stop_requested)
+PacedClock::PacedClock(RealClock& real, EmulatedTime start, std::function<bool()> stop_requested)
     : real_(real),
       stop_requested_(std::move(stop_requested)),
       sleeps_only_in_waits_(real.sleeps_in() == SleepsIn::WaitsOnly),
@@ -32,7 +32,9 @@ PacedClock::PacedClock(RealClock& real, EmuTime start, std::function<bool()> sto
       anchor_time_(start),
       anchor_ns_(real.now_ns()) {}
 
-std::int64_t PacedClock::real_time_of(EmuTime time) const { return anchor_ns_ + nanoseconds_for(time - anchor_time_); }
+std::int64_t PacedClock::real_time_of(EmulatedTime time) const {
+  return anchor_ns_ + nanoseconds_for(time - anchor_time_);
+}
 
 void PacedClock::anchor_at_first_wait() {
   if (anchored_) return;
@@ -41,7 +43,7 @@ void PacedClock::anchor_at_first_wait() {
   anchor_ns_ = real_.now_ns();
 }
 
-void PacedClock::wait_until(EmuTime deadline) {
+void PacedClock::wait_until(EmulatedTime deadline) {
   if (!sleeps_only_in_waits_) {
     if (deadline > now_) now_ = deadline;
     return;
@@ -51,14 +53,14 @@ void PacedClock::wait_until(EmuTime deadline) {
   sleep_until_due(now_);
 }
 
-std::int64_t PacedClock::pace(EmuTime time) {
+std::int64_t PacedClock::pace(EmulatedTime time) {
   if (!sleeps_only_in_waits_) return sleep_until_due(time);
   if (stop_requested_()) throw HostStopped{};
   anchor_at_first_wait();
   return real_time_of(time);
 }
 
-std::int64_t PacedClock::sleep_until_due(EmuTime time) {
+std::int64_t PacedClock::sleep_until_due(EmulatedTime time) {
   const std::int64_t due = real_time_of(time);
   for (;;) {
     if (stop_requested_()) throw HostStopped{};

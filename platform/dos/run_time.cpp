@@ -11,7 +11,7 @@ namespace relief {
 
 namespace {
 
-constexpr EmuTime kTicksPerHundredth = kTicksPerSecond / 100;
+constexpr EmulatedTime kTicksPerHundredth = kTicksPerSecond / 100;
 constexpr std::int64_t kHundredthsPerDay = 24LL * 60 * 60 * 100;
 
 // How a raised error leaves the program's code for the report.
@@ -29,11 +29,11 @@ struct ProgramEnded {};
 
 }  // namespace
 
-TimeOfDay::TimeOfDay(const EmuClock& clock, double seconds_at_zero)
+TimeOfDay::TimeOfDay(const EmulatedClock& clock, double seconds_at_zero)
     : clock_(clock), ticks_at_zero_(std::llround(seconds_at_zero * static_cast<double>(kTicksPerSecond))) {}
 
 std::int64_t TimeOfDay::hundredths() const {
-  const EmuTime ticks = clock_.now() + ticks_at_zero_;
+  const EmulatedTime ticks = clock_.now() + ticks_at_zero_;
   const std::int64_t hundredths = ticks / kTicksPerHundredth - (ticks % kTicksPerHundredth < 0 ? 1 : 0);
   return ((hundredths % kHundredthsPerDay) + kHundredthsPerDay) % kHundredthsPerDay;
 }

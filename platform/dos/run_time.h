@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/clock/emu_clock.h"
+#include "platform/clock/emulated_clock.h"
 #include "platform/dos/console.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/real_mode_memory.h"
@@ -18,13 +18,13 @@ namespace relief {
 class TimeOfDay {
  public:
   // `seconds_at_zero` is the time of day at emulated time 0.
-  TimeOfDay(const EmuClock& clock, double seconds_at_zero);
+  TimeOfDay(const EmulatedClock& clock, double seconds_at_zero);
   // Whole hundredths since midnight, restarting at midnight.
   std::int64_t hundredths() const;
 
  private:
-  const EmuClock& clock_;
-  EmuTime ticks_at_zero_;
+  const EmulatedClock& clock_;
+  EmulatedTime ticks_at_zero_;
 };
 
 class RunTime final : public RunTimeServices {

@@ -26,7 +26,7 @@ class PacedFrames final : public FrameSink {
   PacedClock* clock_;
 };
 
-int run(Host& host, EmuClock& clock, PacedClock* paced, const PcConfig& config, const PcProgram& program) {
+int run(Host& host, EmulatedClock& clock, PacedClock* paced, const PcConfig& config, const PcProgram& program) {
   PacedFrames frames(host, paced);
   // The PC holds the whole address space: on the heap, not a thread's stack.
   const auto pc = std::make_unique<EmulatedPc>(clock, config, host.console());

@@ -10,14 +10,14 @@ namespace {
 constexpr std::uint8_t kFloatingBus = 0xFF;
 }  // namespace
 
-VgaAdapter::VgaAdapter(EmuClock& clock, bool has_graphics_mode, AccessCosts costs)
+VgaAdapter::VgaAdapter(EmulatedClock& clock, bool has_graphics_mode, AccessCosts costs)
     : clock_(clock),
       has_graphics_mode_(has_graphics_mode),
       costs_(costs),
       own_video_memory_(std::make_unique<MemoryByte[]>(kVideoWindowBytes)),
       video_memory_(own_video_memory_.get()) {}
 
-VgaAdapter::VgaAdapter(EmuClock& clock, MemoryByte* video_memory, bool has_graphics_mode, AccessCosts costs)
+VgaAdapter::VgaAdapter(EmulatedClock& clock, MemoryByte* video_memory, bool has_graphics_mode, AccessCosts costs)
     : clock_(clock), has_graphics_mode_(has_graphics_mode), costs_(costs), video_memory_(video_memory) {
   clear_video_memory();
 }
@@ -78,7 +78,7 @@ void VgaAdapter::begin_access() {
 }
 
 void VgaAdapter::sync() {
-  const EmuTime now = clock_.now();
+  const EmulatedTime now = clock_.now();
   while (next_retrace_start_ <= now) {
     ++retraces_started_;
     if (sink_ != nullptr) {

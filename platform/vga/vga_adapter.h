@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/clock/emu_clock.h"
+#include "platform/clock/emulated_clock.h"
 #include "platform/interfaces/byte_access.h"
 #include "platform/interfaces/port_io.h"
 #include "platform/vga/screen_format.h"
@@ -24,7 +24,7 @@ const DacLevels& default_vga_palette();
 // What the display shows at the start of one vertical retrace.
 struct FrameView {
   std::uint64_t retrace_number;  // 1 for the first retrace after power-on
-  EmuTime time;
+  EmulatedTime time;
   VideoMode mode;
   std::span<const std::uint8_t, kScreenBytes> screen;
   std::span<const std::uint8_t, kDacLevels> dac;
@@ -42,21 +42,21 @@ class FrameSink {
 
 // What each access costs the emulated machine; zero is an infinitely fast one.
 struct AccessCosts {
-  EmuTime video_store = 0;
-  EmuTime port_access = 0;
+  EmulatedTime video_store = 0;
+  EmulatedTime port_access = 0;
 };
 
 class VgaAdapter final : public PortIo {
  public:
   // Time starts just after retrace 0 has ended.
-  static constexpr EmuTime kPowerOnTime = kRetraceTicks;
+  static constexpr EmulatedTime kPowerOnTime = kRetraceTicks;
 
   // The machine's costs are fixed when it is built: the run-time's byte
   // access decides once whether video stores may skip the adapter.
   // An adapter on its own, with video memory of its own:
-  explicit VgaAdapter(EmuClock& clock, bool has_graphics_mode = true, AccessCosts costs = {});
+  explicit VgaAdapter(EmulatedClock& clock, bool has_graphics_mode = true, AccessCosts costs = {});
   // An adapter in a PC: its video memory is the 64 KiB window at `video_memory`.
-  VgaAdapter(EmuClock& clock, MemoryByte* video_memory, bool has_graphics_mode, AccessCosts costs);
+  VgaAdapter(EmulatedClock& clock, MemoryByte* video_memory, bool has_graphics_mode, AccessCosts costs);
 
   void set_frame_sink(FrameSink* sink) { sink_ = sink; }
   const AccessCosts& access_costs() const { return costs_; }
@@ -100,7 +100,7 @@ class VgaAdapter final : public PortIo {
   void begin_access();
   void clear_video_memory();
 
-  EmuClock& clock_;
+  EmulatedClock& clock_;
   bool has_graphics_mode_;
   FrameSink* sink_ = nullptr;
   AccessCosts costs_;
@@ -115,9 +115,9 @@ class VgaAdapter final : public PortIo {
   std::uint8_t dac_read_component_ = 0;
 
   std::uint64_t retraces_started_ = 0;
-  EmuTime next_retrace_start_ = kFrameTicks;
+  EmulatedTime next_retrace_start_ = kFrameTicks;
   bool last_access_was_status_read_ = false;
-  EmuTime status_time_ = 0;  // the moment the last status read describes
+  EmulatedTime status_time_ = 0;  // the moment the last status read describes
 };
 
 }  // namespace relief

@@ -9,11 +9,11 @@ namespace {
 using vga_port::kVerticalRetraceBit;
 constexpr std::uint8_t kDisplayDisabledBit = 0x01;
 
-bool retrace_at(EmuTime time) { return time >= 0 && time % kFrameTicks < kRetraceTicks; }
+bool retrace_at(EmulatedTime time) { return time >= 0 && time % kFrameTicks < kRetraceTicks; }
 
-EmuTime next_status_edge(EmuTime time) {
-  const EmuTime frame_start = time - time % kFrameTicks;
-  const EmuTime retrace_end = frame_start + kRetraceTicks;
+EmulatedTime next_status_edge(EmulatedTime time) {
+  const EmulatedTime frame_start = time - time % kFrameTicks;
+  const EmulatedTime retrace_end = frame_start + kRetraceTicks;
   return time < retrace_end ? retrace_end : frame_start + kFrameTicks;
 }
 }  // namespace

@@ -22,7 +22,7 @@ const tool::Recording& sample_excerpt() {
       part.frames.insert(part.frames.end(), from, from + static_cast<std::ptrdiff_t>(count));
     };
     take(0, 10);
-    take(fade_step_retrace(kLastFadeInStep) - 5, 10);
+    take(fadeStepRetrace(kLastFadeInStep) - 5, 10);
     return part;
   }();
   return excerpt;

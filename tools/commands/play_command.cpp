@@ -17,11 +17,15 @@
 #include "tools/cli/overwrite_option.h"
 #include "tools/cli/tool_support.h"
 #include "tools/output/atomic_file.h"
+#include "tools/play/timing_log.h"
 #include "tools/play/window_loader.h"
 
 namespace relief::tool {
 
 namespace {
+
+// Where there is no display, the tool can still make the intro into a file.
+constexpr const char* kNoDisplayAdvice = "use 'relief-tool record'";
 
 struct PlayOptions {
   IntroRun run;
@@ -54,8 +58,9 @@ int run_play(const PlayOptions& options) {
   window.fullscreen = options.fullscreen;
   window.scale = options.scale;
   window.loop = options.loop;
-  window.timing_log = options.timing_log.empty() ? nullptr : &log;
+  window.observer = options.timing_log.empty() ? nullptr : &log;
   window.tell_user = [](const std::string& text) { std::fprintf(stderr, "relief-tool: %s\n", text.c_str()); };
+  window.no_display_advice = kNoDisplayAdvice;
   int exit_code = 0;
   try {
     exit_code = run_in_window_module(

@@ -2,13 +2,13 @@
 // virtual time and prints "<n> <screen crc> <dac crc>" at every retrace start.
 #include "tools/commands/trace_command.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "intro/phases.h"
-#include "platform/hosts/frame_crc.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/posix/terminal_console.h"
 #include "tools/cli/command_line.h"
@@ -17,11 +17,22 @@
 
 namespace relief::tool {
 
+std::string trace_line(std::uint64_t retrace_number, const FrameCrcs& crcs) {
+  char line[48];
+  std::snprintf(line, sizeof line, "%" PRIu64 " %08" PRIx32 " %08" PRIx32, retrace_number, crcs.screen, crcs.dac);
+  return line;
+}
+
 namespace {
 
 class TracePrinter final : public FrameSink {
  public:
-  void on_retrace_start(const FrameView& frame) override { std::printf("%s\n", trace_line(frame).c_str()); }
+  void on_retrace_start(const FrameView& frame) override {
+    std::printf("%s\n", trace_line(frame.retrace_number, crcs_.next(frame)).c_str());
+  }
+
+ private:
+  FrameCrcSequence crcs_;
 };
 
 int run_trace(const IntroRun& run) {

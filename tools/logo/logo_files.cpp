@@ -18,7 +18,7 @@ std::string quoted(const std::filesystem::path& path) { return "'" + path.string
 DacLevels dac_levels_from_colours(std::span<const std::uint8_t, kPaletteBytes> colours) {
   DacLevels levels{};
   for (std::size_t i = 0; i < levels.size(); ++i) {
-    levels[i] = dac_level(colours[i]);
+    levels[i] = dac_level_from_8bit(colours[i]);
   }
   return levels;
 }

@@ -9,13 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/vga/dac_colour.h"
 #include "platform/vga/screen_format.h"
 #include "tools/output/atomic_file.h"
 
 namespace relief::tool {
-
-// An 8-bit channel value as the nearest of the DAC's 6-bit levels.
-constexpr std::uint8_t dac_level(std::uint8_t channel) { return static_cast<std::uint8_t>((channel * 63 + 127) / 255); }
 
 // 8-bit channel values to the DAC's 6-bit levels, rounded to the nearest.
 DacLevels dac_levels_from_colours(std::span<const std::uint8_t, kPaletteBytes> colours);

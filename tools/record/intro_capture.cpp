@@ -21,7 +21,7 @@ class FrameCollector final : public FrameSink {
 
   void on_retrace_start(const FrameView& view) override {
     throw_if_stopped(stop_);
-    auto frame = std::make_shared<Frame>(frame_from_view(view));
+    auto frame = std::make_shared<Frame>(view);
     if (!frames_.empty() && *frames_.back() == *frame) {
       frames_.push_back(frames_.back());
     } else {

@@ -11,8 +11,8 @@ namespace relief::tool {
 
 namespace {
 
-constexpr StoryboardMoment sweep_frame(int k) { return {"sweep frame", k, sweep_frame_retrace(k)}; }
-constexpr StoryboardMoment fade_step(int s) { return {"fade step", s, fade_step_retrace(s)}; }
+constexpr StoryboardMoment sweep_frame(int k) { return {"sweep frame", k, sweepFrameRetrace(k)}; }
+constexpr StoryboardMoment fade_step(int s) { return {"fade step", s, fadeStepRetrace(s)}; }
 // Halfway between two turns of the fade (the levels move by one a step, over 63 levels).
 constexpr int kLevelSteps = 63;
 constexpr int halfway_after(int step) { return step + (kLevelSteps + 1) / 2; }

@@ -7,7 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/vga/vga_adapter.h"
+#include "platform/display/display_frame.h"
+#include "platform/display/frame_crcs.h"
 
 namespace relief {
 
@@ -18,7 +19,10 @@ class CanvasFrames {
   void send_picture(const FrameView& frame, double due_ms);
 
  private:
-  void fill(const FrameView& frame);
+  void fill(const FrameView& view);
+
+  FrameCrcSequence crcs_;
+  DisplayFrame frame_;
 
   // Red, green, blue, opaque: the canvas's own pixel layout.
   std::array<std::uint8_t, kScreenBytes * 4> rgba_{};

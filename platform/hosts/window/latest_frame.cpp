@@ -3,17 +3,11 @@
 
 namespace relief {
 
-void LatestFrame::on_retrace_start(const FrameView& frame) {
-  show(frame.retrace_number, frame.mode, frame.screen, frame.dac);
-}
-
-void LatestFrame::show(std::uint64_t retrace_number, VideoMode mode,
-                       std::span<const std::uint8_t, kScreenBytes> screen,
-                       std::span<const std::uint8_t, kDacLevels> dac) {
+void LatestFrame::show(const FrameView& frame) {
   {
     const std::lock_guard lock(mutex_);
-    latest_.set(mode, screen, dac);
-    latest_retrace_ = retrace_number;
+    latest_.show(frame);
+    latest_retrace_ = frame.retrace_number;
     ++generation_;
   }
   changed_.notify_one();
@@ -27,13 +21,13 @@ void LatestFrame::finish() {
   changed_.notify_one();
 }
 
-LatestFrame::Wait LatestFrame::take_newer(Picture& picture, std::uint64_t& retrace_number,
+LatestFrame::Wait LatestFrame::take_newer(DisplayFrame& frame, std::uint64_t& retrace_number,
                                           std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(mutex_);
   changed_.wait_until(lock, deadline, [this] { return generation_ != taken_generation_ || finished_; });
   if (finished_) return Wait::Finished;
   if (generation_ == taken_generation_) return Wait::TimedOut;
-  picture = latest_;
+  frame = latest_;
   retrace_number = latest_retrace_;
   taken_generation_ = generation_;
   return Wait::NewPicture;

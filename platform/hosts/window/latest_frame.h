@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/hosts/window/picture.h"
+#include "platform/display/display_frame.h"
 
 namespace relief {
 
@@ -16,22 +16,21 @@ class LatestFrame final : public FrameSink {
  public:
   enum class Wait { NewPicture, Finished, TimedOut };
 
-  void on_retrace_start(const FrameView& frame) override;
-  // The display as it stands now, between retraces.
-  void show(std::uint64_t retrace_number, VideoMode mode, std::span<const std::uint8_t, kScreenBytes> screen,
-            std::span<const std::uint8_t, kDacLevels> dac);
+  void on_retrace_start(const FrameView& frame) override { show(frame); }
+  // The display as it stands now, between retraces too.
+  void show(const FrameView& frame);
   // No more pictures will come: the run has ended.
   void finish();
 
-  // Window thread: waits until `deadline` for a picture it has not taken yet
+  // Window thread: waits until `deadline` for a frame it has not taken yet
   // and copies it with its retrace number. Finished once the run has ended:
   // what it left on the display is not shown, as the window closes with it.
-  Wait take_newer(Picture& picture, std::uint64_t& retrace_number, std::chrono::steady_clock::time_point deadline);
+  Wait take_newer(DisplayFrame& frame, std::uint64_t& retrace_number, std::chrono::steady_clock::time_point deadline);
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
-  Picture latest_;
+  DisplayFrame latest_;
   std::uint64_t latest_retrace_ = 0;
   std::uint64_t generation_ = 0;
   std::uint64_t taken_generation_ = 0;

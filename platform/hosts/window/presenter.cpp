@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/vga/dac_colour.h"
-
 namespace relief {
 
 namespace {
@@ -55,12 +53,8 @@ Presenter::Presenter(SDL_Renderer& renderer, PictureShape shape) : renderer_(ren
   if (!format_) throw_sdl_error("cannot describe the pixel format");
 }
 
-void Presenter::draw(const Picture& picture) {
-  picture_ = picture;
-  if (!picture_.graphics) {
-    redraw();
-    return;
-  }
+void Presenter::draw(const DisplayFrame& frame) {
+  frame_ = frame;
   const Size size = upscaled_size(picture_placement(shape_, output_size()), texture_limit_);
   if (upscaled_ && size == upscaled_size_) {
     upscale();
@@ -72,11 +66,6 @@ void Presenter::draw(const Picture& picture) {
 
 void Presenter::redraw() {
   check(SDL_SetRenderDrawColor(&renderer_, 0, 0, 0, 255), "cannot choose black");
-  // A text screen is empty: black all over.
-  if (!picture_.graphics) {
-    check(SDL_RenderClear(&renderer_), "cannot clear the window");
-    return;
-  }
   const Size output = output_size();
   const Placement place = picture_placement(shape_, output);
   fit_upscaled(upscaled_size(place, texture_limit_));
@@ -115,9 +104,8 @@ void Presenter::fit_upscaled(Size size) {
 void Presenter::upscale() {
   std::array<std::uint32_t, kDacEntries> colours{};
   for (std::size_t entry = 0; entry < kDacEntries; ++entry) {
-    const std::uint8_t* levels = &picture_.dac[3 * entry];
-    colours[entry] = SDL_MapRGBA(format_.get(), dac_level_to_8bit(levels[0]), dac_level_to_8bit(levels[1]),
-                                 dac_level_to_8bit(levels[2]), 255);
+    const std::uint8_t* rgb = &frame_.colours[3 * entry];
+    colours[entry] = SDL_MapRGBA(format_.get(), rgb[0], rgb[1], rgb[2], 255);
   }
   const int across = upscaled_size_.width / kScreenWidth;
   const int down = upscaled_size_.height / kScreenHeight;
@@ -127,7 +115,7 @@ void Presenter::upscale() {
   check(SDL_LockTexture(upscaled_.get(), nullptr, &locked, &pitch_bytes), "cannot fill a texture");
   auto* const texels = static_cast<std::uint8_t*>(locked);
   for (int y = 0; y < kScreenHeight; ++y) {
-    const std::uint8_t* const source = &picture_.screen[static_cast<std::size_t>(y) * kScreenWidth];
+    const std::uint8_t* const source = &frame_.pixels[static_cast<std::size_t>(y) * kScreenWidth];
     for (int x = 0; x < kScreenWidth; ++x) {
       std::fill_n(row_.begin() + x * across, across, colours[source[x]]);
     }

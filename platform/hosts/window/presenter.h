@@ -1,4 +1,4 @@
-// Draws pictures into a window's renderer in two stages: nearest neighbour to
+// Draws display frames into a window's renderer in two stages: nearest neighbour to
 // a whole multiple of 320 x 200 (sharp edges, even rows), then linear to the
 // letterboxed place in the window (the 4:3 shape at any size).
 #pragma once
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/hosts/window/layout.h"
-#include "platform/hosts/window/picture.h"
+#include "platform/display/display_frame.h"
 #include "platform/hosts/window/sdl_support.h"
 
 namespace relief {
@@ -21,9 +21,9 @@ class Presenter {
   // Throws WindowError when the renderer cannot hold the texture.
   Presenter(SDL_Renderer& renderer, PictureShape shape);
 
-  // Draws `picture`, fitted to the renderer's current output.
-  void draw(const Picture& picture);
-  // Draws the last picture again, fitted to the renderer's current output.
+  // Draws `frame`, fitted to the renderer's current output.
+  void draw(const DisplayFrame& frame);
+  // Draws the last frame again, fitted to the renderer's current output.
   void redraw();
   void present();
 
@@ -41,7 +41,7 @@ class Presenter {
   Size texture_limit_;
   // The renderer's own pixel layout, so that uploads need no conversion.
   std::unique_ptr<SDL_PixelFormat, FormatDeleter> format_;
-  Picture picture_;
+  DisplayFrame frame_;
   TextureHandle upscaled_;
   Size upscaled_size_;
   std::vector<std::uint32_t> row_;

@@ -4,16 +4,34 @@
 // vsync ever slows the program's timeline.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "platform/emulated_pc.h"
 #include "platform/hosts/host.h"
 #include "platform/hosts/window/layout.h"
-#include "platform/hosts/window/timing_log.h"
 #include "platform/hosts/window/window_error.h"
 
 namespace relief {
+
+// Watches the runs in a window, for whoever measures them; called from the
+// program's thread and the window's. Every part does nothing by default.
+class WindowRunObserver {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  virtual ~WindowRunObserver() = default;
+  // A run's emulated power-on happened at `origin`.
+  virtual void run_started(Clock::time_point /*origin*/) {}
+  // The program ended (endProgram, its error report, or a stop).
+  virtual void run_ended(Clock::time_point /*when*/) {}
+  // Retrace start `frame` was due at `due` and reached the host at `reached`.
+  virtual void retrace_started(const FrameView& /*frame*/, Clock::time_point /*due*/, Clock::time_point /*reached*/) {}
+  // A picture from retrace `retrace_number` (0: before the first) reached the screen.
+  virtual void presented(std::uint64_t /*retrace_number*/, Clock::time_point /*when*/) {}
+};
 
 struct WindowOptions {
   PictureShape shape;
@@ -22,10 +40,13 @@ struct WindowOptions {
   int scale = 0;
   // Play the program again and again, until the window is closed or a run fails.
   bool loop = false;
-  TimingLog* timing_log = nullptr;
+  WindowRunObserver* observer = nullptr;
   // Says a line to the user (on standard error): why the window is smaller
   // than asked, or that there is no display.
   std::function<void(const std::string&)> tell_user = [](const std::string&) {};
+  // What else the user can do without a display, said after the hint that
+  // there is none ("use ..."); the caller's to say.
+  std::string no_display_advice;
 };
 
 // Runs `program` until it ends, its window is closed, or SIGTERM or SIGHUP

@@ -1,10 +1,10 @@
 // The timing record and its text form.
-#include "platform/hosts/window/timing_log.h"
+#include "tools/play/timing_log.h"
 
 #include <cinttypes>
 #include <cstdio>
 
-namespace relief {
+namespace relief::tool {
 
 namespace {
 std::string nanoseconds(TimingLog::Clock::time_point when) {
@@ -28,10 +28,10 @@ void TimingLog::run_ended(Clock::time_point when) {
   events_.push_back({Kind::End, 0, when, {}});
 }
 
-void TimingLog::retrace_started(std::uint64_t retrace_number, Clock::time_point ideal, Clock::time_point actual,
-                                std::uint32_t screen_crc, std::uint32_t dac_crc) {
+void TimingLog::retrace_started(const FrameView& frame, Clock::time_point due, Clock::time_point reached) {
+  const FrameCrcs crcs = crcs_.next(frame);
   const std::lock_guard lock(mutex_);
-  events_.push_back({Kind::Retrace, retrace_number, ideal, actual, screen_crc, dac_crc});
+  events_.push_back({Kind::Retrace, frame.retrace_number, due, reached, crcs.screen, crcs.dac});
 }
 
 void TimingLog::presented(std::uint64_t retrace_number, Clock::time_point when) {
@@ -57,4 +57,4 @@ std::string TimingLog::text() const {
   return text;
 }
 
-}  // namespace relief
+}  // namespace relief::tool
