@@ -1,9 +1,12 @@
 # Relief: everything a fresh Debian machine needs, in two commands.
-#   make run   installs what is missing, builds, plays the sample logo
-#   make test  installs what is missing, builds, runs all tests
-#   make       builds (after installing what is missing)
-#   make quick-test   the tests that take no window, no ffmpeg and no long run (a few seconds)
-#   make install PREFIX=~/.local   builds and installs relief, relief-tool, the sample and the man pages
+#   make run        installs what the programs need, builds relief and relief-tool, plays the sample logo
+#   make test       installs what the tests need (the page's browsers too), builds everything, runs all tests
+#   make            installs what the programs need and builds relief and relief-tool
+#   make quick-test the tests that take no window, no ffmpeg and no long run (a few seconds)
+#   make bench      builds the benchmarks (build/bench/)
+#   make install PREFIX=~/.local   installs the programs, the samples, the page and the man pages, stripped
+#   make uninstall  removes what the last make install wrote
+#   make deb        builds build-deb/relief_VERSION_ARCH.deb
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -11,44 +14,75 @@ SAMPLE_DIR := assets
 PREFIX ?= $(HOME)/.local
 # More options for the configuration, e.g. CMAKE_FLAGS=-DRELIEF_WERROR=ON.
 CMAKE_FLAGS ?=
+# cmake's own makes need not say which folder they enter.
+MAKEFLAGS += --no-print-directory
 
 .DEFAULT_GOAL := build
 
-# Debian packages the build, the tests and the tools need.
-PACKAGES := cmake g++ make pkg-config libgtest-dev libbenchmark-dev zlib1g-dev \
-            libsdl2-dev libpng-dev libgif-dev libimagequant-dev libcli11-dev \
-            libjpeg-dev libpixman-1-dev
-# Video recording and its tests (skipped without it), and bench/record_timing.sh.
-PACKAGES += ffmpeg hyperfine
-# bench/window_timing.sh: a virtual display to time the window on.
-PACKAGES += xvfb
-# tests/fullscreen_test.sh: where a window really is on a bare X server, and keys to send it.
-PACKAGES += x11-utils xdotool
+# Debian packages that relief and relief-tool need to build and run.
+PACKAGES := cmake g++ make pkg-config zlib1g-dev libsdl2-dev libpng-dev libgif-dev libimagequant-dev \
+            libcli11-dev libjpeg-dev libpixman-1-dev libwebp-dev
+# Pictures in: colour profiles and EXIF orientation.
+PACKAGES += liblcms2-dev libexif-dev
+# What the tests and the benchmarks need besides: GoogleTest, Google Benchmark,
+# ffmpeg for video, hyperfine for bench/, a virtual display with keys to send
+# (Xvfb, xwininfo, xdotool).
+TEST_PACKAGES := libgtest-dev libbenchmark-dev ffmpeg hyperfine xvfb x11-utils xdotool
+# bench/record_timing.sh: the optimisers that recordings are measured against.
+TEST_PACKAGES += gifsicle webp
+# The page and its tests: emscripten, the browsers, Node.js and npm. Node.js may
+# come from elsewhere than Debian, with its own npm (Debian's would conflict).
+WEB_PACKAGES := emscripten chromium firefox-esr $(if $(shell command -v node),,nodejs) \
+                $(if $(shell command -v npm),,npm)
+# The package: dpkg-shlibdeps (dpkg-dev) and lintian to check it.
+DEB_PACKAGES := dpkg-dev file lintian
 
-.PHONY: run test quick-test install build deps clean record-sample readme-check web test-web fuzz
+.PHONY: run test quick-test bench configure-all install uninstall build deps test-deps deb clean record-sample readme-check \
+        web test-web fuzz
 
 deps:
 	@sh scripts/install-deps.sh $(PACKAGES)
 
-build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+test-deps:
+	@sh scripts/install-deps.sh $(PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES)
 
-test: build
+# Configured once, without the tests and benchmarks; `make test` and `make bench` add them.
+$(BUILD_DIR)/CMakeCache.txt:
+	@echo "Configuring in $(BUILD_DIR)/ (the log: $(BUILD_DIR)/configure.log)"
+	@mkdir -p $(BUILD_DIR)
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DRELIEF_BENCHMARKS=OFF \
+	  $(CMAKE_FLAGS) >$(BUILD_DIR)/configure.log 2>&1 || { cat $(BUILD_DIR)/configure.log; rm -f $@; exit 1; }
+
+build: deps $(BUILD_DIR)/CMakeCache.txt
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target relief relief-tool
+
+# Turns the tests and benchmarks on in the one configuration (quietly: a few seconds).
+configure-all: test-deps $(BUILD_DIR)/CMakeCache.txt
+	@cmake -S . -B $(BUILD_DIR) -DBUILD_TESTING=ON -DRELIEF_BENCHMARKS=ON $(CMAKE_FLAGS) \
+	  >$(BUILD_DIR)/configure.log 2>&1 || { cat $(BUILD_DIR)/configure.log; exit 1; }
+
+test: configure-all
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory test-web
+	@$(MAKE) test-web
 
-quick-test: build
+quick-test: configure-all
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -LE 'slow|ffmpeg|window'
+
+bench: configure-all
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@echo "The benchmarks are in $(abspath $(BUILD_DIR))/bench/ (and the scripts in bench/)"
 
 # Without a display there is nothing to play on: record the sample instead.
 run: build
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then echo "No display to play on: recording the sample instead."; \
-	  $(MAKE) --no-print-directory record-sample; \
+	  $(BUILD_DIR)/relief-tool record --dir $(SAMPLE_DIR) --scale 2 --out $(BUILD_DIR)/intro.gif --force && \
+	  echo "The sample intro is recorded in $(abspath $(BUILD_DIR))/intro.gif"; \
 	else cd $(SAMPLE_DIR) && ../$(BUILD_DIR)/relief; fi
 
 record-sample: build
-	$(BUILD_DIR)/relief-tool record --dir $(SAMPLE_DIR) --scale 2 --out $(BUILD_DIR)/intro.gif
+	$(BUILD_DIR)/relief-tool record --dir $(SAMPLE_DIR) --scale 2 --out $(BUILD_DIR)/intro.gif --force
 	@echo "The sample intro is recorded in $(abspath $(BUILD_DIR))/intro.gif"
 
 # libFuzzer on the loaders, a whole headless run and the picture readers
@@ -57,10 +91,36 @@ FUZZ_SECONDS ?= 60
 fuzz:
 	@sh scripts/install-deps.sh clang libclang-rt-14-dev
 	JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# Stripped, and listed in $(BUILD_DIR)/install_manifest.txt for make uninstall.
 install: build
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	@cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
 	@case ":$$PATH:" in *":$(abspath $(PREFIX))/bin:"*) ;; \
 	  *) echo "$(abspath $(PREFIX))/bin is not on PATH: add it with  export PATH=\"$(abspath $(PREFIX))/bin:\$$PATH\"";; esac
+
+uninstall:
+	@sh scripts/uninstall.sh $(BUILD_DIR)/install_manifest.txt
+
+# The Debian package: a build of its own for /usr, the page in it, the
+# dependencies worked out from the binaries; lintian checks it.
+DEB_DIR ?= build-deb
+# Debian's hardening: stack protector, fortified functions, read-only relocations bound at start.
+deb_flags = $(shell DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
+deb: deps
+	@mkdir -p $(DEB_DIR)
+	@sh scripts/install-deps.sh $(DEB_PACKAGES) emscripten $(if $(shell command -v node),,nodejs)
+	@$(MAKE) web
+	@cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
+	  -DRELIEF_BENCHMARKS=OFF -DRELIEF_DEBIAN_PACKAGE=ON -DRELIEF_WEB_PAGE_DIR=/usr/share/relief/page \
+	  -DRELIEF_PAGE_FILES=$(abspath $(WEB_DIR)) \
+	  -DCMAKE_CXX_FLAGS="$(call deb_flags,CPPFLAGS) $(call deb_flags,CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$(call deb_flags,LDFLAGS)" -DCMAKE_MODULE_LINKER_FLAGS="$(call deb_flags,LDFLAGS)" \
+	  $(CMAKE_FLAGS) >$(DEB_DIR)/configure.log 2>&1 || \
+	  { cat $(DEB_DIR)/configure.log; exit 1; }
+	@cmake --build $(DEB_DIR) -j $(JOBS) --target relief relief-tool
+	@cd $(DEB_DIR) && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
+	@lintian --fail-on error $(DEB_DIR)/relief_*.deb
+	@echo "The package: $$(ls $(abspath $(DEB_DIR))/relief_*.deb); install it with  sudo apt-get install ./$(DEB_DIR)/$$(cd $(DEB_DIR) && ls relief_*.deb)"
 
 # Every README block in order in a scratch copy of the tree, make run and make install included (slow: a whole build).
 readme-check: build
@@ -73,19 +133,18 @@ WEB_DIR ?= build-web
 export NODE_PATH := /usr/share/nodejs
 
 web:
-	emcmake cmake -S . -B $(WEB_DIR)/.build -DCMAKE_BUILD_TYPE=Release -DRELIEF_PAGE_DIR=$(abspath $(WEB_DIR))
-	cmake --build $(WEB_DIR)/.build -j $(JOBS)
+	@emcmake cmake -S . -B $(WEB_DIR)/.build -DCMAKE_BUILD_TYPE=Release -DRELIEF_PAGE_DIR=$(abspath $(WEB_DIR)) \
+	  >/dev/null
+	@cmake --build $(WEB_DIR)/.build -j $(JOBS)
 
-# The page's end-to-end tests in Debian's Chromium (playwright-core from the
-# lockfile), where emscripten, Chromium and npm are installed.
-test-web: build
-	@if command -v em++ >/dev/null && command -v chromium >/dev/null && command -v npm >/dev/null; then \
-	  $(MAKE) --no-print-directory web && \
-	  { [ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
-	    (cd tests/web && npm ci --no-audit --no-fund); } && \
-	  cd tests/web && RELIEF_TOOL=$(abspath $(BUILD_DIR))/relief-tool RELIEF_WEB_DIR=$(abspath $(WEB_DIR)) \
-	    CHROMIUM=$$(command -v chromium) node --test; \
-	else echo "Skipping the page tests: they need em++ (emscripten), chromium and npm (sudo apt-get install emscripten chromium npm)."; fi
+# The page's end-to-end tests in Debian's Chromium and Firefox (playwright-core
+# from the lockfile).
+test-web: test-deps build
+	@$(MAKE) web
+	@[ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
+	  (cd tests/web && npm ci --no-audit --no-fund)
+	cd tests/web && RELIEF_TOOL=$(abspath $(BUILD_DIR))/relief-tool RELIEF_WEB_DIR=$(abspath $(WEB_DIR)) \
+	  CHROMIUM=$$(command -v chromium) FIREFOX=$$(command -v firefox-esr) node --test
 
 clean:
-	rm -rf $(BUILD_DIR) $(WEB_DIR)
+	rm -rf $(BUILD_DIR) $(WEB_DIR) $(DEB_DIR)

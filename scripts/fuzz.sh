@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-fuzzers=(palette_file memory_image headless_run picture_reader)
+fuzzers=(palette_file memory_image headless_run picture_reader page_intake)
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DRELIEF_FUZZ=ON -DBUILD_TESTING=OFF \
   -DRELIEF_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -17,7 +17,7 @@ cmake --build "$build" -j "${JOBS:-4}" --target make_picture_seeds "${fuzzers[@]
 
 seeds="$build/fuzz-seeds"
 rm -rf "$seeds"
-mkdir -p "$seeds"/{palette_file,memory_image,headless_run} "$build/fuzz-findings"
+mkdir -p "$seeds"/{palette_file,memory_image,headless_run,page_intake} "$build/fuzz-findings"
 # Palettes: the sample, empty, short, long with values past 6 bits.
 cp assets/logo.pal "$seeds/palette_file/sample"
 : >"$seeds/palette_file/empty"
@@ -36,6 +36,10 @@ head -c 60000 assets/logo.bin >"$seeds/memory_image/short-data"
 { printf '\000\003'; cat assets/logo.pal assets/logo.bin; } >"$seeds/headless_run/sample"
 { printf '\001\000'; cat assets/logo.bin; } >"$seeds/headless_run/no-palette"
 { printf '\144\000'; head -c 100 assets/logo.pal; head -c 30000 assets/logo.bin; } >"$seeds/headless_run/short-both"
+# The page's intake takes the same pairs, and ones with bytes past what the intro reads.
+cp "$seeds"/headless_run/* "$seeds/page_intake/"
+{ printf '\040\003'; cat assets/logo.pal; head -c 32 /dev/zero; cat assets/logo.bin; head -c 500 /dev/zero | tr '\0' '\001'; } \
+  >"$seeds/page_intake/past-what-is-read"
 "$build/tests/fuzz/make_picture_seeds" "$seeds/picture_reader"
 cp assets/sample-source.png "$seeds/picture_reader/"
 

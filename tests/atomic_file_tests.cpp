@@ -71,43 +71,53 @@ TEST(AtomicFrameSequence, RefusesAFrameNumberInAFolderName) {
   EXPECT_EQ(folder.entries(), std::vector<std::string>{});
 }
 
-TEST(AtomicFolder, AppearsWholeReplacesOnlyWhenAskedAndLeavesNoStaging) {
+TEST(AtomicFolder, AppearsWholeReplacesOnlyOneOfItsKindWhenAskedAndLeavesNoStaging) {
   test::TempDir folder;
+  const std::string marker = ".made-here";
   {
-    AtomicFolder site(folder / "site", Overwrite::Refuse);
+    AtomicFolder site(folder / "site", Overwrite::Refuse, marker);
     site.write("index.html", kBytes);
     EXPECT_FALSE(std::filesystem::exists(folder / "site"));
     site.commit();
   }
-  EXPECT_EQ(test::TempDir::entries_of(folder / "site"), std::vector<std::string>{"index.html"});
+  EXPECT_EQ(test::TempDir::entries_of(folder / "site"), (std::vector<std::string>{marker, "index.html"}));
   {
-    AtomicFolder site(folder / "late", Overwrite::Refuse);
+    AtomicFolder site(folder / "late", Overwrite::Refuse, marker);
     site.write("index.html", kBytes);
     std::filesystem::create_directory(folder / "late");
     EXPECT_THROW(site.commit(), ToolError);
   }
   EXPECT_EQ(test::TempDir::entries_of(folder / "late"), std::vector<std::string>{}) << "someone else's stays";
-  EXPECT_THROW(AtomicFolder(folder / "site", Overwrite::Refuse), ToolError);
+  EXPECT_THROW(AtomicFolder(folder / "site", Overwrite::Refuse, marker), ToolError);
+  // Any other folder is never replaced, however forced: it holds no marker.
+  std::ofstream(folder / "late" / "notes.txt") << "mine";
+  EXPECT_THROW(AtomicFolder(folder / "late", Overwrite::Replace, marker), ToolError);
+  EXPECT_EQ(test::TempDir::entries_of(folder / "late"), std::vector<std::string>{"notes.txt"});
   {
     std::ofstream(folder / "site" / "old.txt") << "from the earlier site";
-    AtomicFolder site(folder / "site", Overwrite::Replace);
+    std::filesystem::create_directories(folder / "site" / "sub" / "deeper");
+    std::ofstream(folder / "site" / "sub" / "deeper" / "s.txt") << "nested";
+    AtomicFolder site(folder / "site", Overwrite::Replace, marker);
     site.write("relief.js", kBytes);
     site.commit();
   }
-  EXPECT_EQ(test::TempDir::entries_of(folder / "site"), std::vector<std::string>{"relief.js"}) << "replaced whole";
-  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"late", "site"}));
+  EXPECT_EQ(test::TempDir::entries_of(folder / "site"), (std::vector<std::string>{marker, "relief.js"}))
+      << "replaced whole";
+  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"late", "site"})) << "the old site went with all it held";
 }
 
 TEST(AtomicFolder, AFileInTheWayIsNeverReplacedAndAKilledRunsStagingIsCleared) {
   test::TempDir folder;
   std::ofstream(folder / "site") << "a file";
-  EXPECT_THROW(AtomicFolder(folder / "site", Overwrite::Replace), ToolError);
+  EXPECT_THROW(AtomicFolder(folder / "site", Overwrite::Replace, ".mark"), ToolError);
   EXPECT_EQ(text_of(folder / "site"), "a file");
   // Process 4194304 is past every pid_max: that run is gone.
-  std::filesystem::create_directory(folder / ".other.relief-4194304-00000000.tmp");
-  std::ofstream(folder / ".other.relief-4194304-00000000.tmp" / "index.html") << "half a site";
+  const std::filesystem::path stale = folder / ".other.relief-4194304-00000000.tmp";
+  std::filesystem::create_directories(stale / "sub");
+  std::ofstream(stale / "index.html") << "half a site";
+  std::ofstream(stale / "sub" / "s.txt") << "and a folder of it";
   {
-    AtomicFolder site(folder / "other", Overwrite::Refuse);
+    AtomicFolder site(folder / "other", Overwrite::Refuse, ".mark");
     site.write("index.html", kBytes);
     site.commit();
   }

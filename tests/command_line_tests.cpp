@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace relief {
 namespace {
 
 using test::kSampleDir;
+const std::string kSamplePicture = (kSampleDir / "sample-source.png").string();
 
 TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
   struct Case {
@@ -23,11 +26,13 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
     std::string message;  // the whole of standard error
   };
   const std::vector<Case> cases = {
-      {{}, "relief-tool: name a command: trace, play, record, screenshot, storyboard, convert, preview, info, "
-           "web, machines\nsee relief-tool --help\n"},
+      {{},
+       "relief-tool: name a command: trace, play, record, screenshot, storyboard, convert, preview, info, "
+       "web, machines\nsee relief-tool --help\n"},
       {{"tarce"}, "relief-tool: unknown command 'tarce'; did you mean 'trace'?\nsee relief-tool --help\n"},
-      {{"recrod", "--out", "x.gif"}, "relief-tool: unknown command 'recrod'; did you mean 'record'?\n"
-                                     "see relief-tool --help\n"},
+      {{"recrod", "--out", "x.gif"},
+       "relief-tool: unknown command 'recrod'; did you mean 'record'?\n"
+       "see relief-tool --help\n"},
       {{"paint"}, "relief-tool: unknown command 'paint'\nsee relief-tool --help\n"},
       {{"screenshot", "--at", "0", "--out", "x.png"},
        "relief-tool: --at: must be a whole number, 1 or more, not '0'\nsee relief-tool screenshot --help\n"},
@@ -54,8 +59,9 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
        "486dx2-66, pentium100, or a number of video-memory stores per second\nsee relief-tool play --help\n"},
       {{"record", "--outt", "x.gif"},
        "relief-tool: unknown option '--outt' for 'record'; did you mean '--out'?\nsee relief-tool record --help\n"},
-      {{"info", "--dri", "."}, "relief-tool: unknown option '--dri' for 'info'; did you mean '--dir'?\n"
-                               "see relief-tool info --help\n"},
+      {{"info", "--dri", "."},
+       "relief-tool: unknown option '--dri' for 'info'; did you mean '--dir'?\n"
+       "see relief-tool info --help\n"},
       {{"info", "stray"}, "relief-tool: unexpected argument 'stray'\nsee relief-tool info --help\n"},
       {{"record"}, "relief-tool: --out is required\nsee relief-tool record --help\n"},
       {{"convert", "x.png", "--mode", "colr"},
@@ -64,12 +70,25 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
       {{"record", "--out", "x.MP4", "--scale", "3"},
        "relief-tool: video needs an even --scale (2, 4, 6 or 8)\nsee relief-tool record --help\n"},
       {{"record", "--out", "intro.bmp"},
-       "relief-tool: cannot tell the format of 'intro.bmp': use .gif, .png with a frame number (frames/%04d.png), "
+       "relief-tool: cannot tell the format of 'intro.bmp': use .gif, .webp, .png with a frame number "
+       "(frames/%04d.png), "
        ".mp4, .webm or .mkv\nsee relief-tool record --help\n"},
       {{"preview", "--out", "preview.jpg"},
        "relief-tool: 'preview.jpg' is not a .png file name\nsee relief-tool preview --help\n"},
       {{"convert", "x.png", "--fit", "fill"},
        "relief-tool: --fit: must be contain, cover or stretch, not 'fill'\nsee relief-tool convert --help\n"},
+      {{"--verison"}, "relief-tool: unknown option '--verison'; did you mean '--version'?\nsee relief-tool --help\n"},
+      {{"--hlep=all"}, "relief-tool: unknown option '--hlep'; did you mean '--help'?\nsee relief-tool --help\n"},
+      {{"--colour"}, "relief-tool: unknown option '--colour'\nsee relief-tool --help\n"},
+      {{"help", "plya"}, "relief-tool: unknown command 'plya'; did you mean 'play'?\nsee relief-tool --help\n"},
+      {{"help", "play", "record"},
+       "relief-tool: help takes at most one command, not 'record'\nsee relief-tool --help\n"},
+      {{"convert", kSamplePicture, "--relief-width", "0"},
+       "relief-tool: --relief-width must be 0.5 to 24 pixels, not 0\nsee relief-tool convert --help\n"},
+      {{"convert", kSamplePicture, "--relief", "none", "--relief-width", "3"},
+       "relief-tool: --relief-width goes with --relief auto, bevel or soft only\nsee relief-tool convert --help\n"},
+      {{"convert", kSamplePicture, "--mode", "colour", "--ramp", "black,white"},
+       "relief-tool: --ramp goes with --mode ramp only\nsee relief-tool convert --help\n"},
   };
   for (const Case& c : cases) {
     test::TempDir folder;
@@ -90,6 +109,61 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputAndExitZero) {
   EXPECT_NE(help.out.find("Exit codes: 0 success, 1 failure (with a message), 2 usage error, 255"), std::string::npos);
   const test::ChildResult record_help = test::run_tool({"record", "--help"}, kSampleDir);
   EXPECT_NE(record_help.out.find("486dx2-66"), std::string::npos) << "--help names the machines";
+}
+
+TEST(CommandLine, HelpCommandIsTheHelpOptionAndEveryCommandEndsWithExamples) {
+  EXPECT_EQ(test::run_tool({"help"}, kSampleDir).out, test::run_tool({"--help"}, kSampleDir).out);
+  const test::ChildResult top = test::run_tool({"--help"}, kSampleDir);
+  EXPECT_NE(top.out.find("Samples: "), std::string::npos) << "--help says where the samples are";
+  for (const char* command :
+       {"trace", "play", "record", "screenshot", "storyboard", "convert", "preview", "info", "web", "machines"}) {
+    const test::ChildResult help = test::run_tool({"help", command}, kSampleDir);
+    EXPECT_EQ(help.exit_code, 0) << command;
+    EXPECT_EQ(help.out, test::run_tool({command, "--help"}, kSampleDir).out) << command;
+    const std::size_t examples = help.out.rfind("\nExamples:\n  relief-tool " + std::string(command));
+    EXPECT_NE(examples, std::string::npos) << command << " --help ends with examples:\n" << help.out;
+    EXPECT_EQ(help.out.find("TEXT"), std::string::npos) << command << ": folders are DIR, files FILE";
+    // Ranges in words, numbers as a user writes them: "1 to 16", "10,000", never "N:-32768 to 32767".
+    EXPECT_FALSE(std::regex_search(help.out, std::regex("[A-Z]:-?[0-9]|[ (][0-9]{5}"))) << command << ":\n" << help.out;
+  }
+}
+
+// A logo the intro rejects ends every command that runs the intro with the
+// report's 255, one line of advice last on standard error, and nothing written.
+TEST(CommandLine, TheIntrosReportExits255WithOneLineOfAdvice) {
+  test::TempDir logo;
+  {
+    std::ofstream picture(logo / "logo.bin", std::ios::binary);
+    picture << "not a memory image";
+  }
+  const std::string dir = logo.path().string();
+  const std::string advice = "relief-tool: that is the intro's own error report: it could not use the logo in '" + dir +
+                             "'; 'relief-tool info --dir " + dir + "' says why\n";
+  const std::vector<std::vector<std::string>> commands = {
+      {"trace", "--dir", dir},
+      {"record", "--dir", dir, "--out", "intro.gif"},
+      {"screenshot", "--dir", dir, "--at", "2", "--out", "shot.png"},
+      {"preview", "--dir", dir, "--out", "preview.png"},
+      {"storyboard", "--dir", dir, "--out", "board.png"},
+  };
+  for (const std::vector<std::string>& arguments : commands) {
+    test::TempDir out;
+    const test::ChildResult result = test::run_tool(arguments, out.path());
+    EXPECT_EQ(result.exit_code, tool::kIntroReportExit) << arguments[0] << ": " << result.err;
+    EXPECT_NE((result.out + result.err).find("Bad file mode in module KARVEN"), std::string::npos) << arguments[0];
+    EXPECT_TRUE(result.err.ends_with(advice)) << arguments[0] << ": " << result.err;
+    EXPECT_TRUE(out.entries().empty()) << arguments[0];
+  }
+  EXPECT_EQ(logo.entries(), std::vector<std::string>{"logo.bin"});
+}
+
+TEST(CommandLine, PlayRefusesAFolderWithoutAPictureAndCreatesNothing) {
+  test::TempDir empty;
+  const test::ChildResult result = test::run_tool({"play", "--dir", empty.path().string()}, empty.path());
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "relief-tool: no \"logo.bin\" in '" + empty.path().string() +
+                            "': nothing to play (relief-tool convert makes one from a picture); nothing was created\n");
+  EXPECT_TRUE(empty.entries().empty());
 }
 
 TEST(CommandLine, MachinesListsEveryModelThatMachineAccepts) {

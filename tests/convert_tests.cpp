@@ -1,8 +1,10 @@
 // relief-tool convert: converted logos as the intro shows them, the palette
 // modes, the pair of files written together, and bad input refused cleanly.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -344,6 +346,7 @@ TEST_F(ConvertCommand, BadInputGivesAClearMessageAndLeavesNoFile) {
   struct Case {
     std::vector<std::string> arguments;
     std::string message;
+    int exit_code = 1;  // 2: an option that makes no sense whatever the picture, a usage error
   };
   const Case cases[] = {
       {{"notes.png", "--out-dir", "."}, "'notes.png' is not a PNG or JPEG picture"},
@@ -354,18 +357,21 @@ TEST_F(ConvertCommand, BadInputGivesAClearMessageAndLeavesNoFile) {
       {{"picture.png", "--out-dir", "picture.png"}, "'picture.png' is not a folder"},
       {{"picture.png", "--out-dir", "/proc"}, "cannot write in '/proc'"},
       {{"picture.png", "--out-dir", "out"}, "'out/logo.pal' exists already (use --force to replace it)"},
-      {{"picture.png", "--mode", "colour", "--ramp", "black,white"}, "--ramp goes with --mode ramp only"},
-      {{"picture.png", "--relief-width", "0"}, "--relief-width must be 0.5 to 24 pixels, not 0"},
-      {{"picture.png", "--relief", "bevel", "--relief-width", "30"}, "--relief-width must be 0.5 to 24 pixels, not 30"},
+      {{"picture.png", "--mode", "colour", "--ramp", "black,white"}, "--ramp goes with --mode ramp only", 2},
+      {{"picture.png", "--relief-width", "0"}, "--relief-width must be 0.5 to 24 pixels, not 0", 2},
+      {{"picture.png", "--relief", "bevel", "--relief-width", "30"},
+       "--relief-width must be 0.5 to 24 pixels, not 30",
+       2},
       {{"picture.png", "--relief", "none", "--relief-width", "2"},
-       "--relief-width goes with --relief auto, bevel or soft only"},
+       "--relief-width goes with --relief auto, bevel or soft only",
+       2},
   };
   const std::vector<std::string> before = folder.entries();
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"convert"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const test::ChildResult run = run_tool(folder, arguments);
-    EXPECT_EQ(run.exit_code, 1) << c.message;
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.message;
     EXPECT_EQ(run.err.rfind("relief-tool: " + c.message, 0), 0u) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(folder.entries(), before) << c.message;
@@ -388,6 +394,158 @@ TEST_F(ConvertCommand, UnknownChoicesAreRefusedByTheCommandLine) {
   }
   const test::ChildResult bad_ramp = run_tool(folder, {"convert", "picture.png", "--ramp", "black,#12"});
   EXPECT_EQ(bad_ramp.err.rfind("relief-tool: --ramp: ramp colour '#12' is not a colour", 0), 0u) << bad_ramp.err;
+}
+
+// A 200 x 100 RGBA PNG, transparent but for a dark block with soft edges in its middle.
+void write_dark_shape_on_transparency(const std::filesystem::path& path) {
+  std::vector<std::uint16_t> samples;
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      const int inside = std::min({x - 60, 140 - x, y - 30, 70 - y});
+      const int alpha = std::clamp(inside * 64, 0, 255);
+      samples.insert(samples.end(), {20, 20, 20, static_cast<std::uint16_t>(alpha)});
+    }
+  }
+  test::write_png(path, 200, 100, {PNG_COLOR_TYPE_RGB_ALPHA, 8}, samples);
+}
+
+std::vector<std::uint8_t> logo_pixels(const test::TempDir& folder, const std::string& name) {
+  std::vector<std::uint8_t> bytes = folder.read(name);
+  bytes.erase(bytes.begin(), bytes.begin() + 7);
+  return bytes;
+}
+
+TEST_F(ConvertCommand, ADarkShapeOnTransparencyStandsOutOnWhiteAndSaysSo) {
+  write_dark_shape_on_transparency(folder / "shape.png");
+  const test::ChildResult run = run_tool(folder, {"convert", "shape.png", "--out-dir", "out"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find("\ntransparency: composited over white, since its shapes are dark (brightness 20 of 255) and "
+                         "would vanish on black (--background COLOUR to choose)\n"),
+            std::string::npos)
+      << run.out;
+  const std::vector<std::uint8_t> pixels = logo_pixels(folder, "out/logo.bin");
+  EXPECT_LT(pixels[100 * 320 + 160], 40) << "the shape is dark";
+  EXPECT_EQ(pixels[100 * 320 + 20], 255) << "what was transparent is white";
+  EXPECT_EQ(pixels[5 * 320 + 160], 255) << "and so is the letterbox";
+  const test::ChildResult info = run_tool(folder, {"info", "--dir", "out"});
+  EXPECT_NE(info.out.find("\nThe intro plays this logo.\n"), std::string::npos) << info.out;
+}
+
+TEST_F(ConvertCommand, AFlatLogoIsWarnedOfByConvertAndInfo) {
+  // The dark shape over a background of its own colour leaves nothing to light.
+  write_dark_shape_on_transparency(folder / "shape.png");
+  const test::ChildResult run =
+      run_tool(folder, {"convert", "shape.png", "--out-dir", "out", "--background", "#141414"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("\ntransparency: composited over #141414, as asked"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err,
+            "relief-tool: warning: the logo is flat: every shown pixel is value 20, so the sweep shows only its spot "
+            "of light and the logo is one colour\n");
+  const test::ChildResult info = run_tool(folder, {"info", "--dir", "out"});
+  EXPECT_EQ(info.exit_code, 0);
+  EXPECT_EQ(info.out.find("The intro plays this logo."), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("\nThe intro runs, but the logo is flat: every shown pixel is value 20"), std::string::npos)
+      << info.out;
+
+  // Values a few apart are as good as flat for the sweep.
+  const Picture faint = test::make_picture(320, 200, [](int x, int) {
+    const auto v = static_cast<std::uint8_t>(100 + (x / 80));
+    return pack_rgb(v, v, v);
+  });
+  test::write_rgb_png(folder / "faint.png", faint);
+  const test::ChildResult faint_run =
+      run_tool(folder, {"convert", "faint.png", "--out-dir", "out", "--force", "--fit", "stretch", "--relief", "none"});
+  EXPECT_NE(faint_run.err.find("warning: the logo is flat: its values lie within 100 to 103"), std::string::npos)
+      << faint_run.err;
+  const test::ChildResult bad =
+      run_tool(folder, {"convert", "shape.png", "--out-dir", "out", "--force", "--background", "beige"});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_EQ(bad.err.rfind("relief-tool: --background: 'beige' is not a colour", 0), 0u) << bad.err;
+}
+
+TEST_F(ConvertCommand, ASmallIconIsEnlargedInCrispBlocksAndBevelled) {
+  // 16 x 16 of 4 x 4 squares in four greys.
+  const auto grey_at = [](int x, int y) { return static_cast<std::uint8_t>(40 + 60 * ((x / 4 + y / 4) % 4)); };
+  const Picture icon = test::make_picture(16, 16, [&](int x, int y) {
+    const std::uint8_t g = grey_at(x, y);
+    return pack_rgb(g, g, g);
+  });
+  test::write_rgb_png(folder / "icon.png", icon);
+  const test::ChildResult run = run_tool(folder, {"convert", "icon.png", "--out-dir", "out", "--relief", "none"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  // 14 columns by 12 rows a pixel: 14 / 12 is as near the screen's 1.2 as whole numbers that fit allow.
+  EXPECT_NE(run.out.find("placed (contain) on columns 48 to 271, rows 4 to 195 of the 320 x 200 screen\n"
+                         "  enlarged without smoothing: each picture pixel is a block of 14 x 12\n"),
+            std::string::npos)
+      << run.out;
+  const std::vector<std::uint8_t> pixels = logo_pixels(folder, "out/logo.bin");
+  for (int y = 4; y < 196; ++y) {
+    for (int x = 48; x < 272; ++x) {
+      ASSERT_EQ(pixels[static_cast<std::size_t>(y * 320 + x)], grey_at((x - 48) / 14, (y - 4) / 12)) << x << ", " << y;
+    }
+  }
+  const test::ChildResult chosen = run_tool(folder, {"convert", "icon.png", "--out-dir", "out", "--force"});
+  EXPECT_NE(chosen.out.find("\nrelief: bevel, slopes 6 pixels wide (chosen: the picture is enlarged in whole blocks "
+                            "of 14 x 12 pixels, so its edges are hard)\n"),
+            std::string::npos)
+      << chosen.out;
+}
+
+// A photo-like picture: smooth light and shade with a camera's fine grain.
+Picture grainy_photo() {
+  std::uint32_t seed = 99;
+  return test::make_picture(640, 480, [&](int x, int y) {
+    seed = seed * 1103515245 + 12345;
+    const int grain = static_cast<int>((seed >> 16) % 41) - 20;
+    const double shade = 0.5 + 0.4 * std::sin(x / 50.0) * std::cos(y / 70.0);
+    const int v = std::clamp(static_cast<int>(shade * 255) + grain, 0, 255);
+    return pack_rgb(static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v * 3 / 4),
+                    static_cast<std::uint8_t>(v / 2));
+  });
+}
+
+TEST_F(ConvertCommand, BothModesShapeTheSamePictureAlike) {
+  test::write_rgb_png(folder / "photo.png", grainy_photo());
+  const test::ChildResult ramp = run_tool(folder, {"convert", "photo.png", "--out-dir", "out"});
+  const test::ChildResult colour =
+      run_tool(folder, {"convert", "photo.png", "--out-dir", "out", "--force", "--mode", "colour"});
+  const auto relief_line = [](const std::string& out) {
+    const std::size_t at = out.find("\nrelief: ");
+    return out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+  };
+  EXPECT_NE(relief_line(ramp.out).find("relief: soft"), std::string::npos) << ramp.out;
+  EXPECT_EQ(relief_line(colour.out), relief_line(ramp.out));
+}
+
+TEST(Convert, ColourModeKeepsAHighlightAndASmoothGradientHasNoRings) {
+  // An orange disc, brightest in its middle and darker outwards, on black.
+  const Picture disc = test::make_picture(640, 480, [](int x, int y) {
+    const double r = std::hypot(x - 320, y - 240) / 200;
+    const double light = std::max(0.0, 1 - r);
+    return pack_rgb(static_cast<std::uint8_t>(255 * light), static_cast<std::uint8_t>(128 * light), 0);
+  });
+  tool::ConvertOptions options;
+  options.mode = tool::PaletteMode::Colour;
+  const ShownLogo shown(disc, options);
+  ASSERT_EQ(shown.exit_code, 0);
+  // The hold shows the disc's own orange in its middle...
+  expect_shown_near(shown, 160, 100, {255, 128, 0}, 8);
+  // ...and the sweep's light, at entries up to 250, climbs past it to white.
+  const auto level_sum = [&](std::size_t entry) {
+    return shown.levels[3 * entry] + shown.levels[3 * entry + 1] + shown.levels[3 * entry + 2];
+  };
+  EXPECT_GE(level_sum(250), 3 * 60) << "a highlight, not the disc's orange";
+  DacLevels levels{};
+  std::copy(shown.levels.begin(), shown.levels.end(), levels.begin());
+  EXPECT_TRUE(tool::measure_climb(levels).climbs);
+  // Outwards from the middle, the heights only fall, a little at a time: no rings of steps or rims.
+  for (int x = 161; x < 250; ++x) {
+    const int here = shown.pixels[static_cast<std::size_t>(100 * 320 + x)];
+    const int before = shown.pixels[static_cast<std::size_t>(100 * 320 + x - 1)];
+    ASSERT_LE(here, before) << "column " << x;
+    ASSERT_LE(before - here, 3) << "column " << x;
+  }
 }
 
 }  // namespace

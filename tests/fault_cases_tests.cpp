@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "tests/support/sample_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
+#include "tools/commands/web_command.h"
 
 namespace relief {
 namespace {
@@ -68,9 +70,23 @@ test::ChildSetup without_display() {
   return setup;
 }
 
+// A built page for `web` to export (each file holding its own name), so that
+// these tests need no `make web`.
+const std::filesystem::path& stand_in_page() {
+  static const test::TempDir page;
+  static const bool filled = [] {
+    for (const char* name : tool::kPageFiles) std::ofstream(page / name) << name;
+    return true;
+  }();
+  static_cast<void>(filled);
+  return page.path();
+}
+
 test::ChildResult tool(const std::vector<std::string>& arguments, const std::filesystem::path& working_dir,
                        const test::ChildSetup& setup = with_deadline()) {
-  return test::run_tool(arguments, working_dir, setup);
+  std::vector<std::string> with_page = arguments;
+  if (arguments.at(0) == "web") with_page.insert(with_page.end(), {"--page", stand_in_page().string()});
+  return test::run_tool(with_page, working_dir, setup);
 }
 
 TEST(Faults, FifosDevicesAndLinksNeverBlockAndAreRefusedAsTheRunTimeRefusesThem) {
@@ -160,28 +176,59 @@ TEST(Faults, OnlyTheIntroCreatesAMissingPaletteAndOnlyAsANewFile) {
   EXPECT_EQ(std::filesystem::file_size(folder / "logo.pal"), 0u);
 }
 
-TEST(Faults, InfoJudgesPermissionsAsTheIntroMeetsThem) {
-  if (geteuid() == 0) GTEST_SKIP() << "root passes every permission check";
-  // The intro needs only search permission on its folder, and write permission only to create "logo.pal".
-  SampleFolder searchable;
-  const test::ChildResult expected = tool({"trace"}, searchable.path());
-  std::filesystem::permissions(searchable.path(), std::filesystem::perms::owner_exec);
-  const test::ChildResult traced = tool({"trace", "--dir", searchable.path().string()}, "/");
-  const test::ChildResult told = tool({"info", "--dir", searchable.path().string()}, "/");
-  std::filesystem::permissions(searchable.path(), std::filesystem::perms::owner_all);
-  EXPECT_EQ(traced.exit_code, 0) << traced.err;
-  EXPECT_EQ(traced.out, expected.out);
-  EXPECT_EQ(told.exit_code, 0) << told.err;
+// `argv` as a user who passes no permission check by being root: root runs it as nobody.
+std::vector<std::string> as_a_user(std::vector<std::string> argv) {
+  if (geteuid() == 0)
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+  return argv;
+}
 
-  SampleFolder unwritable({"logo.bin"});
-  std::filesystem::permissions(unwritable.path(),
-                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const test::ChildResult verdict = tool({"info"}, unwritable.path());
-  const test::ChildResult intro = test::run_child({RELIEF_PATH}, unwritable.path(), on_dummy_driver());
-  std::filesystem::permissions(unwritable.path(), std::filesystem::perms::owner_all);
-  EXPECT_EQ(verdict.exit_code, 1);
-  EXPECT_NE(verdict.out.find("stops with run-time error 70"), std::string::npos) << verdict.out;
-  EXPECT_EQ(intro.out, format_error_report(70, call_site::kOpenPalette));
+TEST(Faults, TraceInfoAndTheIntroAgreeOnEveryPairAndEveryPermission) {
+  if (geteuid() == 0 && !std::filesystem::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv";
+  using std::filesystem::perms;
+  struct Case {
+    const char* what;
+    bool picture;
+    bool palette;
+    perms folder;  // for everyone: the user is not the folder's owner when root runs the test
+    int report;    // the intro's run-time error; 0: it plays
+  };
+  const perms search = perms::owner_exec | perms::group_exec | perms::others_exec;
+  const perms read_and_search = search | perms::owner_read | perms::group_read | perms::others_read;
+  const Case cases[] = {
+      {"a folder the user may only search, with the pair", true, true, search, 0},
+      {"an unwritable folder without logo.pal", true, false, read_and_search, 70},
+      {"an unwritable folder without either file", false, false, read_and_search, 70},
+      {"an unwritable folder without logo.bin", false, true, read_and_search, 53},
+  };
+  for (const Case& c : cases) {
+    SampleFolder folder = c.palette ? SampleFolder() : SampleFolder({"logo.bin"});
+    if (!c.picture) std::filesystem::remove(folder / "logo.bin");
+    std::filesystem::permissions(folder.path(), c.folder);
+    const std::string dir = folder.path().string();
+    const test::ChildResult traced =
+        test::run_child(as_a_user({RELIEF_TOOL_PATH, "trace", "--dir", dir}), "/", with_deadline());
+    const test::ChildResult told =
+        test::run_child(as_a_user({RELIEF_TOOL_PATH, "info", "--dir", dir}), "/", with_deadline());
+    // The intro runs in its folder: cd there first, as a user can without read permission.
+    const test::ChildResult intro = test::run_child(
+        as_a_user({"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", dir, RELIEF_PATH}), "/", on_dummy_driver());
+    std::filesystem::permissions(folder.path(), perms::owner_all);
+    const std::string label = c.what;
+    if (c.report == 0) {
+      EXPECT_EQ(traced.exit_code, 0) << label << traced.err;
+      EXPECT_EQ(told.exit_code, 0) << label << told.out;
+      EXPECT_EQ(intro.exit_code, 0) << label << intro.out << intro.err;
+      continue;
+    }
+    const CodeAddress where = c.report == 70 ? call_site::kOpenPalette : call_site::kLoadImage;
+    EXPECT_EQ(traced.exit_code, kErrorExitCode) << label;
+    EXPECT_EQ(traced.out, format_error_report(c.report, where)) << label;
+    EXPECT_EQ(intro.out, format_error_report(c.report, where)) << label << intro.err;
+    EXPECT_EQ(told.exit_code, 1) << label;
+    EXPECT_NE(told.out.find("stops with run-time error " + std::to_string(c.report)), std::string::npos)
+        << label << ": " << told.out;
+  }
 }
 
 TEST(Faults, ReadOnlyCommandsLeaveTheLogoFolderByteForByte) {
@@ -219,6 +266,8 @@ TEST(Faults, AStopAtAnyMomentEndsAnOutputCommandWithNothingWritten) {
       {"screenshot", "--at", "5", "--out", "OUT/shot.png"},
       {"storyboard", "--out", "OUT/board.png"},
       {"preview", "--out", "OUT/preview.png"},
+      {"web", "--out", "OUT/site"},
+      {"convert", (kSampleDir / "sample-source.png").string(), "--out-dir", "OUT/."},
   };
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     for (const auto& command : commands) {
@@ -227,7 +276,7 @@ TEST(Faults, AStopAtAnyMomentEndsAnOutputCommandWithNothingWritten) {
       for (const std::string& argument : command) {
         arguments.push_back(argument.starts_with("OUT/") ? (out / argument.substr(4)).string() : argument);
       }
-      arguments.insert(arguments.end(), {"--dir", kSampleDir.string()});
+      if (command[0] != "convert") arguments.insert(arguments.end(), {"--dir", kSampleDir.string()});
       test::ChildSetup setup = with_deadline();
       setup.signal_at_start = signal;
       const test::ChildResult result = tool(arguments, out.path(), setup);
@@ -293,6 +342,184 @@ TEST(Faults, ARecordingThatFailsLeavesTheEarlierOneWhole) {
   EXPECT_EQ(std::count_if(after.begin(), after.end(),
                           [](const auto& entry) { return entry.second.find("earlier frame") != std::string::npos; }),
             0);
+}
+
+TEST(Faults, AShorterRecordingOverALongerOneLeavesOnlyItsOwnFrames) {
+  test::TempDir out;
+  write_earlier_recording(out / "frames");
+  std::ofstream(out / "frames" / "notes.txt") << "not a frame";
+  const test::ChildResult result = tool({"record", "--dir", kSampleDir.string(), "--machine", "386sx16", "--out",
+                                         (out / "frames" / "%04d.png").string(), "--force"},
+                                        out.path());
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const auto after = snapshot(out / "frames");
+  EXPECT_LT(after.size(), 413u);
+  EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                          [](const auto& entry) { return entry.second.find("earlier frame") != std::string::npos; }),
+            0);
+  EXPECT_EQ(after.count("notes.txt"), 1u) << "only frames of the sequence go";
+}
+
+// What lies in `folder`, entry by entry (hidden ones too), by bytes.
+std::map<std::string, std::string> tree_contents(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> all;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    all[std::filesystem::relative(entry.path(), folder).string()] =
+        entry.is_regular_file() ? file_text(entry.path()) : "folder";
+  }
+  return all;
+}
+
+// Two writers of one output at once, each with --force, each its own
+// content: both succeed, and what is left is all of one of them.
+TEST(Faults, ConcurrentWritersOfOneOutputEndWithOneWholeOutputOfOneOfThem) {
+  test::TempDir logos;
+  std::filesystem::create_directories(logos / "a");
+  std::filesystem::create_directories(logos / "b");
+  for (const char* name : {"logo.bin", "logo.pal"}) std::filesystem::copy_file(kSampleDir / name, logos / "a" / name);
+  const std::string colour = (kSampleDir / "sample-source.png").string();
+  ASSERT_EQ(tool({"convert", colour, "--mode", "colour", "--out-dir", (logos / "b").string()}, logos.path()).exit_code,
+            0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+    std::string output;  // OUT/NAME: a file or a folder in OUT
+  };
+  const std::string a = (logos / "a").string();
+  const std::string b = (logos / "b").string();
+  const std::vector<Case> cases = {
+      {"frames",
+       {"record", "--dir", a, "--out", "OUT/fr/%04d.png"},
+       {"record", "--dir", a, "--machine", "386sx16", "--out", "OUT/fr/%04d.png"},
+       "fr"},
+      {"a GIF",
+       {"record", "--dir", a, "--out", "OUT/intro.gif"},
+       {"record", "--dir", b, "--out", "OUT/intro.gif"},
+       "intro.gif"},
+      {"the pair",
+       {"convert", colour, "--out-dir", "OUT"},
+       {"convert", colour, "--mode", "colour", "--out-dir", "OUT"},
+       ""},
+      {"a site", {"web", "--dir", a, "--out", "OUT/site"}, {"web", "--dir", b, "--out", "OUT/site"}, "site"},
+  };
+  const auto placed = [](std::vector<std::string> arguments, const std::filesystem::path& out) {
+    for (std::string& argument : arguments) {
+      if (argument == "OUT") argument = out.string();
+      if (argument.starts_with("OUT/")) argument = (out / argument.substr(4)).string();
+    }
+    arguments.push_back("--force");
+    return arguments;
+  };
+  const auto contents = tree_contents;
+  for (const Case& c : cases) {
+    test::TempDir first_alone;
+    test::TempDir second_alone;
+    ASSERT_EQ(tool(placed(c.first, first_alone.path()), first_alone.path()).exit_code, 0) << c.what;
+    ASSERT_EQ(tool(placed(c.second, second_alone.path()), second_alone.path()).exit_code, 0) << c.what;
+    ASSERT_NE(contents(first_alone.path()), contents(second_alone.path())) << c.what;
+    for (int trial = 0; trial < 3; ++trial) {
+      test::TempDir out;
+      // The first writes once alone, so the two meet where both replace.
+      ASSERT_EQ(tool(placed(c.first, out.path()), out.path()).exit_code, 0);
+      test::ChildResult second_result;
+      std::thread second([&] { second_result = tool(placed(c.second, out.path()), out.path()); });
+      const test::ChildResult first_result = tool(placed(c.first, out.path()), out.path());
+      second.join();
+      EXPECT_EQ(first_result.exit_code, 0) << c.what << ": " << first_result.err;
+      EXPECT_EQ(second_result.exit_code, 0) << c.what << ": " << second_result.err;
+      const auto left = contents(out.path());
+      EXPECT_TRUE(left == contents(first_alone.path()) || left == contents(second_alone.path()))
+          << c.what << ": a mix of " << left.size() << " entries";
+    }
+  }
+}
+
+// convert and web over an earlier output, stopped at moments across their
+// run: the earlier output whole, or the new one whole, never a mix or a temporary.
+TEST(Faults, AStopAtAnyMomentOfConvertOrWebLeavesTheEarlierOutputOrTheNewOneWhole) {
+  const std::string picture = (kSampleDir / "sample-source.png").string();
+  test::TempDir colour;
+  ASSERT_EQ(tool({"convert", picture, "--mode", "colour", "--out-dir", colour.path().string()}, "/").exit_code, 0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> earlier;
+    std::vector<std::string> newer;
+  };
+  const Case cases[] = {
+      {"convert",
+       {"convert", picture, "--mode", "colour", "--out-dir", "OUT"},
+       {"convert", picture, "--out-dir", "OUT"}},
+      {"web",
+       {"web", "--dir", colour.path().string(), "--out", "OUT/site"},
+       {"web", "--dir", kSampleDir.string(), "--out", "OUT/site"}},
+  };
+  const auto placed = [](std::vector<std::string> arguments, const std::filesystem::path& out) {
+    for (std::string& argument : arguments) {
+      if (argument == "OUT") argument = out.string();
+      if (argument.starts_with("OUT/")) argument = (out / argument.substr(4)).string();
+    }
+    arguments.push_back("--force");
+    return arguments;
+  };
+  for (const Case& c : cases) {
+    test::TempDir earlier;
+    test::TempDir newer;
+    ASSERT_EQ(tool(placed(c.earlier, earlier.path()), "/").exit_code, 0);
+    ASSERT_EQ(tool(placed(c.newer, newer.path()), "/").exit_code, 0);
+    const auto earlier_output = tree_contents(earlier.path());
+    const auto newer_output = tree_contents(newer.path());
+    int stopped = 0;
+    for (int step = 0; step < 24; ++step) {
+      const int signal = std::vector<int>{SIGINT, SIGTERM, SIGHUP}[static_cast<std::size_t>(step % 3)];
+      test::TempDir out;
+      ASSERT_EQ(tool(placed(c.earlier, out.path()), "/").exit_code, 0);
+      test::ChildSetup setup = with_deadline();
+      setup.while_running = [step, signal](pid_t pid) {
+        std::this_thread::sleep_for(std::chrono::microseconds(step * 2500));
+        kill(pid, signal);
+      };
+      const test::ChildResult result = tool(placed(c.newer, out.path()), "/", setup);
+      const auto left = tree_contents(out.path());
+      const std::string label = std::string(c.what) + " at " + std::to_string(step * 2500) + " us";
+      if (result.exit_code == 0) {
+        EXPECT_EQ(left, newer_output) << label;
+        continue;
+      }
+      ++stopped;
+      EXPECT_EQ(left, earlier_output) << label << ": " << result.err;
+      EXPECT_TRUE(result.signal == signal || (result.exit_code == 1 && result.err.find("interrupted; nothing was "
+                                                                                       "written") != std::string::npos))
+          << label << ": " << result.exit_code << " " << result.err;
+    }
+    EXPECT_GT(stopped, 0) << c.what << ": no stop came in time";
+  }
+}
+
+TEST(Faults, WebForcedReplacesOnlyOneOfItsSitesAndAPairItCanShip) {
+  test::TempDir out;
+  std::filesystem::create_directories(out / "home" / "sub");
+  std::ofstream(out / "home" / "notes.txt") << "mine";
+  std::ofstream(out / "home" / "sub" / "s.txt") << "mine too";
+  const auto before = tree_contents(out.path());
+  const test::ChildResult home = tool({"web", "--dir", kSampleDir.string(), "--out", "home", "--force"}, out.path());
+  EXPECT_EQ(home.exit_code, 1);
+  EXPECT_NE(home.err.find("is not a folder that this command wrote"), std::string::npos) << home.err;
+  EXPECT_EQ(tree_contents(out.path()), before);
+
+  // A pair the intro stops on, or one no page should ship, is refused before anything is written.
+  SampleFolder huge;
+  std::filesystem::resize_file(huge / "logo.bin", 3'000'000'000);
+  SampleFolder palette_folder;
+  std::filesystem::remove(palette_folder / "logo.pal");
+  std::filesystem::create_directory(palette_folder / "logo.pal");
+  for (const SampleFolder* logo : {&huge, &palette_folder}) {
+    const test::ChildResult refused = tool({"web", "--dir", logo->path().string(), "--out", "site"}, out.path());
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find(logo == &huge ? "no page should ship it" : "run-time error 75"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(tree_contents(out.path()), before);
+  }
 }
 
 TEST(Faults, AMissingFramesFolderIsMadeAndRemovedAgainWhenTheRecordingFails) {
@@ -417,17 +644,27 @@ TEST(Faults, TheTemporariesOfAKilledRunAreRemovedByTheNextOne) {
 TEST(Faults, StandardOutputThatCannotBeWrittenIsAFailure) {
   const FileDescriptor full(open("/dev/full", O_WRONLY | O_CLOEXEC));
   ASSERT_TRUE(full.is_open());
-  const std::vector<std::vector<std::string>> commands = {{"trace"}, {"info"}};
+  test::TempDir bad_pair;
+  std::ofstream(bad_pair / "logo.bin") << "not a memory image";
+  const std::vector<std::vector<std::string>> commands = {
+      {"trace", "--dir", kSampleDir.string()},
+      {"info", "--dir", kSampleDir.string()},
+      {"trace", "--dir", bad_pair.path().string()},
+      {"--help"},
+      {"--version"},
+      {"trace", "--help"},
+  };
   for (const auto& command : commands) {
     for (const bool closed : {false, true}) {
       test::ChildSetup setup = with_deadline();
       setup.stdout_fd = closed ? -1 : full.get();
       setup.close_stdout = closed;
-      std::vector<std::string> arguments = command;
-      arguments.insert(arguments.end(), {"--dir", kSampleDir.string()});
-      const test::ChildResult result = tool(arguments, "/", setup);
-      EXPECT_EQ(result.exit_code, 1) << command[0] << (closed ? " >&-" : " >/dev/full");
-      EXPECT_NE(result.err.find("cannot write to standard output"), std::string::npos) << result.err;
+      const test::ChildResult result = tool(command, "/", setup);
+      const std::string label = command[0] + " " + command.back() + (closed ? " >&-" : " >/dev/full");
+      EXPECT_EQ(result.exit_code, 1) << label;
+      const std::string said =
+          std::string("cannot write to standard output: ") + std::strerror(closed ? EBADF : ENOSPC);
+      EXPECT_NE(result.err.find(said), std::string::npos) << label << ": " << result.err;
     }
   }
   // A command that prints nothing loses nothing on a closed standard output.
@@ -461,15 +698,26 @@ TEST(Faults, AnEncoderThatMisbehavesCannotHoldTheToolNorPassForSuccess) {
       {"writes nothing and exits 0", "cat >/dev/null; exit 0", "ffmpeg ended without writing the video"},
       {"stops reading and exits 0", "exec 0<&-; exit 0", "cannot feed ffmpeg: Broken pipe"},
       {"fails", "cat >/dev/null; exit 3", "ffmpeg failed (exit code 3)"},
+      // As ffmpeg 5.1 does on a full disk: the trailer is lost, the exit code still 0.
+      {"reports an error and exits 0",
+       "for last; do :; done; cat >\"$last\"; echo '[mp4 @ 0x1] Error writing trailer: No space left on device' >&2",
+       "ffmpeg reported an error ([mp4 @ 0x1] Error writing trailer: No space left on device); nothing was written"},
+      // Says nothing and exits 0, but what it wrote does not demux whole.
+      {"writes a file that does not read back",
+       "case \" $* \" in *' copy '*) echo \"$6: moov atom not found\" >&2; exit 1;; esac; for last; do :; done; "
+       "cat >\"$last\"",
+       "the video does not read back whole: ffmpeg failed (exit code 1: intro.mp4: moov atom not found)"},
   };
   for (const Case& c : cases) {
     const FakeEncoder encoder(c.script);
     test::TempDir out;
+    std::ofstream(out / "intro.mp4") << "the earlier video";
     const test::ChildResult result =
-        tool({"record", "--dir", kSampleDir.string(), "--out", "intro.mp4"}, out.path(), encoder.setup());
+        tool({"record", "--dir", kSampleDir.string(), "--out", "intro.mp4", "--force"}, out.path(), encoder.setup());
     EXPECT_EQ(result.exit_code, 1) << c.what;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << ": " << result.err;
-    EXPECT_EQ(out.entries(), std::vector<std::string>{}) << c.what;
+    EXPECT_EQ(out.entries(), std::vector<std::string>{"intro.mp4"}) << c.what;
+    EXPECT_EQ(file_text(out / "intro.mp4"), "the earlier video") << c.what;
   }
   // Stops reading but keeps running: a stop still ends the tool, and the encoder with it.
   const FakeEncoder stuck("touch started; exec sleep 600");

@@ -8,6 +8,7 @@
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cli/tool_support.h"
+#include "tools/image/colour_path.h"
 #include "tools/image/picture_reader.h"
 
 namespace relief {
@@ -221,21 +222,174 @@ TEST(PictureReader, AProgressiveJpegOfTooManyScansIsRefusedBeforeItTakesLong) {
   expect_refused(folder / "scans.jpg", "is a progressive JPEG of more than 100 scans, more than the converter takes");
 }
 
-TEST(PictureReader, SizeLimitsAreASideAndATotal) {
+TEST(PictureReader, SizeLimitsAreASideAndATotalDeclaredAndATotalHeld) {
   struct Case {
     std::uint64_t width, height;
-    bool accepted;
+    bool declared, held;
   };
-  const Case cases[] = {{1, 1, true},       {16384, 1, true},    {16385, 1, false}, {1, 16385, false},
-                        {6000, 6000, true}, {6400, 6400, false}, {0, 10, false},    {10, 0, false}};
-  for (const Case& c : cases) {
-    bool accepted = true;
+  const Case cases[] = {{1, 1, true, true},          {65535, 1, true, true},       {65536, 1, false, true},
+                        {1, 65536, false, true},     {8000, 5000, true, true},     {8000, 5001, true, false},
+                        {20000, 20000, true, false}, {20001, 20000, false, false}, {0, 10, false, true},
+                        {10, 0, false, true}};
+  const auto accepts = [](auto check, const Case& c) {
     try {
-      tool::check_picture_size("p.png", c.width, c.height);
+      check("p.png", c.width, c.height);
     } catch (const tool::ToolError&) {
-      accepted = false;
+      return false;
     }
-    EXPECT_EQ(accepted, c.accepted) << c.width << " x " << c.height;
+    return true;
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(accepts(tool::check_picture_size, c), c.declared) << c.width << " x " << c.height << " declared";
+    EXPECT_EQ(accepts(tool::check_held_size, c), c.held) << c.width << " x " << c.height << " held";
+  }
+}
+
+// 32 x 16 grey, dark on the left half and light on the right, with a
+// middle-grey top-left corner block, so that every turn and mirror tells apart.
+std::vector<std::uint8_t> marked_greys() {
+  std::vector<std::uint8_t> greys;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 32; ++x) greys.push_back(x < 8 && y < 8 ? 128 : x < 16 ? 30 : 220);
+  }
+  return greys;
+}
+
+int grey_at(const tool::Picture& picture, int x, int y) { return tool::red_of(picture.at(x, y)); }
+
+TEST(PictureReader, TurnsJpegsAndPngsUprightAsTheirExifOrientationSays) {
+  struct Case {
+    int orientation;
+    int width, height;       // upright
+    int corner_x, corner_y;  // where the marked corner block lands, upright
+    int dark_x, dark_y;      // a pixel of the dark half, upright
+  };
+  // Stored: corner block at the top left, dark half left, light half right.
+  const Case cases[] = {
+      {1, 32, 16, 2, 2, 12, 12}, {2, 32, 16, 29, 2, 19, 12}, {3, 32, 16, 29, 13, 19, 3}, {4, 32, 16, 2, 13, 12, 3},
+      {5, 16, 32, 2, 2, 12, 12}, {6, 16, 32, 13, 2, 3, 12},  {7, 16, 32, 13, 29, 3, 19}, {8, 16, 32, 2, 29, 12, 19},
+  };
+  test::TempDir folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    folder.write("photo.jpg", test::oriented_jpeg_bytes(32, 16, 1, marked_greys(), c.orientation));
+    test::write_oriented_grey_png(folder / "photo.png", 32, 16, marked_greys(), c.orientation);
+    for (const char* name : {"photo.jpg", "photo.png"}) {
+      SCOPED_TRACE(name);
+      const tool::Picture picture = tool::read_picture(folder / name);
+      ASSERT_EQ(picture.width, c.width);
+      ASSERT_EQ(picture.height, c.height);
+      EXPECT_NEAR(grey_at(picture, c.corner_x, c.corner_y), 128, 8);
+      EXPECT_NEAR(grey_at(picture, c.dark_x, c.dark_y), 30, 8);
+      EXPECT_EQ(picture.steps.empty(), c.orientation == 1);
+    }
+  }
+}
+
+TEST(PictureReader, ReadsCmykAndYcckJpegsWithAdobesInvertedInks) {
+  // Inverted inks: 255 is none. Left: cyan ink alone; right: black ink at half.
+  std::vector<std::uint8_t> inks;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      inks.insert(inks.end(), x < 16 ? std::initializer_list<std::uint8_t>{0, 255, 255, 255}
+                                     : std::initializer_list<std::uint8_t>{255, 255, 255, 128});
+    }
+  }
+  test::TempDir folder;
+  for (const bool ycck : {false, true}) {
+    SCOPED_TRACE(ycck ? "YCCK" : "CMYK");
+    folder.write("print.jpg", test::cmyk_jpeg_bytes(32, 16, inks, ycck));
+    const tool::Picture picture = tool::read_picture(folder / "print.jpg");
+    EXPECT_EQ(picture.format, ycck ? "YCCK JPEG" : "CMYK JPEG");
+    const RgbPixel cyan = picture.at(4, 8);
+    EXPECT_LT(tool::red_of(cyan), 12);
+    EXPECT_GT(tool::green_of(cyan), 240);
+    EXPECT_GT(tool::blue_of(cyan), 240);
+    const RgbPixel half_black = picture.at(27, 8);
+    EXPECT_NEAR(tool::red_of(half_black), 128, 6);
+    EXPECT_EQ(tool::red_of(half_black), tool::blue_of(half_black));
+  }
+}
+
+TEST(PictureReader, ConvertsAColourProfileToSrgb) {
+  // The same stored values, with and without a profile of linear channels.
+  std::vector<std::uint16_t> rgb;
+  for (int i = 0; i < 4; ++i) rgb.insert(rgb.end(), {64, 64, 64});
+  test::TempDir folder;
+  test::write_png_with_profile(folder / "linear.png", 2, 2, rgb, test::linear_rgb_profile());
+  test::write_png(folder / "plain.png", 2, 2, {PNG_COLOR_TYPE_RGB, 8}, rgb);
+  const tool::Picture linear = tool::read_picture(folder / "linear.png");
+  const tool::Picture plain = tool::read_picture(folder / "plain.png");
+  EXPECT_EQ(plain.at(1, 1), grey(64));
+  // Linear 64 / 255 is 0.251 of the light, which sRGB stores as 137.
+  EXPECT_NEAR(grey_at(linear, 1, 1), 137, 3);
+  EXPECT_NEAR(tool::green_of(linear.at(1, 1)), 137, 3);
+  ASSERT_EQ(linear.steps.size(), 1u);
+  EXPECT_NE(linear.steps[0].find("converted to sRGB"), std::string::npos) << linear.steps[0];
+}
+
+TEST(PictureReader, KeepsAlphaBesideTheColour) {
+  test::TempDir folder;
+  // Transparent, half and opaque dark red; then a grey picture with no alpha.
+  test::write_png(folder / "alpha.png", 3, 1, {PNG_COLOR_TYPE_RGB_ALPHA, 8},
+                  {100, 0, 0, 0, 100, 0, 0, 128, 100, 0, 0, 255});
+  const tool::Picture picture = tool::read_picture(folder / "alpha.png");
+  EXPECT_EQ(picture.alpha, (std::vector<std::uint8_t>{0, 128, 255}));
+  EXPECT_EQ(picture.pixels, (std::vector<RgbPixel>{0, pack_rgb(50, 0, 0), pack_rgb(100, 0, 0)}));
+  test::write_png(folder / "opaque.png", 2, 1, {PNG_COLOR_TYPE_RGB_ALPHA, 8}, {1, 2, 3, 255, 4, 5, 6, 255});
+  EXPECT_FALSE(tool::read_picture(folder / "opaque.png").has_alpha()) << "alpha that is opaque all over is dropped";
+}
+
+TEST(PictureReader, ShrinksAsItDecodesToTheLeastScaleAsked) {
+  // A quarter of each side: a JPEG decodes at 2/8, a PNG averages blocks of 4 x 4.
+  const int width = 640, height = 400;
+  std::vector<std::uint8_t> greys;
+  std::vector<std::uint16_t> checks;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      greys.push_back(x < width / 2 ? 40 : 200);
+      checks.push_back((x + y) % 2 == 0 ? 0 : 200);
+    }
+  }
+  test::TempDir folder;
+  folder.write("big.jpg", test::jpeg_bytes(width, height, 1, greys, 90));
+  test::write_png(folder / "big.png", width, height, {PNG_COLOR_TYPE_GRAY, 8}, checks);
+  const tool::LeastScale a_quarter = [](int, int) { return 0.25; };
+  const tool::Picture jpeg = tool::read_picture(folder / "big.jpg", a_quarter);
+  EXPECT_EQ(jpeg.width, 160);
+  EXPECT_EQ(jpeg.height, 100);
+  EXPECT_EQ(jpeg.file_width, width);
+  EXPECT_NEAR(grey_at(jpeg, 20, 50), 40, 4);
+  EXPECT_NEAR(grey_at(jpeg, 140, 50), 200, 4);
+  const tool::Picture png = tool::read_picture(folder / "big.png", a_quarter);
+  EXPECT_EQ(png.width, 160);
+  EXPECT_EQ(png.height, 100);
+  for (RgbPixel pixel : png.pixels) ASSERT_EQ(pixel, grey(100)) << "a checkerboard averages to its mean";
+}
+
+TEST(ColourPath, LeavesOutAProfileItCannotUseAndSaysWhy) {
+  struct Case {
+    const char* name;
+    tool::SampleLayout layout;
+    std::vector<std::uint8_t> profile;
+    const char* note;
+  };
+  const std::vector<std::uint8_t> garbage(200, 0x5A);
+  const Case cases[] = {
+      {"damaged", tool::SampleLayout::Rgb, garbage, "its colour profile is damaged and was left out"},
+      {"RGB profile, grey samples", tool::SampleLayout::Grey, test::linear_rgb_profile(),
+       "its colour profile is for RGB, not this picture's colours, and was left out"},
+      {"RGB profile, CMYK samples", tool::SampleLayout::Cmyk, test::linear_rgb_profile(),
+       "its colour profile is for RGB, not this picture's colours, and was left out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tool::ColourPath path(c.layout, c.profile);
+    EXPECT_EQ(path.note(), c.note);
+    const std::uint8_t samples[4] = {64, 64, 64, 0};
+    RgbPixel out = 0;
+    path.to_srgb(samples, 1, &out);
+    EXPECT_EQ(out, c.layout == tool::SampleLayout::Cmyk ? pack_rgb(191, 191, 191) : grey(64)) << "taken as it is";
   }
 }
 

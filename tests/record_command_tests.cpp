@@ -22,6 +22,9 @@ TEST(RecordCommand, WritesJustTheFileAndIsQuietWhenNotOnATerminal) {
   };
   const std::vector<Case> cases = {
       {{"record", "--scale", "2"}, "intro.gif"},
+      {{"record", "--scale", "2"}, "intro.webp"},
+      {{"screenshot", "--at", "200"}, "shot.webp"},
+      {{"storyboard"}, "storyboard.webp"},
       {{"record", "--machine", "486dx33"}, "slow.gif"},
       {{"screenshot", "--at", "412", "--no-aspect"}, "shot.png"},
       {{"storyboard"}, "storyboard.png"},
@@ -62,10 +65,12 @@ TEST(RecordCommand, BadRequestsSayWhyAndLeaveNothing) {
       {{"record"}, "--out is required"},
       {{"screenshot", "--out", "OUT/shot.png", "--at", "413"}, "the run showed 412 frames"},
       {{"screenshot", "--out", "OUT/shot.png", "--at", "0"}, "--at"},
-      {{"screenshot", "--out", "OUT/shot.gif", "--at", "1"}, "is not a .png file name"},
+      {{"screenshot", "--out", "OUT/shot.gif", "--at", "1"}, "is not a .png or .webp file name"},
+      {{"record", "--out", "OUT/intro.gif", "--fps", "60"}, "--fps is for video"},
+      {{"record", "--out", "OUT/intro.mp4", "--fps", "25"}, "--fps"},
       {{"preview", "--out", "OUT/preview.jpg"}, "is not a .png file name"},
       {{"preview", "--out", "OUT/a-file/preview.png"}, "is not a folder"},
-      {{"storyboard", "--out", "OUT/storyboard.gif"}, "is not a .png file name"},
+      {{"storyboard", "--out", "OUT/storyboard.gif"}, "is not a .png or .webp file name"},
       {{"storyboard", "--out", "OUT/missing/storyboard.png"}, "does not exist"},
   };
   for (const Case& c : cases) {

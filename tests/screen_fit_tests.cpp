@@ -58,7 +58,7 @@ TEST(ScreenFit, AScreenSizedPictureStretchesPixelForPixel) {
 
 TEST(ScreenFit, AFlatPictureStaysFlatUpToItsEdges) {
   // Shrunk and enlarged, the edges continue the picture rather than fade to black.
-  for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1000, 750}, std::pair{32, 24}}) {
+  for (const auto& [width, height] : {std::pair{640, 480}, std::pair{1000, 750}, std::pair{200, 150}}) {
     const Picture flat = test::make_picture(width, height, [](int, int) { return pack_rgb(200, 150, 30); });
     const Picture screen = tool::fit_to_screen(flat, Fit::Contain);
     for (RgbPixel pixel : screen.pixels) ASSERT_EQ(pixel, pack_rgb(200, 150, 30)) << width << " x " << height;
@@ -107,7 +107,7 @@ TEST(ScreenFit, ShrinkingAveragesFineDetailInsteadOfAliasing) {
 }
 
 TEST(ScreenFit, LeavesBlackOutsideTheLetterbox) {
-  const Picture square = test::make_picture(100, 100, [](int, int) { return kWhite; });
+  const Picture square = test::make_picture(150, 150, [](int, int) { return kWhite; });
   const Picture screen = tool::fit_to_screen(square, Fit::Contain);
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {

@@ -1,10 +1,14 @@
 // The web site export: the page and the pair, all or nothing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/dos/memory_image.h"
 #include "tests/support/temp_dir.h"
 #include "tools/cli/tool_support.h"
 #include "tools/commands/web_command.h"
@@ -16,6 +20,9 @@ using test::TempDir;
 
 std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
+// A memory image the intro loads: a header and its seven bytes of data.
+const std::vector<std::uint8_t> kPicture = encode_memory_image(0xA000, 0, bytes_of("picture"));
+
 // A built page (each file holding its own name) and a logo folder, in one scratch folder.
 class WebExport : public ::testing::Test {
  protected:
@@ -23,7 +30,7 @@ class WebExport : public ::testing::Test {
     std::filesystem::create_directory(root / "page");
     std::filesystem::create_directory(root / "logo");
     for (const char* name : kPageFiles) write(std::string("page/") + name, name);
-    write("logo/logo.bin", "picture");
+    root.write("logo/logo.bin", kPicture);
     write("logo/logo.pal", "palette");
     options.directory = root / "logo";
     options.page = root / "page";
@@ -50,10 +57,10 @@ class WebExport : public ::testing::Test {
 
 TEST_F(WebExport, WritesThePageAndThePair) {
   export_web_site(options);
-  EXPECT_EQ(site_entries(), (std::vector<std::string>{"index.html", "logo.bin", "logo.pal", "relief-page.js",
-                                                       "relief-page.wasm", "relief.js"}));
+  EXPECT_EQ(site_entries(), (std::vector<std::string>{kSiteMarker, "index.html", "logo.bin", "logo.pal",
+                                                      "relief-page.js", "relief-page.wasm", "relief.js"}));
   EXPECT_EQ(read("site/relief-page.wasm"), "relief-page.wasm");
-  EXPECT_EQ(read("site/logo.bin"), "picture");
+  EXPECT_EQ(root.read("site/logo.bin"), kPicture);
   EXPECT_EQ(read("site/logo.pal"), "palette");
   // Nothing is left beside the site.
   EXPECT_EQ(root.entries(), (std::vector<std::string>{"logo", "page", "site"}));
@@ -66,17 +73,86 @@ TEST_F(WebExport, AFolderWithoutPaletteGivesASiteWithoutOne) {
   EXPECT_TRUE(std::filesystem::exists(root / "site/logo.bin"));
 }
 
-TEST_F(WebExport, AnExistingSiteIsKeptUnlessForced) {
-  std::filesystem::create_directory(root / "site");
+TEST_F(WebExport, AnExistingSiteIsKeptUnlessForcedAndNoOtherFolderIsEverReplaced) {
+  export_web_site(options);
   write("site/old.txt", "old");
+  std::filesystem::create_directories(root / "site/sub");
+  write("site/sub/s.txt", "nested");
   EXPECT_THROW(export_web_site(options), ToolError);
-  EXPECT_EQ(site_entries(), std::vector<std::string>{"old.txt"});
+  EXPECT_TRUE(std::filesystem::exists(root / "site/old.txt"));
 
   options.overwrite = Overwrite::Replace;
   export_web_site(options);
-  EXPECT_EQ(site_entries().size(), 6U);
+  EXPECT_EQ(site_entries().size(), 7U);
   EXPECT_FALSE(std::filesystem::exists(root / "site/old.txt"));
-  EXPECT_EQ(root.entries(), (std::vector<std::string>{"logo", "page", "site"}));
+  EXPECT_EQ(root.entries(), (std::vector<std::string>{"logo", "page", "site"})) << "the old site went whole";
+
+  // A folder this command did not write (a home folder) stays, forced or not.
+  std::filesystem::create_directories(root / "home/sub");
+  write("home/notes.txt", "mine");
+  write("home/sub/s.txt", "mine too");
+  options.out = root / "home";
+  try {
+    export_web_site(options);
+    ADD_FAILURE() << "replaced a folder that is no site";
+  } catch (const ToolError& error) {
+    EXPECT_NE(std::string(error.what()).find("is not a folder that this command wrote"), std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(read("home/notes.txt"), "mine");
+  EXPECT_EQ(read("home/sub/s.txt"), "mine too");
+  EXPECT_EQ(root.entries(), (std::vector<std::string>{"home", "logo", "page", "site"}));
+}
+
+TEST_F(WebExport, RefusesAPairTheIntroWouldRefuseOrNoPageShouldShipBeforeWritingAnything) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* message;
+  };
+  const std::filesystem::path bin = root / "logo/logo.bin";
+  const std::filesystem::path pal = root / "logo/logo.pal";
+  const Case cases[] = {
+      {"a logo.bin that is no memory image", [this] { write("logo/logo.bin", "not a memory image"); },
+       "run-time error 54"},
+      {"a logo.bin short of its length",
+       [this] { root.write("logo/logo.bin", std::span(kPicture).first(kPicture.size() - 1)); }, "run-time error 54"},
+      {"a huge logo.bin", [&bin] { std::filesystem::resize_file(bin, 3'000'000'000); }, "no page should ship it"},
+      {"a huge logo.pal", [&pal] { std::filesystem::resize_file(pal, 70'000); }, "no page should ship it"},
+      {"a FIFO logo.pal",
+       [&pal] {
+         std::filesystem::remove(pal);
+         ASSERT_EQ(mkfifo(pal.c_str(), 0644), 0);
+       },
+       "run-time error 75"},
+      {"a folder logo.pal",
+       [&pal] {
+         std::filesystem::remove(pal);
+         std::filesystem::create_directory(pal);
+       },
+       "run-time error 75"},
+      {"a FIFO logo.bin",
+       [&bin] {
+         std::filesystem::remove(bin);
+         ASSERT_EQ(mkfifo(bin.c_str(), 0644), 0);
+       },
+       "run-time error 75"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    try {
+      export_web_site(options);
+      ADD_FAILURE() << "exported";
+    } catch (const ToolError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(root.entries(), (std::vector<std::string>{"logo", "page"}));
+    std::filesystem::remove_all(bin);
+    std::filesystem::remove_all(pal);
+    root.write("logo/logo.bin", kPicture);
+    write("logo/logo.pal", "palette");
+  }
 }
 
 TEST_F(WebExport, FailuresLeaveNothingBehind) {

@@ -3,6 +3,10 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
 
 #include "tools/cli/command_line.h"
 #include "tools/commands/convert_command.h"
@@ -15,6 +19,47 @@
 #include "tools/commands/storyboard_command.h"
 #include "tools/commands/trace_command.h"
 #include "tools/commands/web_command.h"
+
+namespace {
+
+// One or two commands that show a command at work, under its --help.
+constexpr std::pair<const char*, const char*> kExamples[] = {
+    {"trace", "  relief-tool trace --dir assets > intro.trace\n  relief-tool trace --dir mylogo --machine 486dx33"},
+    {"play", "  relief-tool play --dir assets\n  relief-tool play --dir mylogo --fullscreen --loop"},
+    {"record",
+     "  relief-tool record --dir assets --out intro.gif\n  relief-tool record --dir assets --out intro.mp4 --scale 4"},
+    {"screenshot", "  relief-tool screenshot --dir assets --at 60 --out frame-60.png"},
+    {"storyboard", "  relief-tool storyboard --dir assets --out storyboard.png"},
+    {"convert",
+     "  relief-tool convert picture.png --out-dir mylogo\n"
+     "  relief-tool convert photo.jpg --out-dir mylogo --fit cover --relief soft"},
+    {"preview", "  relief-tool preview --dir mylogo --out preview.png"},
+    {"info", "  relief-tool info --dir mylogo"},
+    {"web", "  relief-tool web --dir mylogo --out mysite"},
+    {"machines", "  relief-tool machines\n  relief-tool play --dir assets --machine 386sx16"},
+};
+
+void add_examples(CLI::App& app) {
+  for (const auto& [command, examples] : kExamples) {
+    app.get_subcommand(command)->footer(std::string("Examples:\n") + examples);
+  }
+}
+
+// Where the installed sample and gallery are: share/relief beside the
+// installed relief-tool's bin/; run from a build, the source tree's assets/.
+std::string where_the_samples_are() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path installed = program.parent_path() / RELIEF_SAMPLES_DIR;
+  if (!error && std::filesystem::is_regular_file(installed / "logo.bin", error)) {
+    const std::string folder = std::filesystem::weakly_canonical(installed, error).string();
+    return "Samples: the sample logo in " + folder + ", the gallery in " + folder +
+           "/samples/NAME (relief-tool play --dir " + folder + ").";
+  }
+  return "Samples: assets/ and assets/samples/NAME in the source tree; installed, share/relief beside bin/.";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Relief: the bump-lit logo intro for VGA mode 13, and the tools around it", "relief-tool"};
@@ -34,9 +79,10 @@ int main(int argc, char** argv) {
     relief::tool::add_web_command(app);
     relief::tool::add_machines_command(app);
     // After the commands, which would otherwise inherit it.
-    app.footer(
-        "Run 'relief-tool COMMAND --help' for a command's options.\n"
-        "Exit codes: 0 success, 1 failure (with a message), 2 usage error, 255 the intro's own error report.");
+    app.footer("Run 'relief-tool COMMAND --help' (or 'relief-tool help COMMAND') for a command's options.\n" +
+               where_the_samples_are() +
+               "\nExit codes: 0 success, 1 failure (with a message), 2 usage error, 255 the intro's own error report.");
+    add_examples(app);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "relief-tool: %s\n", error.what());
     return 1;

@@ -2,12 +2,15 @@
 // PageState from relief_page_new and hands it back with every call.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "intro/phases.h"
 #include "platform/hosts/browser/page_host.h"
+#include "platform/hosts/browser/page_intake.h"
 #include "platform/machine_models.h"
 
 namespace {
@@ -36,8 +39,19 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE PageState* relief_page_new() { return new PageState(); }
 
-// Makes `name` a file of `size` bytes and returns where the script writes them.
+// How many of a file's first bytes to give the page: those the intro reads
+// (`start` holds the file's first bytes, `size` its length).
+EMSCRIPTEN_KEEPALIVE int relief_page_bytes_read(const char* name, const std::uint8_t* start, int start_size,
+                                                double size) {
+  const std::span<const std::uint8_t> first(start, static_cast<std::size_t>(std::max(start_size, 0)));
+  return static_cast<int>(relief::bytes_the_intro_reads(name, first, size));
+}
+
+// Makes `name` a file of `size` bytes and returns where the script writes
+// them; none (0) for more than the intro ever reads, which the page's fixed
+// memory need not hold.
 EMSCRIPTEN_KEEPALIVE std::uint8_t* relief_page_file(PageState* page, const char* name, int size) {
+  if (size < 0 || static_cast<std::size_t>(size) > relief::kMostBytesRead) return nullptr;
   auto& bytes = page->files[name];
   bytes.assign(static_cast<std::size_t>(size), 0);
   return bytes.data();

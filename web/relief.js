@@ -29,6 +29,7 @@
   let page = 0;
   let report = '';  // what the run printed
   let running = null;  // the promise of the run in progress
+  let starting = false;  // a run is being started: a second start waits for nothing and is dropped
   // While a run sleeps, the page calls the module's functions directly: this
   // emscripten's ccall would take a call made then for the run's own end.
 
@@ -104,8 +105,26 @@
         continue;
       }
       const where = module.ccall('relief_page_file', 'number', ['number', 'string', 'number'], [page, name, bytes.length]);
+      if (!where) throw new Error(`${name} is larger than the page can hold`);
       module.HEAPU8.set(bytes, where);
     }
+  }
+
+  // The page's memory is fixed: of a file of any size it takes only the
+  // bytes the intro reads (a palette's 768, a picture's header and data),
+  // which the run cannot tell from the whole file.
+  function readPart(name, bytes) {
+    const head = bytes.subarray(0, 7);
+    const kept = module.ccall('relief_page_bytes_read', 'number', ['string', 'array', 'number', 'number'],
+      [name, head, head.length, bytes.length]);
+    return bytes.slice(0, kept);
+  }
+
+  async function readFilePart(name, file) {
+    const head = new Uint8Array(await file.slice(0, 7).arrayBuffer());
+    const kept = module.ccall('relief_page_bytes_read', 'number', ['string', 'array', 'number', 'number'],
+      [name, head, head.length, file.size]);
+    return new Uint8Array(await file.slice(0, kept).arrayBuffer());
   }
 
   // Ends the run's sleep now, so that it sees at once what the page just told it.
@@ -126,8 +145,48 @@
     dropPending();
   }
 
+  // One start at a time: a second one while a run is being started (a fast
+  // double activation, a script) would enter the run-time twice.
   async function play() {
-    if (!module) return;
+    if (!module || starting) return;
+    starting = true;
+    let run;
+    try {
+      ({ run } = await startRun());
+    } catch (error) {
+      showFailure(error);
+      return;
+    } finally {
+      starting = false;
+    }
+    let exitCode;
+    try {
+      exitCode = await run;
+    } catch (error) {
+      if (running === run) running = null;
+      showFailure(error);
+      return;
+    }
+    if (running !== run) return;  // replaced by a newer run
+    running = null;
+    if (relief.state === 'playing') {
+      relief.state = exitCode === 0 ? 'ended' : 'error';
+      if (exitCode === 0) say(`Played ${filesLabel}. Click or press Enter to play again.`);
+    }
+    if (relief.state === 'error') clearCanvas();
+  }
+
+  // The page itself failed (not the intro, whose errors are its report).
+  function showFailure(error) {
+    relief.state = 'error';
+    dropPending();
+    clearCanvas();
+    say(`The page could not play ${filesLabel}: ${error.message}`);
+  }
+
+  // Stops the run in progress and starts a new one; returns {run: its promise}
+  // (a promise returned bare would be waited for).
+  async function startRun() {
     relief.clickedAt = performance.now();
     await stopRun();
     giveFilesToPage();
@@ -143,14 +202,7 @@
     const machine = Number(machineSelect.value);
     const run = module.ccall('relief_page_play', 'number', ['number', 'number'], [page, machine], { async: true });
     running = run;
-    const exitCode = await run;
-    if (running !== run) return;  // replaced by a newer run
-    running = null;
-    if (relief.state === 'playing') {
-      relief.state = exitCode === 0 ? 'ended' : 'error';
-      if (exitCode === 0) say(`Played ${filesLabel}. Click or press Enter to play again.`);
-    }
-    if (relief.state === 'error') clearCanvas();
+    return { run };
   }
 
   function toggleFullscreen() {
@@ -172,11 +224,15 @@
   }
 
   async function readChosen(fileList) {
+    if (!module) {
+      say('The page is still loading: choose your files again in a moment.');
+      return;
+    }
     const chosen = new Map();
     for (const file of fileList) {
       const name = file.name.toLowerCase();
-      if (name.endsWith('.bin')) chosen.set('logo.bin', new Uint8Array(await file.arrayBuffer()));
-      else if (name.endsWith('.pal')) chosen.set('logo.pal', new Uint8Array(await file.arrayBuffer()));
+      if (name.endsWith('.bin')) chosen.set('logo.bin', await readFilePart('logo.bin', file));
+      else if (name.endsWith('.pal')) chosen.set('logo.pal', await readFilePart('logo.pal', file));
     }
     if (!chosen.has('logo.bin')) {
       say('Choose a logo.bin (and its logo.pal): relief-tool convert makes them from a picture.');
@@ -194,10 +250,12 @@
   }
 
   async function loadSample() {
+    const sample = new Map();
     for (const name of ['logo.bin', 'logo.pal']) {
       const bytes = await fetchBytes(name);
-      if (bytes) files.set(name, bytes);
+      if (bytes) sample.set(name, bytes);
     }
+    return sample;
   }
 
   function fillMachines() {
@@ -211,15 +269,18 @@
     }
   }
 
+  // As the command line's trace: the lines, then the report when the run
+  // ended in one (state error, the report also in the status line).
   function runTrace() {
     giveFilesToPage();
     relief.lines = [];
-    module.ccall('relief_page_trace', 'number', ['number', 'number'], [page, -1]);
+    report = '';
+    const exitCode = module.ccall('relief_page_trace', 'number', ['number', 'number'], [page, -1]);
     const trace = document.getElementById('trace');
-    trace.textContent = relief.lines.join('\n') + '\n';
+    trace.textContent = relief.lines.map((line) => line + '\n').join('') + report;
     trace.style.display = 'block';
-    relief.state = 'ended';
-    say(`Traced ${relief.lines.length} retrace starts.`);
+    relief.state = exitCode === 0 ? 'ended' : 'error';
+    if (exitCode === 0) say(`Traced ${relief.lines.length} retrace starts.`);
   }
 
   function wireEvents() {
@@ -258,8 +319,9 @@
   async function start() {
     clearCanvas();
     wireEvents();
-    const [loaded] = await Promise.all([createReliefModule(handlers), loadSample()]);
+    const [loaded, sample] = await Promise.all([createReliefModule(handlers), loadSample()]);
     module = loaded;
+    for (const [name, bytes] of sample) files.set(name, readPart(name, bytes));
     page = module.ccall('relief_page_new', 'number', [], []);
     fillMachines();
     if (params.has('trace')) {

@@ -108,12 +108,9 @@ void DosFiles::open_binary(std::string_view name, std::int16_t file_number) {
     }
     missing = false;
   } else if (missing) {
-    // What would stop the intro whoever runs it (no such folder, a dangling
-    // link) stops this run too; a folder only this user cannot write in does not.
-    if (const std::optional<RunTimeErrorCode> error = creation_error(directory_fd_, path);
-        error && *error != RunTimeErrorCode::PermissionDenied) {
-      throw FileError{*error};
-    }
+    // What would stop the intro here (no such folder, a dangling link, a
+    // folder this user cannot write in) stops this run too, with the same error.
+    if (const std::optional<RunTimeErrorCode> error = creation_error(directory_fd_, path)) throw FileError{*error};
   }
   file.fd = std::move(fd);
   file.missing_read_as_empty = missing;

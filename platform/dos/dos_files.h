@@ -51,7 +51,8 @@ class DosFiles {
   static constexpr std::size_t kMaxOpenFiles = 15;
 
   // With `creates_missing_files`, a byte-level open of a missing file creates
-  // it empty; without, the file reads as empty and the folder is left as it is.
+  // it empty; without, the file reads as empty and the folder is left as it
+  // is, and an open that could not create it fails as the creation would.
   DosFiles(int directory_fd, bool creates_missing_files)
       : directory_fd_(directory_fd), creates_missing_files_(creates_missing_files) {}
   // A name opened that the folder lacks is added to it, empty, as on disk.

@@ -1,6 +1,7 @@
 // make_picture_seeds FOLDER: a handful of small pictures for the picture
-// reader's fuzzer: baseline and progressive JPEG, colour and grey, and PNG of
-// a few colour types, bit depths and an interlaced one.
+// reader's fuzzer: baseline and progressive JPEG, colour, grey and CMYK, one
+// with an EXIF orientation, and PNG of a few colour types, bit depths, an
+// interlaced one and ones with a colour profile and an orientation.
 #include <png.h>
 
 #include <cstdio>
@@ -44,5 +45,13 @@ int main(int argc, char** argv) {
   std::vector<std::uint16_t> rgba16(24 * 16 * 4);
   for (std::size_t i = 0; i < rgba16.size(); ++i) rgba16[i] = static_cast<std::uint16_t>(i * 997);
   write_png(folder / "rgba16.png", 24, 16, {PNG_COLOR_TYPE_RGB_ALPHA, 16}, rgba16);
+  save(folder / "oriented.jpg", oriented_jpeg_bytes(24, 16, 1, greys, 6));
+  std::vector<std::uint8_t> inks(24 * 16 * 4);
+  for (std::size_t i = 0; i < inks.size(); ++i) inks[i] = static_cast<std::uint8_t>(i * 7);
+  save(folder / "cmyk.jpg", cmyk_jpeg_bytes(24, 16, inks, false));
+  save(folder / "ycck.jpg", cmyk_jpeg_bytes(24, 16, inks, true));
+  std::vector<std::uint16_t> rgb(colour.begin(), colour.end());
+  write_png_with_profile(folder / "profile.png", 24, 16, rgb, linear_rgb_profile());
+  write_oriented_grey_png(folder / "oriented.png", 24, 16, greys, 8);
   return 0;
 }

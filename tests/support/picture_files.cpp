@@ -1,6 +1,7 @@
 // Writing the tests' PNG and JPEG files.
 #include "tests/support/picture_files.h"
 
+#include <lcms2.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -51,9 +52,12 @@ std::vector<std::vector<png_byte>> packed_rows(int width, int height, int channe
 
 }  // namespace
 
-void write_png(const std::filesystem::path& path, int width, int height, PngLayout layout,
-               const std::vector<std::uint16_t>& samples, const std::vector<PngColour>& palette,
-               const std::vector<std::uint8_t>& palette_alpha) {
+namespace {
+
+void write_png_file(const std::filesystem::path& path, int width, int height, PngLayout layout,
+                    const std::vector<std::uint16_t>& samples, const std::vector<PngColour>& palette,
+                    const std::vector<std::uint8_t>& palette_alpha, const std::vector<std::uint8_t>& profile,
+                    std::vector<std::uint8_t> exif = {}) {
   auto rows = packed_rows(width, height, channels_of(layout.colour_type), layout.bit_depth, samples);
   std::vector<png_bytep> row_pointers;
   for (auto& row : rows) row_pointers.push_back(row.data());
@@ -77,11 +81,53 @@ void write_png(const std::filesystem::path& path, int width, int height, PngLayo
   if (!palette_alpha.empty()) {
     png_set_tRNS(png, info, palette_alpha.data(), static_cast<int>(palette_alpha.size()), nullptr);
   }
+  if (!exif.empty()) png_set_eXIf_1(png, info, static_cast<png_uint_32>(exif.size()), exif.data());
+  if (!profile.empty()) {
+    png_set_iCCP(png, info, "test profile", PNG_COMPRESSION_TYPE_BASE, profile.data(),
+                 static_cast<png_uint_32>(profile.size()));
+  }
   png_write_info(png, info);
   png_write_image(png, row_pointers.data());
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   std::fclose(file);
+}
+
+}  // namespace
+
+void write_png(const std::filesystem::path& path, int width, int height, PngLayout layout,
+               const std::vector<std::uint16_t>& samples, const std::vector<PngColour>& palette,
+               const std::vector<std::uint8_t>& palette_alpha) {
+  write_png_file(path, width, height, layout, samples, palette, palette_alpha, {});
+}
+
+void write_png_with_profile(const std::filesystem::path& path, int width, int height,
+                            const std::vector<std::uint16_t>& rgb, const std::vector<std::uint8_t>& profile) {
+  write_png_file(path, width, height, {PNG_COLOR_TYPE_RGB, 8}, rgb, {}, {}, profile);
+}
+
+void write_oriented_grey_png(const std::filesystem::path& path, int width, int height,
+                             const std::vector<std::uint8_t>& greys, int orientation) {
+  const std::vector<std::uint16_t> samples(greys.begin(), greys.end());
+  // eXIf holds the TIFF structure alone: a little-endian header and one IFD of one SHORT entry.
+  const auto low = static_cast<std::uint8_t>(orientation);
+  write_png_file(path, width, height, {PNG_COLOR_TYPE_GRAY, 8}, samples, {}, {}, {},
+                 {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, low, 0, 0, 0, 0, 0, 0, 0});
+}
+
+std::vector<std::uint8_t> linear_rgb_profile() {
+  const cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
+  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+  cmsToneCurve* curves[3] = {linear, linear, linear};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &primaries, curves);
+  cmsFreeToneCurve(linear);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(profile, nullptr, &size);
+  std::vector<std::uint8_t> bytes(size);
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
+  return bytes;
 }
 
 void write_rgb_png(const std::filesystem::path& path, const tool::Picture& picture) {
@@ -96,7 +142,8 @@ namespace {
 
 // A JPEG in memory; `set_up` may change the encoder's settings after its defaults.
 std::vector<std::uint8_t> encode_jpeg(int width, int height, int components, const std::vector<std::uint8_t>& samples,
-                                      const std::function<void(jpeg_compress_struct&)>& set_up) {
+                                      const std::function<void(jpeg_compress_struct&)>& set_up,
+                                      const std::function<void(jpeg_compress_struct&)>& after_start = {}) {
   jpeg_compress_struct jpeg{};
   jpeg_error_mgr errors{};
   jpeg.err = jpeg_std_error(&errors);
@@ -107,10 +154,11 @@ std::vector<std::uint8_t> encode_jpeg(int width, int height, int components, con
   jpeg.image_width = static_cast<JDIMENSION>(width);
   jpeg.image_height = static_cast<JDIMENSION>(height);
   jpeg.input_components = components;
-  jpeg.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+  jpeg.in_color_space = components == 4 ? JCS_CMYK : components == 3 ? JCS_RGB : JCS_GRAYSCALE;
   jpeg_set_defaults(&jpeg);
   set_up(jpeg);
   jpeg_start_compress(&jpeg, TRUE);
+  if (after_start) after_start(jpeg);
   const std::size_t stride = static_cast<std::size_t>(width * components);
   while (jpeg.next_scanline < jpeg.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(samples.data() + jpeg.next_scanline * stride);
@@ -129,6 +177,27 @@ std::vector<std::uint8_t> jpeg_bytes(int width, int height, int components, cons
                                      int quality) {
   return encode_jpeg(width, height, components, samples,
                      [quality](jpeg_compress_struct& jpeg) { jpeg_set_quality(&jpeg, quality, TRUE); });
+}
+
+std::vector<std::uint8_t> oriented_jpeg_bytes(int width, int height, int components,
+                                              const std::vector<std::uint8_t>& samples, int orientation) {
+  // "Exif\0\0", a little-endian TIFF header, and one IFD of one SHORT entry.
+  const auto low = static_cast<std::uint8_t>(orientation);
+  const std::vector<std::uint8_t> exif = {'E',  'x',  'i', 'f', 0, 0, 'I', 'I', 42,  0, 8, 0, 0, 0, 1, 0,
+                                          0x12, 0x01, 3,   0,   1, 0, 0,   0,   low, 0, 0, 0, 0, 0, 0, 0};
+  return encode_jpeg(
+      width, height, components, samples, [](jpeg_compress_struct& jpeg) { jpeg_set_quality(&jpeg, 95, TRUE); },
+      [&exif](jpeg_compress_struct& jpeg) {
+        jpeg_write_marker(&jpeg, JPEG_APP0 + 1, exif.data(), static_cast<unsigned>(exif.size()));
+      });
+}
+
+std::vector<std::uint8_t> cmyk_jpeg_bytes(int width, int height, const std::vector<std::uint8_t>& inverted_inks,
+                                          bool ycck) {
+  return encode_jpeg(width, height, 4, inverted_inks, [ycck](jpeg_compress_struct& jpeg) {
+    jpeg_set_quality(&jpeg, 95, TRUE);
+    jpeg_set_colorspace(&jpeg, ycck ? JCS_YCCK : JCS_CMYK);
+  });
 }
 
 std::vector<std::uint8_t> progressive_jpeg_bytes(int width, int height, const std::vector<std::uint8_t>& greys,

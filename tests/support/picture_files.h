@@ -39,6 +39,28 @@ std::vector<std::uint8_t> jpeg_bytes(int width, int height, int components, cons
 std::vector<std::uint8_t> progressive_jpeg_bytes(int width, int height, const std::vector<std::uint8_t>& greys,
                                                  bool every_coefficient_apart);
 
+// A baseline JPEG with an EXIF block (APP1) whose orientation tag is `orientation`.
+std::vector<std::uint8_t> oriented_jpeg_bytes(int width, int height, int components,
+                                              const std::vector<std::uint8_t>& samples, int orientation);
+
+// A CMYK JPEG of four samples a pixel, inverted (255 = no ink) as Adobe's
+// software writes them; libjpeg marks it with Adobe's marker. Stored as YCCK
+// when `ycck`.
+std::vector<std::uint8_t> cmyk_jpeg_bytes(int width, int height, const std::vector<std::uint8_t>& inverted_inks,
+                                          bool ycck);
+
+// An 8-bit RGB PNG that carries `profile` in its iCCP chunk.
+void write_png_with_profile(const std::filesystem::path& path, int width, int height,
+                            const std::vector<std::uint16_t>& rgb, const std::vector<std::uint8_t>& profile);
+
+// An 8-bit grey PNG whose eXIf chunk gives `orientation`.
+void write_oriented_grey_png(const std::filesystem::path& path, int width, int height,
+                             const std::vector<std::uint8_t>& greys, int orientation);
+
+// An ICC profile of sRGB's primaries with linear channels (gamma 1): its
+// mid values are much darker than sRGB's.
+std::vector<std::uint8_t> linear_rgb_profile();
+
 // The same file with the size its header declares changed (IHDR for PNG, with
 // its CRC; the first SOF for JPEG).
 std::vector<std::uint8_t> with_declared_size(std::vector<std::uint8_t> file, std::uint32_t width, std::uint32_t height);

@@ -20,7 +20,8 @@ test('an exported site plays its own logo', { timeout: 60000 }, async (t) => {
   const site = path.join(scratch, 'site');
   tool('web', '--dir', logo, '--out', site, '--page', SITE);
   assert.deepStrictEqual(fs.readdirSync(site).sort(),
-                         ['index.html', 'logo.bin', 'logo.pal', 'relief-page.js', 'relief-page.wasm', 'relief.js']);
+                         ['.relief-site', 'index.html', 'logo.bin', 'logo.pal', 'relief-page.js', 'relief-page.wasm',
+                          'relief.js']);
   const expected = tool('trace', '--dir', logo).trimEnd().split('\n');
 
   const server = await serve(site);

@@ -38,8 +38,8 @@ std::string with_thousands(std::int64_t number) {
   return (number < 0 ? "-" : "") + grouped;
 }
 
-CLI::Validator whole_number_check(std::int64_t lowest, std::int64_t highest, const std::string& wanted,
-                                  const std::string& range) {
+// The option's help says its range in words; CLI11's "N:1 to 8" beside the name would say it twice.
+CLI::Validator whole_number_check(std::int64_t lowest, std::int64_t highest, const std::string& wanted) {
   return CLI::Validator(
       [lowest, highest, wanted](std::string& text) -> std::string {
         std::int64_t value = 0;
@@ -48,7 +48,7 @@ CLI::Validator whole_number_check(std::int64_t lowest, std::int64_t highest, con
         if (error == std::errc{} && stop == end && value >= lowest && value <= highest) return "";
         return "must be " + wanted + ", not " + echo(text);
       },
-      range);
+      "");
 }
 
 // Edits (insertions, deletions, changes, swaps of neighbours) from one text to the other.
@@ -101,13 +101,40 @@ std::string did_you_mean(std::string_view typed, std::span<const std::string> na
   return closest ? "; did you mean '" + *closest + "'?" : "";
 }
 
-// A first word that names no command, said before CLI11 calls it a stray argument.
-std::optional<std::string> unknown_command(CLI::App& app, int argc, char** argv) {
-  if (argc < 2 || argv[1][0] == '-') return std::nullopt;
-  const std::string typed = argv[1];
+std::optional<std::string> unknown_command_name(CLI::App& app, const std::string& typed) {
   const std::vector<std::string> names = command_names(app);
   if (std::find(names.begin(), names.end(), typed) != names.end()) return std::nullopt;
   return "unknown command " + echo(typed) + did_you_mean(typed, names);
+}
+
+// A first word that names no command or global option, said before CLI11
+// calls it a stray argument or asks for a command.
+std::optional<std::string> unknown_first_word(CLI::App& app, const std::vector<std::string>& arguments) {
+  if (arguments.size() < 2) return std::nullopt;
+  const std::string& typed = arguments[1];
+  if (typed == "help") return std::nullopt;
+  if (!typed.starts_with("-")) return unknown_command_name(app, typed);
+  if (typed == "-h" || typed == "-") return std::nullopt;
+  const std::string name = typed.substr(0, typed.find('='));
+  const std::vector<std::string> names = option_names(app);
+  if (std::find(names.begin(), names.end(), name) != names.end()) return std::nullopt;
+  return "unknown option " + echo(name) + did_you_mean(name, names);
+}
+
+// "help" and "help COMMAND", as "--help" and "COMMAND --help" say them.
+std::vector<std::string> with_help_spelled_out(CLI::App& app, std::vector<std::string> arguments) {
+  if (arguments.size() < 2 || arguments[1] != "help") return arguments;
+  if (arguments.size() > 3) throw UsageError("help takes at most one command, not " + echo(arguments[3]));
+  if (arguments.size() == 2) return {arguments[0], "--help"};
+  if (const std::optional<std::string> unknown = unknown_command_name(app, arguments[2])) throw UsageError(*unknown);
+  return {arguments[0], arguments[2], "--help"};
+}
+
+// Parses the words and runs the chosen command's callback.
+void parse_words(CLI::App& app, std::vector<std::string> words) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  app.parse(static_cast<int>(argv.size()), argv.data());
 }
 
 // CLI11's message, said the way the rest of the tool speaks.
@@ -135,18 +162,31 @@ std::string explained(CLI::App& app, const CLI::ParseError& error) {
   return error.what();
 }
 
+// What a command printed counts only once it is out: a full disk or a
+// closed standard output is a failure, not a success.
+int output_checked(const CLI::App& app, int exit_code) {
+  if (standard_output_written()) return exit_code;
+  std::fprintf(stderr, "%s: cannot write to standard output: %s\n", app.get_name().c_str(), std::strerror(errno));
+  return 1;
+}
+
 }  // namespace
+
+void advise_after_intro_report(const std::string& directory) {
+  std::fprintf(stderr,
+               "relief-tool: that is the intro's own error report: it could not use the logo in '%s'; "
+               "'relief-tool info --dir %s' says why\n",
+               directory.c_str(), directory.c_str());
+}
 
 CLI::Validator whole_number(std::int64_t lowest, std::int64_t highest) {
   return whole_number_check(lowest, highest,
-                            "a whole number from " + with_thousands(lowest) + " to " + with_thousands(highest),
-                            std::to_string(lowest) + " to " + std::to_string(highest));
+                            "a whole number from " + with_thousands(lowest) + " to " + with_thousands(highest));
 }
 
 CLI::Validator whole_number_from(std::int64_t lowest) {
   return whole_number_check(lowest, std::numeric_limits<std::int64_t>::max(),
-                            "a whole number, " + with_thousands(lowest) + " or more",
-                            std::to_string(lowest) + " or more");
+                            "a whole number, " + with_thousands(lowest) + " or more");
 }
 
 CLI::Validator one_of(std::vector<std::string> names, std::map<std::string, std::string> aliases) {
@@ -164,6 +204,7 @@ CLI::Validator one_of(std::vector<std::string> names, std::map<std::string, std:
 }
 
 void add_rating_option(CLI::App& command, std::optional<std::int16_t>& rating) {
+  // The help says the ranges that matter; the 16-bit bounds are for the error alone.
   command
       .add_option("--rating", rating,
                   "Use this speed rating instead of the probe's: 14 or less, no sweep; 15 to 33, a sweep without "
@@ -186,26 +227,26 @@ std::optional<std::string> closest_name(std::string_view typed, std::span<const 
 }
 
 int run_command_line(CLI::App& app, int argc, char** argv, const int& exit_code) {
-  if (const std::optional<std::string> unknown = unknown_command(app, argc, argv)) return usage_error(app, *unknown);
+  const std::vector<std::string> typed(argv, argv + argc);
+  if (const std::optional<std::string> unknown = unknown_first_word(app, typed)) return usage_error(app, *unknown);
   try {
-    app.parse(argc, argv);
+    parse_words(app, with_help_spelled_out(app, typed));
   } catch (const CLI::ParseError& error) {
-    // --help and --version end the parse the same way, with exit code 0.
-    if (error.get_exit_code() == 0) return app.exit(error);
+    // --help and --version end the parse the same way, with exit code 0,
+    // once what they print is out.
+    if (error.get_exit_code() == 0) return app.exit(error) == 0 ? output_checked(app, 0) : 1;
     return usage_error(app, explained(app, error));
   } catch (const UsageError& error) {
     return usage_error(app, error.what());
+  } catch (const IntroReportError& error) {
+    std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), error.what());
+    advise_after_intro_report(error.directory());
+    return kIntroReportExit;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), error.what());
     return 1;
   }
-  // What a command printed counts only once it is out: a full disk or a
-  // closed standard output is a failure, not a success.
-  if (!standard_output_written()) {
-    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", app.get_name().c_str(), std::strerror(errno));
-    return 1;
-  }
-  return exit_code;
+  return output_checked(app, exit_code);
 }
 
 }  // namespace relief::tool

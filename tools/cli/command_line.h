@@ -17,6 +17,7 @@ namespace relief::tool {
 // 0 success, 1 a failure with its message, 2 a usage error; the intro's own
 // error report ends with 255.
 inline constexpr int kUsageErrorExit = 2;
+inline constexpr int kIntroReportExit = 255;
 
 // Checks that an option's text is a whole number from `lowest` to `highest`,
 // and says so in words when it is not.
@@ -35,10 +36,17 @@ void add_rating_option(CLI::App& command, std::optional<std::int16_t>& rating);
 // the keyboard (a few edits, fewer than half its letters).
 std::optional<std::string> closest_name(std::string_view typed, std::span<const std::string> names);
 
-// Parses the command line and runs the chosen command. A usage error prints
-// "relief-tool: <what>" and "see relief-tool CMD --help" on standard error and
-// returns kUsageErrorExit; a failure of the command prints its message and
-// returns 1; otherwise the command's own `exit_code`.
+// After the intro's own error report (its text is the original's) over the
+// logo in `directory`: one line on standard error that says what it means
+// and which command explains it.
+void advise_after_intro_report(const std::string& directory);
+
+// Parses the command line and runs the chosen command; "help [COMMAND]" is
+// "[COMMAND] --help". A usage error prints "relief-tool: <what>" and "see
+// relief-tool CMD --help" on standard error and returns kUsageErrorExit; a
+// failure of the command prints its message and returns 1; otherwise the
+// command's own `exit_code`; an IntroReportError, its message, the advice
+// and kIntroReportExit.
 int run_command_line(CLI::App& app, int argc, char** argv, const int& exit_code);
 
 }  // namespace relief::tool

@@ -1,4 +1,4 @@
-// Registering the shared options, and the PNG commands' first steps.
+// Registering the shared options, and the picture commands' first steps.
 #include "tools/cli/command_options.h"
 
 #include "tools/cli/command_line.h"
@@ -19,15 +19,21 @@ void add_output_force_option(CLI::App& command, Overwrite& overwrite) {
   add_force_option(command, overwrite, "Replace the output if it exists (without, an existing output is refused)");
 }
 
-void add_png_request_options(CLI::App& command, PngRequest& request, bool with_machine) {
-  command.add_option("--out", request.out, "PNG file to write")->type_name("FILE")->required();
+void add_picture_request_options(CLI::App& command, PictureRequest& request, bool with_machine) {
+  const char* help =
+      request.names == PictureNames::Png ? "PNG file to write" : "PNG or WebP file to write (.png, .webp)";
+  command.add_option("--out", request.out, help)->type_name("FILE")->required();
   add_run_options(command, request.run, with_machine);
   add_picture_options(command, request.picture);
   add_output_force_option(command, request.overwrite);
 }
 
-Recording record_for_png(const PngRequest& request) {
-  require_png_name(request.out);
+Recording record_for_picture(const PictureRequest& request) {
+  if (request.names == PictureNames::Png) {
+    require_png_name(request.out);
+  } else {
+    require_picture_name(request.out);
+  }
   refuse_existing_output(request.out, request.overwrite);
   return record_intro(request.run);
 }

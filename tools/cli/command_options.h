@@ -1,6 +1,6 @@
 // The options that record, screenshot, storyboard and preview share, and the
-// steps that screenshot, storyboard and preview, which each write one PNG of
-// a headless run, open with.
+// steps that screenshot, storyboard and preview, which each write one picture
+// of a headless run, open with.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -27,20 +27,24 @@ void add_picture_options(CLI::App& command, PictureOptions& picture);
 // --force for an output file.
 void add_output_force_option(CLI::App& command, Overwrite& overwrite);
 
-// One PNG made from a headless run.
-struct PngRequest {
+// The names a picture command takes: ".png", or ".webp" too.
+enum class PictureNames { Png, PngOrWebp };
+
+// One picture made from a headless run.
+struct PictureRequest {
   std::string out;
   IntroRun run;
   PictureOptions picture;
   Overwrite overwrite = Overwrite::Refuse;
+  PictureNames names = PictureNames::Png;
 };
 
-// --out FILE, the run's options (--machine and --rating with `with_machine`),
-// --scale, --no-aspect and --force.
-void add_png_request_options(CLI::App& command, PngRequest& request, bool with_machine);
+// --out FILE (its help naming `request.names`), the run's options (--machine
+// and --rating with `with_machine`), --scale, --no-aspect and --force.
+void add_picture_request_options(CLI::App& command, PictureRequest& request, bool with_machine);
 
-// Refuses a name that is not a PNG's and, unless replacing, an existing file,
-// both before the run; then runs the intro. Throws ToolError.
-Recording record_for_png(const PngRequest& request);
+// Refuses a name the request does not take and, unless replacing, an existing
+// file, both before the run; then runs the intro. Throws ToolError.
+Recording record_for_picture(const PictureRequest& request);
 
 }  // namespace relief::tool

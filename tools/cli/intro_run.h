@@ -38,6 +38,7 @@ class IntroPc {
   explicit IntroPc(const IntroRun& run);
 
   const PcConfig& config() const { return config_; }
+  const FileDescriptor& directory() const { return directory_; }
   // Creates a missing "logo.pal" as the intro itself does: for play alone,
   // since every other command leaves the folder as it was.
   void create_missing_files() { config_.creates_missing_files = true; }

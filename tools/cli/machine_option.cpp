@@ -37,7 +37,7 @@ void add_machine_option(CLI::App& command, std::string& machine) {
   command
       .add_option("--machine", machine,
                   "Emulate a slower PC: " + machine_model_names() +
-                      " (see 'relief-tool machines'), or N video-memory stores per second, 10000 to 1000000000 "
+                      " (see 'relief-tool machines'), or N video-memory stores per second, 10,000 to 1,000,000,000 "
                       "(default: infinitely fast)")
       ->type_name("MODEL")
       ->check(known_machine);

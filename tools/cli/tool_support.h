@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/signals.h"
@@ -21,6 +22,19 @@ class ToolError : public std::runtime_error {
 class UsageError : public ToolError {
  public:
   using ToolError::ToolError;
+};
+
+// The intro's run ended in its own error report (already written) over the
+// logo in `directory`: the command ends with the report's exit code, 255, and
+// a word of advice.
+class IntroReportError : public ToolError {
+ public:
+  IntroReportError(const std::string& what, std::string directory)
+      : ToolError(what), directory_(std::move(directory)) {}
+  const std::string& directory() const { return directory_; }
+
+ private:
+  std::string directory_;
 };
 
 // A file name's extension with its dot, in lower case: "x.MP4" is a ".mp4".

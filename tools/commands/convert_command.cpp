@@ -1,5 +1,6 @@
 // relief-tool convert IMAGE [--out-dir DIR] [--mode ramp|colour] [--ramp COLOURS]
-// [--fit contain|cover|stretch] [--relief auto|bevel|soft|none] [--relief-width PIXELS] [--force];
+// [--fit contain|cover|stretch] [--relief auto|bevel|soft|none] [--relief-width PIXELS] [--background COLOUR]
+// [--force];
 // "color" is "colour" too.
 #include "tools/commands/convert_command.h"
 
@@ -48,8 +49,16 @@ void print_report(const ConvertOptions& options, const ConvertReport& report) {
   const Placement& place = report.placement;
   std::printf("read %s: %d x %d %s\n", options.image.c_str(), report.picture_width, report.picture_height,
               report.picture_format.c_str());
+  for (const std::string& step : report.reading) std::printf("  %s\n", step.c_str());
+  if (report.transparency) {
+    std::printf("transparency: composited %s (--background COLOUR to choose)\n", report.transparency->c_str());
+  }
   std::printf("placed (%s) on columns %d to %d, rows %d to %d of the 320 x 200 screen\n", fit_name(options.fit),
               place.left, place.left + place.columns - 1, place.top, place.top + place.rows - 1);
+  if (place.in_blocks()) {
+    std::printf("  enlarged without smoothing: each picture pixel is a block of %d x %d\n", place.block_columns,
+                place.block_rows);
+  }
   std::printf("relief: %s\n", relief_line(report.relief).c_str());
   const std::string palette = options.mode == PaletteMode::Colour
                                   ? std::string("colour palette")
@@ -125,6 +134,21 @@ void add_convert_command(CLI::App& app) {
               ": for bevel how wide each slope is, centred on its edge (default " + number_text(kDefaultBevelWidth) +
               "), for soft the blur's standard deviation (default " + number_text(kDefaultSoftWidth) + ")")
       ->type_name("PIXELS");
+  convert
+      ->add_option("--background", options->background,
+                   "What shows through a picture's transparent parts, and the letterbox: a colour as in --ramp "
+                   "(default: white behind dark shapes, black behind light ones)")
+      ->type_name("COLOUR")
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            try {
+              parse_colour_text(text);
+            } catch (const ToolError& error) {
+              return error.what();
+            }
+            return "";
+          },
+          ""));
   add_force_option(*convert, options->overwrite, "Replace existing logo.bin and logo.pal");
   convert->callback([arguments] {
     ConvertOptions& chosen = arguments->options;

@@ -3,6 +3,9 @@
 // the intro in a window, paced by the real clock.
 #include "tools/commands/play_command.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -44,8 +47,18 @@ void write_timing_log(AtomicFile& file, const TimingLog& log) {
   file.commit();
 }
 
+// Without a picture the intro would only show its "File not found" report, after
+// creating an empty "logo.pal": refused before anything is made.
+void require_logo_picture(const FileDescriptor& directory, const std::string& path) {
+  struct stat status {};
+  if (fstatat(directory.get(), "logo.bin", &status, 0) == 0 || errno != ENOENT) return;
+  throw ToolError("no \"logo.bin\" in '" + path +
+                  "': nothing to play (relief-tool convert makes one from a picture); nothing was created");
+}
+
 int run_play(const PlayOptions& options) {
   IntroPc pc(options.run);
+  require_logo_picture(pc.directory(), options.run.directory);
   // Made before the run, so that a log that cannot be written is said at once.
   std::optional<AtomicFile> log_file;
   if (!options.timing_log.empty()) log_file.emplace(options.timing_log, options.overwrite);
@@ -58,8 +71,14 @@ int run_play(const PlayOptions& options) {
   window.fullscreen = options.fullscreen;
   window.scale = options.scale;
   window.loop = options.loop;
+  window.stop_keys = true;
   window.observer = options.timing_log.empty() ? nullptr : &log;
-  window.tell_user = [](const std::string& text) { std::fprintf(stderr, "relief-tool: %s\n", text.c_str()); };
+  // A run without a display ends in the report too, and the window's hint has said why.
+  bool hinted = false;
+  window.tell_user = [&hinted](const std::string& text) {
+    std::fprintf(stderr, "relief-tool: %s\n", text.c_str());
+    hinted = true;
+  };
   window.no_display_advice = kNoDisplayAdvice;
   int exit_code = 0;
   try {
@@ -70,6 +89,7 @@ int run_play(const PlayOptions& options) {
     throw ToolError(error.what());
   }
   if (log_file) write_timing_log(*log_file, log);
+  if (exit_code == kIntroReportExit && !hinted) advise_after_intro_report(options.run.directory);
   return exit_code;
 }
 
@@ -78,17 +98,20 @@ int run_play(const PlayOptions& options) {
 void add_play_command(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<PlayOptions>();
   CLI::App* play = app.add_subcommand(
-      "play", "Play the intro in a window, paced like the original (Alt+Enter or F11: fullscreen; close: stop)");
+      "play",
+      "Play the intro in a window, paced like the original (Alt+Enter or F11: fullscreen; Esc, q or closing "
+      "the window: stop)");
   add_run_options(*play, options->run, true);
   play->add_flag("--fullscreen", options->fullscreen, "Start fullscreen, at the desktop's size");
   play->add_option("--scale", options->scale,
-                   "Open the window N times 320 x 240 (320 x 200 with --no-aspect), at most as large as the desktop")
+                   "Open the window N times 320 x 240 (320 x 200 with --no-aspect), N from 1 to 16, at most as large "
+                   "as the desktop")
       ->type_name("N")
       ->check(whole_number(1, 16));
   play->add_flag("--integer-scale", options->integer_scale,
                  "Draw the picture only at whole multiples of its size, black around it");
   play->add_flag("--no-aspect", options->no_aspect, "Square pixels (320 x 200) instead of the 4:3 monitor's shape");
-  play->add_flag("--loop", options->loop, "Play again and again until the window is closed");
+  play->add_flag("--loop", options->loop, "Play again and again until Esc or q is pressed or the window is closed");
   play->add_option("--timing-log", options->timing_log,
                    "Write when each retrace started and each picture was shown to FILE (for measuring)")
       ->type_name("FILE");

@@ -17,22 +17,22 @@ namespace relief::tool {
 
 namespace {
 
-void run_preview(const PngRequest& request) {
+void run_preview(const PictureRequest& request) {
   StopSignals stop;
-  const Recording recording = record_for_png(request);
+  const Recording recording = record_for_picture(request);
   // The run ends on the fade's last step, whatever came before the fade.
   if (recording.frames.size() < static_cast<std::size_t>(kFadeSteps)) throw ToolError("the run ended before its fade");
   const std::size_t hold = recording.frames.size() - static_cast<std::size_t>(kFadeSteps - kLastFadeInStep) - 1;
-  write_frame_png(request.out, *recording.frames[hold], request.picture.layout(), request.overwrite);
+  write_frame_picture(request.out, *recording.frames[hold], request.picture.layout(), request.overwrite);
 }
 
 }  // namespace
 
 void add_preview_command(CLI::App& app) {
-  auto request = std::make_shared<PngRequest>();
+  auto request = std::make_shared<PictureRequest>();
   CLI::App* preview =
       app.add_subcommand("preview", "Save a PNG of the logo as the intro shows it at the end of the fade-in");
-  add_png_request_options(*preview, *request, false);
+  add_picture_request_options(*preview, *request, false);
   preview->callback([request] { run_preview(*request); });
 }
 

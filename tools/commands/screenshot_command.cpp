@@ -17,30 +17,32 @@ namespace {
 
 struct ScreenshotOptions {
   std::uint64_t at = 1;
-  PngRequest png;
+  PictureRequest png;
 };
 
 void run_screenshot(const ScreenshotOptions& options) {
   StopSignals stop;
-  const Recording recording = record_for_png(options.png);
+  const Recording recording = record_for_picture(options.png);
   if (options.at > recording.frames.size()) {
     throw ToolError("the run showed " + std::to_string(recording.frames.size()) + " frames; --at must be 1 to " +
                     std::to_string(recording.frames.size()));
   }
-  write_frame_png(options.png.out, *recording.frames[options.at - 1], options.png.picture.layout(),
-                  options.png.overwrite);
+  write_frame_picture(options.png.out, *recording.frames[options.at - 1], options.png.picture.layout(),
+                      options.png.overwrite);
 }
 
 }  // namespace
 
 void add_screenshot_command(CLI::App& app) {
   auto options = std::make_shared<ScreenshotOptions>();
-  CLI::App* screenshot = app.add_subcommand("screenshot", "Save the frame that one retrace showed as a PNG");
+  CLI::App* screenshot =
+      app.add_subcommand("screenshot", "Save the frame that one retrace showed as a PNG or lossless WebP");
   screenshot->add_option("--at", options->at, "Retrace number, as in the trace (1 is the first)")
       ->type_name("N")
       ->required()
       ->check(whole_number_from(1));
-  add_png_request_options(*screenshot, options->png, true);
+  options->png.names = PictureNames::PngOrWebp;
+  add_picture_request_options(*screenshot, options->png, true);
   screenshot->callback([options] { run_screenshot(*options); });
 }
 

@@ -12,18 +12,23 @@
 #include "tools/output/atomic_file.h"
 #include "tools/record/frame_png.h"
 #include "tools/record/storyboard.h"
+#include "tools/record/webp_writer.h"
 
 namespace relief::tool {
 
 namespace {
 
-void run_storyboard(const PngRequest& request) {
+void run_storyboard(const PictureRequest& request) {
   StopSignals stop;
   const FrameLayout layout = request.picture.layout();
-  const std::vector<std::uint8_t> sheet = compose_storyboard(record_for_png(request), layout);
+  const std::vector<std::uint8_t> sheet = compose_storyboard(record_for_picture(request), layout);
   AtomicFile file(request.out, request.overwrite);
-  file.write_by_name(
-      [&](const std::filesystem::path& temporary) { write_rgb_png(temporary, storyboard_size(layout), sheet); });
+  if (lowercase_extension(request.out) == ".webp") {
+    file.write(encode_lossless_webp(storyboard_size(layout), sheet));
+  } else {
+    file.write_by_name(
+        [&](const std::filesystem::path& temporary) { write_rgb_png(temporary, storyboard_size(layout), sheet); });
+  }
   throw_if_stopped(stop);
   file.commit();
 }
@@ -31,10 +36,11 @@ void run_storyboard(const PngRequest& request) {
 }  // namespace
 
 void add_storyboard_command(CLI::App& app) {
-  auto request = std::make_shared<PngRequest>();
-  CLI::App* storyboard =
-      app.add_subcommand("storyboard", "Save a contact sheet of 7 sweep frames and 7 fade steps, labelled, as a PNG");
-  add_png_request_options(*storyboard, *request, false);
+  auto request = std::make_shared<PictureRequest>();
+  CLI::App* storyboard = app.add_subcommand(
+      "storyboard", "Save a contact sheet of 7 sweep frames and 7 fade steps, labelled, as a PNG or lossless WebP");
+  request->names = PictureNames::PngOrWebp;
+  add_picture_request_options(*storyboard, *request, false);
   storyboard->callback([request] { run_storyboard(*request); });
 }
 

@@ -2,18 +2,22 @@
 // virtual time and prints "<n> <screen crc> <dac crc>" at every retrace start.
 #include "tools/commands/trace_command.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "intro/phases.h"
+#include "platform/dos/console.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/posix/terminal_console.h"
 #include "tools/cli/command_line.h"
 #include "tools/cli/intro_run.h"
 #include "tools/cli/machine_option.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 
@@ -35,15 +39,36 @@ class TracePrinter final : public FrameSink {
   FrameCrcSequence crcs_;
 };
 
+// The terminal's console, keeping the error of a report that could not be
+// written: the key wait's terminal checks that follow would hide it.
+class CheckedConsole final : public Console {
+ public:
+  void write_text(std::string_view text) override {
+    terminal_.write_text(text);
+    if (std::ferror(stdout) != 0 && write_error_ == 0) write_error_ = errno;
+  }
+  bool is_interactive() override { return terminal_.is_interactive(); }
+  void wait_for_key() override { terminal_.wait_for_key(); }
+  int write_error() const { return write_error_; }
+
+ private:
+  TerminalConsole terminal_;
+  int write_error_ = 0;
+};
+
 int run_trace(const IntroRun& run) {
   const IntroPc pc(run);
-  TerminalConsole console;
+  CheckedConsole console;
   TracePrinter printer;
   const IntroOptions intro_options = run.intro_options();
   const int exit_code =
       run_headless([&](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports, intro_options); },
                    pc.config(), console, &printer);
+  if (console.write_error() != 0) {
+    throw ToolError(std::string("cannot write to standard output: ") + std::strerror(console.write_error()));
+  }
   std::fflush(stdout);
+  if (exit_code == kIntroReportExit) advise_after_intro_report(run.directory);
   return exit_code;
 }
 

@@ -21,9 +21,14 @@ struct WebSiteOptions {
 // The files of a built page, as `make web` leaves them.
 inline constexpr const char* kPageFiles[] = {"index.html", "relief.js", "relief-page.js", "relief-page.wasm"};
 
-// All or nothing: the site is assembled in a new folder beside `out` and
-// renamed into place; an existing `out` is refused unless `overwrite` is Replace, and then
-// replaced whole. Throws ToolError.
+// Every site holds this file: --force replaces only a folder that holds it.
+inline constexpr const char* kSiteMarker = ".relief-site";
+
+// The pair is checked first: a "logo.bin" the intro would refuse, a
+// "logo.pal" it could not open as a file, or a file larger than any logo
+// file can use is refused before anything is written. All or nothing: the site is assembled in a new folder beside
+// `out` and renamed into place; an existing `out` is refused unless `overwrite` is Replace and it is one of our sites,
+// and then replaced whole. Throws ToolError.
 void export_web_site(const WebSiteOptions& options);
 
 void add_web_command(CLI::App& app);

@@ -1,8 +1,16 @@
-// JPEG input through libjpeg: greyscale and colour JPEGs become 8-bit red,
-// green, blue. Any corrupt-data warning (a file cut short, say) refuses the file.
+// JPEG input through libjpeg: greyscale, colour, CMYK and YCCK JPEGs become
+// 8-bit sRGB red, green, blue through their colour profile, upright as their
+// EXIF orientation says, decoded in the DCT at the least size the caller
+// needs. Any corrupt-data warning (a file cut short, say) refuses the file.
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <numeric>
+#include <span>
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jerror.h>
 #include <jpeglib.h>
@@ -10,6 +18,7 @@
 #include <vector>
 
 #include "tools/cli/tool_support.h"
+#include "tools/image/colour_path.h"
 #include "tools/image/picture_reader.h"
 
 namespace relief::tool {
@@ -21,6 +30,11 @@ namespace {
 // (a progressive picture keeps all its coefficients) is held to a bound too.
 constexpr int kMostScans = 100;
 constexpr long kMostDecoderBytes = 320L * 1024 * 1024;
+// libjpeg scales in the DCT by n / 8.
+constexpr unsigned kScaleEighths = 8;
+constexpr unsigned kExifMarker = JPEG_APP0 + 1;
+constexpr unsigned kIccMarker = JPEG_APP0 + 2;
+constexpr unsigned kMostMarkerBytes = 0xFFFF;
 
 struct JpegErrors {
   jpeg_error_mgr manager;
@@ -74,32 +88,93 @@ class JpegReadStruct {
   ScanWatch scans{};
 };
 
-// libjpeg reports errors by longjmp to these two functions, so they hold no
+// libjpeg reports errors by longjmp to these functions, so they hold no
 // object that needs a destructor.
 bool read_header(JpegReadStruct& reader, std::FILE* file) {
   if (setjmp(reader.errors.jump) != 0) return false;
   jpeg_stdio_src(&reader.jpeg, file);
+  jpeg_save_markers(&reader.jpeg, kExifMarker, kMostMarkerBytes);
+  jpeg_save_markers(&reader.jpeg, kIccMarker, kMostMarkerBytes);
   jpeg_read_header(&reader.jpeg, TRUE);
   return true;
 }
 
-bool read_rgb_rows(JpegReadStruct& reader, JSAMPROW row, RgbPixel* pixels) {
+void ignore_message(j_common_ptr, int) {}
+
+// The profile, which libjpeg joins from its APP2 pieces, in memory it
+// allocates with malloc. Pieces that do not fit together are a damaged
+// profile, not a damaged picture: it is left out.
+bool read_profile(JpegReadStruct& reader, JOCTET** profile, unsigned* size) {
   if (setjmp(reader.errors.jump) != 0) return false;
-  reader.jpeg.out_color_space = JCS_RGB;
+  reader.errors.manager.emit_message = ignore_message;
+  if (!jpeg_read_icc_profile(&reader.jpeg, profile, size)) {
+    *profile = nullptr;
+    *size = 0;
+  }
+  reader.errors.manager.emit_message = on_jpeg_message;
+  return true;
+}
+
+bool start_output(JpegReadStruct& reader, J_COLOR_SPACE space, unsigned eighths) {
+  if (setjmp(reader.errors.jump) != 0) return false;
+  reader.jpeg.out_color_space = space;
+  reader.jpeg.scale_num = eighths;
+  reader.jpeg.scale_denom = kScaleEighths;
+  jpeg_calc_output_dimensions(&reader.jpeg);
+  return true;
+}
+
+bool read_rows(JpegReadStruct& reader, JSAMPROW row, ColourPath& colours, RgbPixel* pixels) {
+  if (setjmp(reader.errors.jump) != 0) return false;
   jpeg_start_decompress(&reader.jpeg);
   const JDIMENSION width = reader.jpeg.output_width;
   while (reader.jpeg.output_scanline < reader.jpeg.output_height) {
     RgbPixel* out = pixels + std::size_t{reader.jpeg.output_scanline} * width;
     jpeg_read_scanlines(&reader.jpeg, &row, 1);
-    for (JDIMENSION x = 0; x < width; ++x) out[x] = pack_rgb(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+    colours.to_srgb(row, width, out);
   }
   jpeg_finish_decompress(&reader.jpeg);
   return true;
 }
 
+std::span<const std::uint8_t> exif_block(const jpeg_decompress_struct& jpeg) {
+  for (jpeg_saved_marker_ptr marker = jpeg.marker_list; marker != nullptr; marker = marker->next) {
+    if (marker->marker == kExifMarker) return {marker->data, marker->data_length};
+  }
+  return {};
+}
+
+struct Decoding {
+  J_COLOR_SPACE space;
+  SampleLayout layout;
+  int components;
+};
+
+// libjpeg turns YCCK into CMYK itself; an Adobe marker means inverted inks.
+Decoding decoding_for(const jpeg_decompress_struct& jpeg) {
+  switch (jpeg.jpeg_color_space) {
+    case JCS_GRAYSCALE: return {JCS_GRAYSCALE, SampleLayout::Grey, 1};
+    case JCS_CMYK:
+    case JCS_YCCK: return {JCS_CMYK, jpeg.saw_Adobe_marker ? SampleLayout::InvertedCmyk : SampleLayout::Cmyk, 4};
+    default: return {JCS_RGB, SampleLayout::Rgb, 3};
+  }
+}
+
+// The fewest eighths that still give the caller its least scale.
+unsigned eighths_for(const LeastScale& least_scale, int width, int height) {
+  if (!least_scale) return kScaleEighths;
+  const double least = least_scale(width, height);
+  const auto eighths = static_cast<unsigned>(std::ceil(least * kScaleEighths - 1e-9));
+  return std::clamp(eighths, 1u, kScaleEighths);
+}
+
+struct FreeDeleter {
+  void operator()(JOCTET* bytes) const { std::free(bytes); }
+};
+
 }  // namespace
 
-Picture read_jpeg_picture(std::FILE* file, const std::filesystem::path& path) {
+Picture read_jpeg_picture(std::FILE* file, const std::filesystem::path& path, const LeastScale& least_scale) {
   JpegReadStruct reader;
   const auto damaged = [&] {
     if (reader.errors.too_many_scans) {
@@ -115,18 +190,42 @@ Picture read_jpeg_picture(std::FILE* file, const std::filesystem::path& path) {
     return ToolError("'" + path.string() + "' is a damaged or truncated JPEG (" + reason + ")");
   };
   if (!read_header(reader, file)) throw damaged();
-  const J_COLOR_SPACE space = reader.jpeg.jpeg_color_space;
-  if (space == JCS_CMYK || space == JCS_YCCK) {
-    throw ToolError("'" + path.string() + "' is a CMYK JPEG; save it as RGB or greyscale first");
-  }
-  const JDIMENSION width = reader.jpeg.image_width;
-  const JDIMENSION height = reader.jpeg.image_height;
-  check_picture_size(path, width, height);
+  jpeg_decompress_struct& jpeg = reader.jpeg;
+  check_picture_size(path, jpeg.image_width, jpeg.image_height);
+  const Orientation orientation = exif_orientation(exif_block(jpeg));
+  JOCTET* profile_bytes = nullptr;
+  unsigned profile_size = 0;
+  if (!read_profile(reader, &profile_bytes, &profile_size)) throw damaged();
+  const std::unique_ptr<JOCTET, FreeDeleter> profile(profile_bytes);
 
-  Picture picture{static_cast<int>(width), static_cast<int>(height), std::vector<RgbPixel>(std::size_t{width} * height),
-                  "JPEG"};
-  std::vector<JSAMPLE> row(std::size_t{width} * 3);
-  if (!read_rgb_rows(reader, row.data(), picture.pixels.data())) throw damaged();
+  const auto width = static_cast<int>(jpeg.image_width);
+  const auto height = static_cast<int>(jpeg.image_height);
+  const unsigned eighths =
+      turns_a_quarter(orientation) ? eighths_for(least_scale, height, width) : eighths_for(least_scale, width, height);
+  const Decoding decoding = decoding_for(jpeg);
+  if (!start_output(reader, decoding.space, eighths)) throw damaged();
+  check_held_size(path, jpeg.output_width, jpeg.output_height);
+  ColourPath colours(decoding.layout, {profile.get(), profile_size});
+
+  Picture picture;
+  picture.width = static_cast<int>(jpeg.output_width);
+  picture.height = static_cast<int>(jpeg.output_height);
+  picture.pixels.resize(std::size_t{jpeg.output_width} * jpeg.output_height);
+  picture.format = decoding.layout == SampleLayout::Cmyk || decoding.layout == SampleLayout::InvertedCmyk
+                       ? (jpeg.jpeg_color_space == JCS_YCCK ? "YCCK JPEG" : "CMYK JPEG")
+                       : "JPEG";
+  picture.file_width = width;
+  picture.file_height = height;
+  std::vector<JSAMPLE> row(std::size_t{jpeg.output_width} * static_cast<std::size_t>(decoding.components));
+  if (!read_rows(reader, row.data(), colours, picture.pixels.data())) throw damaged();
+  if (eighths < kScaleEighths) {
+    const unsigned common = std::gcd(eighths, kScaleEighths);
+    picture.steps.push_back("decoded at " + std::to_string(eighths / common) + "/" +
+                            std::to_string(kScaleEighths / common) + " size, " + std::to_string(picture.width) + " x " +
+                            std::to_string(picture.height) + ", which is all the screen needs");
+  }
+  if (!colours.note().empty()) picture.steps.push_back(colours.note());
+  make_upright(picture, orientation);
   return picture;
 }
 

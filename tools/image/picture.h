@@ -1,4 +1,5 @@
-// A picture as the converter reads it: opaque 8-bit red, green and blue per pixel.
+// A picture as the converter reads it: 8-bit red, green and blue per pixel in
+// sRGB, upright, with its transparency kept beside them.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +21,14 @@ constexpr std::uint8_t blue_of(RgbPixel pixel) { return static_cast<std::uint8_t
 struct Picture {
   int width = 0;
   int height = 0;
-  std::vector<RgbPixel> pixels;  // row by row, any alpha already composited over black
+  std::vector<RgbPixel> pixels;  // row by row; where there is alpha, the colour composited over black
   std::string format;            // "PNG" or "JPEG", for messages
+  std::vector<std::uint8_t> alpha{};  // one a pixel, 0 transparent to 255 opaque; empty when all is opaque
+  int file_width = 0;                 // the size the file declares, before orientation and any scaling
+  int file_height = 0;
+  std::vector<std::string> steps{};  // what reading did beside decoding, for the user: "turned upright", ...
+
+  bool has_alpha() const { return !alpha.empty(); }
 
   RgbPixel at(int x, int y) const {
     return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];

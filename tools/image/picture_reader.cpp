@@ -38,15 +38,22 @@ void check_picture_size(const std::filesystem::path& path, std::uint64_t width, 
   }
 }
 
-Picture read_picture(const std::filesystem::path& path) {
+void check_held_size(const std::filesystem::path& path, std::uint64_t width, std::uint64_t height) {
+  if (width * height <= kMaxHeldPixels) return;
+  throw ToolError("'" + path.string() + "' would be " + std::to_string(width) + " x " + std::to_string(height) +
+                  " pixels decoded, more than the converter holds (" + std::to_string(kMaxHeldPixels / 1'000'000) +
+                  " million)");
+}
+
+Picture read_picture(const std::filesystem::path& path, const LeastScale& least_scale) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) throw ToolError("cannot open '" + path.string() + "': " + std::strerror(errno));
   std::array<std::uint8_t, 8> head{};
   const std::size_t got = std::fread(head.data(), 1, head.size(), file.get());
   if (std::ferror(file.get())) throw ToolError("cannot read '" + path.string() + "': " + std::strerror(errno));
   std::rewind(file.get());
-  if (starts_with(head, got, kPngSignature)) return read_png_picture(file.get(), path);
-  if (starts_with(head, got, kJpegStart)) return read_jpeg_picture(file.get(), path);
+  if (starts_with(head, got, kPngSignature)) return read_png_picture(file.get(), path, least_scale);
+  if (starts_with(head, got, kJpegStart)) return read_jpeg_picture(file.get(), path, least_scale);
   throw ToolError("'" + path.string() + "' is not a PNG or JPEG picture");
 }
 

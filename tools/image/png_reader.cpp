@@ -1,13 +1,19 @@
 // PNG input through libpng: every bit depth and colour type becomes 8-bit
-// red, green, blue and alpha, and the alpha is composited over black.
+// sRGB red, green and blue (through its colour profile) and alpha, upright as
+// its EXIF orientation says. A non-interlaced picture is read row by row and
+// averaged down, in whole pixels, to the least size the caller needs.
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "tools/cli/tool_support.h"
+#include "tools/image/colour_path.h"
 #include "tools/image/picture_reader.h"
 
 namespace relief::tool {
@@ -60,29 +66,150 @@ bool read_header(PngReadStruct& reader, std::FILE* file) {
   return true;
 }
 
-bool read_rgba_rows(PngReadStruct& reader, png_bytep* rows, png_uint_32 width) {
-  if (setjmp(png_jmpbuf(reader.png)) != 0) return false;
+void set_up_rgba(PngReadStruct& reader) {
   png_set_expand(reader.png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
   png_set_scale_16(reader.png);
   png_set_gray_to_rgb(reader.png);
   png_set_add_alpha(reader.png, 0xFF, PNG_FILLER_AFTER);
   png_set_interlace_handling(reader.png);
   png_read_update_info(reader.png, reader.info);
-  if (png_get_rowbytes(reader.png, reader.info) != png_size_t{width} * 4) {
+  if (png_get_rowbytes(reader.png, reader.info) != png_size_t{png_get_image_width(reader.png, reader.info)} * 4) {
     png_error(reader.png, "unexpected row layout");
   }
-  png_read_image(reader.png, rows);
-  png_read_end(reader.png, nullptr);
-  return true;
 }
 
 std::uint8_t over_black(std::uint8_t channel, std::uint8_t alpha) {
   return static_cast<std::uint8_t>((channel * alpha + 127) / 255);
 }
 
+// Averages blocks of `factor` x `factor` pixels (fewer at the right and
+// bottom edges) as rows of red, green, blue and alpha come in. Colours are
+// averaged over black, weighted by their alpha, so that what is transparent
+// adds nothing.
+class RowShrinker {
+ public:
+  RowShrinker(ColourPath& colours, Picture& picture, int width, int factor)
+      : colours_(colours),
+        picture_(picture),
+        width_(width),
+        factor_(factor),
+        rgb_(static_cast<std::size_t>(width)),
+        sums_(static_cast<std::size_t>(picture.width) * 4) {}
+
+  void add(const png_byte* rgba) {
+    if (factor_ == 1) {
+      copy(rgba);
+      return;
+    }
+    colours_.to_srgb(rgba, rgb_.size(), rgb_.data());
+    for (int x = 0; x < width_; ++x) {
+      const std::uint8_t alpha = rgba[4 * x + 3];
+      const RgbPixel colour = rgb_[static_cast<std::size_t>(x)];
+      std::uint32_t* sum = &sums_[static_cast<std::size_t>(x / factor_) * 4];
+      sum[0] += over_black(red_of(colour), alpha);
+      sum[1] += over_black(green_of(colour), alpha);
+      sum[2] += over_black(blue_of(colour), alpha);
+      sum[3] += alpha;
+    }
+    if (++rows_in_block_ == factor_) emit();
+  }
+
+  void finish() {
+    if (rows_in_block_ > 0) emit();
+  }
+
+ private:
+  // `rgba` may be the very row of pixels it fills: the alpha is taken first.
+  void copy(const png_byte* rgba) {
+    const auto at = static_cast<std::size_t>(next_row_++) * static_cast<std::size_t>(width_);
+    RgbPixel* pixels = picture_.pixels.data() + at;
+    std::uint8_t* alpha = picture_.alpha.data() + at;
+    for (int x = 0; x < width_; ++x) alpha[x] = rgba[4 * x + 3];
+    colours_.to_srgb(rgba, rgb_.size(), pixels);
+    for (int x = 0; x < width_; ++x) {
+      const std::uint8_t a = alpha[x];
+      if (a == 255) continue;
+      const RgbPixel colour = pixels[x];
+      pixels[x] =
+          pack_rgb(over_black(red_of(colour), a), over_black(green_of(colour), a), over_black(blue_of(colour), a));
+    }
+  }
+
+  void emit() {
+    const auto out_row = static_cast<std::size_t>(next_row_++) * static_cast<std::size_t>(picture_.width);
+    for (int x = 0; x < picture_.width; ++x) {
+      const int columns = std::min(factor_, width_ - x * factor_);
+      const std::uint32_t count = static_cast<std::uint32_t>(columns * rows_in_block_);
+      std::uint32_t* sum = &sums_[static_cast<std::size_t>(x) * 4];
+      const auto mean = [count](std::uint32_t total) { return static_cast<std::uint8_t>((total + count / 2) / count); };
+      picture_.pixels[out_row + static_cast<std::size_t>(x)] = pack_rgb(mean(sum[0]), mean(sum[1]), mean(sum[2]));
+      picture_.alpha[out_row + static_cast<std::size_t>(x)] = mean(sum[3]);
+    }
+    std::fill(sums_.begin(), sums_.end(), 0);
+    rows_in_block_ = 0;
+  }
+
+  ColourPath& colours_;
+  Picture& picture_;
+  int width_;
+  int factor_;
+  std::vector<RgbPixel> rgb_;
+  std::vector<std::uint32_t> sums_;
+  int rows_in_block_ = 0;
+  int next_row_ = 0;
+};
+
+// libpng reports errors by longjmp to these functions, so they hold no
+// object that needs a destructor.
+bool read_by_rows(PngReadStruct& reader, png_bytep row, png_uint_32 height, RowShrinker& shrinker) {
+  if (setjmp(png_jmpbuf(reader.png)) != 0) return false;
+  set_up_rgba(reader);
+  for (png_uint_32 y = 0; y < height; ++y) {
+    png_read_row(reader.png, row, nullptr);
+    shrinker.add(row);
+  }
+  png_read_end(reader.png, nullptr);
+  return true;
+}
+
+// An interlaced picture comes whole: its passes each fill part of every row.
+bool read_whole(PngReadStruct& reader, png_bytep* rows) {
+  if (setjmp(png_jmpbuf(reader.png)) != 0) return false;
+  set_up_rgba(reader);
+  png_read_image(reader.png, rows);
+  png_read_end(reader.png, nullptr);
+  return true;
+}
+
+std::vector<std::uint8_t> exif_block(const PngReadStruct& reader) {
+  png_bytep exif = nullptr;
+  png_uint_32 size = 0;
+  if (png_get_eXIf_1(reader.png, reader.info, &size, &exif) == 0 || exif == nullptr) return {};
+  // eXIf holds the TIFF structure alone; JPEG's APP1 puts this before it.
+  std::vector<std::uint8_t> block = {'E', 'x', 'i', 'f', 0, 0};
+  block.insert(block.end(), exif, exif + size);
+  return block;
+}
+
+std::span<const std::uint8_t> colour_profile(const PngReadStruct& reader) {
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 size = 0;
+  if (png_get_iCCP(reader.png, reader.info, &name, &compression, &profile, &size) == 0) return {};
+  return {profile, size};
+}
+
+// The largest whole factor that still leaves the caller its least scale.
+int shrink_factor(const LeastScale& least_scale, int width, int height) {
+  if (!least_scale) return 1;
+  const double least = least_scale(width, height);
+  return least >= 1 ? 1 : std::max(1, static_cast<int>(std::floor(1 / least + 1e-9)));
+}
+
 }  // namespace
 
-Picture read_png_picture(std::FILE* file, const std::filesystem::path& path) {
+Picture read_png_picture(std::FILE* file, const std::filesystem::path& path, const LeastScale& least_scale) {
   PngReadStruct reader;
   const auto damaged = [&] {
     return ToolError("'" + path.string() + "' is a damaged or truncated PNG (" + std::string(reader.error.text) + ")");
@@ -91,19 +218,51 @@ Picture read_png_picture(std::FILE* file, const std::filesystem::path& path) {
   const png_uint_32 width = png_get_image_width(reader.png, reader.info);
   const png_uint_32 height = png_get_image_height(reader.png, reader.info);
   check_picture_size(path, width, height);
+  const bool interlaced = png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE;
+  const Orientation orientation = exif_orientation(exif_block(reader));
+  const int w = static_cast<int>(width);
+  const int h = static_cast<int>(height);
+  const int factor =
+      interlaced ? 1
+                 : (turns_a_quarter(orientation) ? shrink_factor(least_scale, h, w) : shrink_factor(least_scale, w, h));
 
-  Picture picture{static_cast<int>(width), static_cast<int>(height), std::vector<RgbPixel>(std::size_t{width} * height),
-                  "PNG"};
-  // Each 32-bit pixel first receives the four bytes red, green, blue, alpha.
-  std::vector<png_bytep> rows(height);
-  for (png_uint_32 y = 0; y < height; ++y) {
-    rows[y] = reinterpret_cast<png_bytep>(picture.pixels.data() + std::size_t{y} * width);
+  Picture picture;
+  picture.width = (w + factor - 1) / factor;
+  picture.height = (h + factor - 1) / factor;
+  picture.format = "PNG";
+  picture.file_width = w;
+  picture.file_height = h;
+  check_held_size(path, interlaced ? width : static_cast<png_uint_32>(picture.width),
+                  interlaced ? height : static_cast<png_uint_32>(picture.height));
+  const std::size_t count = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+  picture.pixels.resize(count);
+  picture.alpha.resize(count);
+  ColourPath colours(SampleLayout::Rgbx, colour_profile(reader));
+  RowShrinker shrinker(colours, picture, w, factor);
+  std::vector<png_byte> row(std::size_t{width} * 4);
+  if (interlaced) {
+    // Whole and unshrunk, so each row of red, green, blue and alpha is read
+    // into the 32-bit pixels it becomes.
+    std::vector<png_bytep> rows(height);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      rows[y] = reinterpret_cast<png_bytep>(picture.pixels.data() + std::size_t{y} * width);
+    }
+    if (!read_whole(reader, rows.data())) throw damaged();
+    for (png_bytep each : rows) shrinker.add(each);
+  } else if (!read_by_rows(reader, row.data(), height, shrinker)) {
+    throw damaged();
   }
-  if (!read_rgba_rows(reader, rows.data(), width)) throw damaged();
-  for (RgbPixel& pixel : picture.pixels) {
-    const auto* rgba = reinterpret_cast<const std::uint8_t*>(&pixel);
-    pixel = pack_rgb(over_black(rgba[0], rgba[3]), over_black(rgba[1], rgba[3]), over_black(rgba[2], rgba[3]));
+  shrinker.finish();
+  if (std::all_of(picture.alpha.begin(), picture.alpha.end(), [](std::uint8_t a) { return a == 255; })) {
+    picture.alpha.clear();
   }
+  if (factor > 1) {
+    picture.steps.push_back("averaged down " + std::to_string(factor) + " times while reading, to " +
+                            std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                            ", which is all the screen needs");
+  }
+  if (!colours.note().empty()) picture.steps.push_back(colours.note());
+  make_upright(picture, orientation);
   return picture;
 }
 

@@ -10,10 +10,14 @@
 #include "tools/logo/brightness.h"
 #include "tools/logo/logo_files.h"
 #include "tools/logo/logo_making.h"
+#include "tools/logo/ramp_palette.h"
 
 namespace relief::tool {
 
 namespace {
+
+constexpr int kLastEntry = 255;
+constexpr int kFarthestMove = 2;
 
 struct QuantizerDeleter {
   void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
@@ -67,42 +71,61 @@ std::vector<std::size_t> order_by_brightness(const std::vector<liq_color>& colou
   return order;
 }
 
+// Each colour sits at the entry of its own brightness, so that the heights
+// follow the picture's brightness as in ramp mode, with the small steps of a
+// smooth gradient rather than even steps by rank. A colour whose entry is
+// taken moves up to the next free one, or shares the entry when that is too
+// far from its brightness.
+std::vector<int> entries_by_brightness(const std::vector<liq_color>& colours, const std::vector<std::size_t>& order) {
+  std::vector<int> entries(order.size());
+  int previous = -1;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const liq_color& c = colours[order[k]];
+    const int own = (weighted_brightness(c.r, c.g, c.b) + 500) / 1000;
+    if (own > previous) {
+      entries[k] = own;
+    } else if (previous + 1 <= std::min(kLastEntry, own + kFarthestMove)) {
+      entries[k] = previous + 1;
+    } else {
+      entries[k] = previous;
+    }
+    previous = entries[k];
+  }
+  return entries;
+}
+
 }  // namespace
 
 Logo colour_logo(const Picture& screen) {
   const Quantized quantized = quantize(screen);
   const std::vector<std::size_t> order = order_by_brightness(quantized.colours);
-  const std::size_t count = order.size();
+  const std::vector<int> entries = entries_by_brightness(quantized.colours, order);
 
-  // The k-th darkest colour goes to entry k * 255 / (count - 1).
+  // The entries between two colours blend them. Below the darkest the
+  // palette climbs from black, and above the brightest to white: the sweep
+  // shows its light through entries 0 to 250, and its highlight should shine
+  // even where the picture's brightest colour is dull.
+  std::vector<RampStop> stops;
+  if (entries.front() > 0) stops.push_back({"black", 0, 0, 0, 0});
   std::array<std::uint8_t, 256> new_index{};
-  std::vector<std::size_t> placed_at(count);
-  for (std::size_t k = 0; k < count; ++k) {
-    placed_at[k] =
-        count == 1
-            ? 0
-            : static_cast<std::size_t>(std::lround(255.0 * static_cast<double>(k) / static_cast<double>(count - 1)));
-    new_index[order[k]] = static_cast<std::uint8_t>(placed_at[k]);
+  for (std::size_t k = 0; k < order.size();) {
+    // The colours that share an entry are shown as their mean.
+    std::size_t end = k;
+    int red = 0, green = 0, blue = 0;
+    for (; end < order.size() && entries[end] == entries[k]; ++end) {
+      const liq_color& c = quantized.colours[order[end]];
+      red += c.r;
+      green += c.g;
+      blue += c.b;
+      new_index[order[end]] = static_cast<std::uint8_t>(entries[k]);
+    }
+    const auto mean = [n = static_cast<int>(end - k)](int sum) { return static_cast<std::uint8_t>((sum + n / 2) / n); };
+    stops.push_back({"", mean(red), mean(green), mean(blue), static_cast<double>(entries[k])});
+    k = end;
   }
+  if (entries.back() < kLastEntry) stops.push_back({"white", 255, 255, 255, kLastEntry});
 
-  std::array<std::uint8_t, kPaletteBytes> colours{};
-  for (std::size_t entry = 0; entry < 256; ++entry) {
-    const auto next = std::lower_bound(placed_at.begin(), placed_at.end(), entry);
-    const std::size_t hi = next == placed_at.end() ? count - 1 : static_cast<std::size_t>(next - placed_at.begin());
-    const std::size_t lo = hi == 0 || placed_at[hi] == entry ? hi : hi - 1;
-    const liq_color& a = quantized.colours[order[lo]];
-    const liq_color& b = quantized.colours[order[hi]];
-    const double t =
-        lo == hi ? 0 : static_cast<double>(entry - placed_at[lo]) / static_cast<double>(placed_at[hi] - placed_at[lo]);
-    const auto mix = [t](std::uint8_t from, std::uint8_t to) {
-      return static_cast<std::uint8_t>(std::lround(from + t * (to - from)));
-    };
-    colours[3 * entry + 0] = mix(a.r, b.r);
-    colours[3 * entry + 1] = mix(a.g, b.g);
-    colours[3 * entry + 2] = mix(a.b, b.b);
-  }
-
-  Logo logo{std::vector<std::uint8_t>(quantized.indices.size()), dac_levels_from_colours(colours)};
+  Logo logo{std::vector<std::uint8_t>(quantized.indices.size()), dac_levels_from_colours(ramp_colours(stops))};
   std::transform(quantized.indices.begin(), quantized.indices.end(), logo.pixels.begin(),
                  [&](std::uint8_t index) { return new_index[index]; });
   return logo;

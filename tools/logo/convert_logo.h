@@ -23,6 +23,7 @@ struct ConvertOptions {
   Fit fit = Fit::Contain;
   Relief relief = Relief::Auto;
   std::optional<double> relief_width;  // pixels; the relief's default when absent
+  std::optional<std::string> background;  // a colour, as a ramp names it; chosen from the picture when absent
   Overwrite overwrite = Overwrite::Refuse;
 };
 
@@ -30,6 +31,8 @@ struct ConvertReport {
   int picture_width = 0;
   int picture_height = 0;
   std::string picture_format;
+  std::vector<std::string> reading;         // what reading did beside decoding: orientation, profile, size
+  std::optional<std::string> transparency;  // what shows through, when the picture has any
   Placement placement;
   ReliefChoice relief;
   std::vector<std::string> warnings;

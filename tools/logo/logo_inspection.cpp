@@ -18,6 +18,7 @@
 #include "platform/dos/memory_image.h"
 #include "platform/vga/screen_format.h"
 #include "tools/cli/tool_support.h"
+#include "tools/logo/flatness.h"
 #include "tools/logo/palette_climb.h"
 
 namespace relief::tool {
@@ -112,6 +113,14 @@ std::string pixel_summary(const std::vector<std::uint8_t>& picture) {
          " different); each is a colour entry and, for the sweep, a height";
 }
 
+// The 64,000 bytes as a load that succeeds leaves them: the data, then 0.
+std::vector<std::uint8_t> loaded_picture(const FileStart& file) {
+  const std::size_t length = decode_memory_image_header(file.bytes)->length;
+  std::vector<std::uint8_t> picture(kScreenBytes, 0);
+  std::copy_n(file.bytes.begin() + kMemoryImageHeaderBytes, std::min(length, kScreenBytes), picture.begin());
+  return picture;
+}
+
 // Returns the error that ends the run, if the loader refuses the file.
 std::optional<std::string> describe_image(const LogoFile& opened, Report& report) {
   if (opened.refused) {
@@ -169,9 +178,7 @@ std::optional<std::string> describe_image(const LogoFile& opened, Report& report
         counted(file->size - kMemoryImageHeaderBytes - length, "byte", " after the data is", " after the data are") +
         " never read.");
   }
-  std::vector<std::uint8_t> picture(kScreenBytes, 0);
-  std::copy_n(bytes.begin() + kMemoryImageHeaderBytes, std::min(length, kScreenBytes), picture.begin());
-  report.item("pixels", pixel_summary(picture));
+  report.item("pixels", pixel_summary(loaded_picture(*file)));
   report.line("  Row 0 and column 0 are never shown: the screen keeps colour 0 there.");
   return std::nullopt;
 }
@@ -295,6 +302,8 @@ LogoInspection inspect_logo_files(const std::filesystem::path& folder) {
     report.line("The intro stops with " + *palette_stop + " on logo.pal, before it loads logo.bin.");
   } else if (image_stop) {
     report.line("The intro loads the palette, then stops with " + *image_stop + " on logo.bin.");
+  } else if (const std::optional<std::string> flat = flatness(loaded_picture(*image.start))) {
+    report.line("The intro runs, but the logo is flat: " + *flat + ".");
   } else {
     report.line("The intro plays this logo.");
   }

@@ -119,6 +119,14 @@ std::vector<RampStop> parse_ramp(std::string_view text) {
   return stops;
 }
 
+RgbPixel parse_colour_text(std::string_view text) {
+  RampStop stop{std::string(text), 0, 0, 0, 0};
+  if (!parse_colour(trimmed(text), stop)) {
+    throw ToolError("'" + std::string(text) + "' is not a colour (use #rrggbb, #rgb or a name such as black or white)");
+  }
+  return pack_rgb(stop.red, stop.green, stop.blue);
+}
+
 std::array<std::uint8_t, kPaletteBytes> ramp_colours(const std::vector<RampStop>& stops) {
   std::array<std::uint8_t, kPaletteBytes> colours{};
   for (int i = 0; i < 256; ++i) {

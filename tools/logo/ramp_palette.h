@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/vga/screen_format.h"
+#include "tools/image/picture.h"
 
 namespace relief::tool {
 
@@ -28,6 +29,9 @@ struct RampStop {
 // Colours are names (black, white, grey, red, green, blue, yellow, cyan,
 // magenta), #rgb or #rrggbb. Throws ToolError naming the first bad part.
 std::vector<RampStop> parse_ramp(std::string_view text);
+
+// One colour as a ramp names it: black, #a05c2c, #fff. Throws ToolError.
+RgbPixel parse_colour_text(std::string_view text);
 
 // 256 entries of 8-bit red, green, blue, interpolated linearly between stops.
 std::array<std::uint8_t, kPaletteBytes> ramp_colours(const std::vector<RampStop>& stops);

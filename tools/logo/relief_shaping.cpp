@@ -1,13 +1,11 @@
 // Bevel, soft and the choice between them.
 #include "tools/logo/relief_shaping.h"
 
-#include <pixman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <numeric>
 #include <vector>
 
 #include "tools/cli/tool_support.h"
@@ -58,20 +56,8 @@ std::vector<Neighbour> neighbours_within(double width) {
   return neighbours;
 }
 
-struct ImageDeleter {
-  void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
-};
-using PixmanImage = std::unique_ptr<pixman_image_t, ImageDeleter>;
-
-PixmanImage grey_image(std::uint8_t* bytes) {
-  PixmanImage image(pixman_image_create_bits(PIXMAN_a8, kScreenWidth, kScreenHeight,
-                                             reinterpret_cast<std::uint32_t*>(bytes), kScreenWidth));
-  if (!image) throw ToolError("out of memory shaping the heights");
-  return image;
-}
-
-// pixman's Gaussian has a standard deviation of 1/sqrt(2) at scale 1.
-constexpr double kPixmanGaussianSigma = 0.70710678118654752;
+// The Gaussian's weights beyond three standard deviations add up to 0.3%.
+constexpr double kGaussianReach = 3;
 
 std::string percent(double share) { return std::to_string(static_cast<int>(std::lround(share * 100))) + "%"; }
 
@@ -129,9 +115,9 @@ HeightTexture measure_texture(std::span<const std::uint8_t> heights, const Place
 
 void check_relief_options(Relief asked, std::optional<double> width) {
   if (!width) return;
-  if (asked == Relief::None) throw ToolError("--relief-width goes with --relief auto, bevel or soft only");
+  if (asked == Relief::None) throw UsageError("--relief-width goes with --relief auto, bevel or soft only");
   if (!(*width >= kSmallestReliefWidth && *width <= kLargestReliefWidth)) {
-    throw ToolError("--relief-width must be " + width_text(kSmallestReliefWidth) + " to " +
+    throw UsageError("--relief-width must be " + width_text(kSmallestReliefWidth) + " to " +
                     width_text(kLargestReliefWidth) + " pixels, not " + width_text(*width));
   }
 }
@@ -141,7 +127,11 @@ ReliefChoice choose_relief(Relief asked, std::optional<double> width, std::span<
   check_relief_options(asked, width);
   if (asked == Relief::None) return {Relief::None, 0, "as asked: the picture's values are its heights"};
   ReliefChoice choice;
-  if (asked == Relief::Auto) {
+  if (asked == Relief::Auto && area.in_blocks()) {
+    choice.relief = Relief::Bevel;
+    choice.reason = "chosen: the picture is enlarged in whole blocks of " + std::to_string(area.block_columns) + " x " +
+                    std::to_string(area.block_rows) + " pixels, so its edges are hard";
+  } else if (asked == Relief::Auto) {
     const HeightTexture texture = measure_texture(heights, area);
     if (texture.detail <= kMostDetailForBevel) {
       choice.relief = Relief::Bevel;
@@ -199,22 +189,38 @@ void bevel_heights(std::span<std::uint8_t> heights, double width) {
   }
 }
 
+// Two passes of one sampled Gaussian, across and then down, cost its width
+// twice a pixel rather than its square. The edges continue outwards.
 void soften_heights(std::span<std::uint8_t> heights, double width) {
-  std::vector<std::uint8_t> source(heights.begin(), heights.end());
-  PixmanImage from = grey_image(source.data());
-  PixmanImage to = grey_image(heights.data());
-  const pixman_fixed_t scale = pixman_double_to_fixed(width / kPixmanGaussianSigma);
-  int count = 0;
-  pixman_fixed_t* params =
-      pixman_filter_create_separable_convolution(&count, scale, scale, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE,
-                                                 PIXMAN_KERNEL_GAUSSIAN, PIXMAN_KERNEL_GAUSSIAN, 0, 0);
-  if (params == nullptr) throw ToolError("out of memory for the blur");
-  const bool accepted = pixman_image_set_filter(from.get(), PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, count);
-  std::free(params);
-  if (!accepted) throw ToolError("out of memory for the blur");
-  pixman_image_set_repeat(from.get(), PIXMAN_REPEAT_PAD);
-  pixman_image_composite32(PIXMAN_OP_SRC, from.get(), nullptr, to.get(), 0, 0, 0, 0, 0, 0, kScreenWidth,
-                           kScreenHeight);
+  const int reach = static_cast<int>(std::ceil(kGaussianReach * width));
+  std::vector<float> weights(static_cast<std::size_t>(2 * reach + 1));
+  for (int k = -reach; k <= reach; ++k) {
+    weights[static_cast<std::size_t>(k + reach)] = static_cast<float>(std::exp(-k * k / (2 * width * width)));
+  }
+  const float total = std::accumulate(weights.begin(), weights.end(), 0.0f);
+  for (float& weight : weights) weight /= total;
+
+  std::vector<float> across(heights.size());
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      float sum = 0;
+      for (int k = -reach; k <= reach; ++k) {
+        sum +=
+            weights[static_cast<std::size_t>(k + reach)] * heights[index_of(std::clamp(x + k, 0, kScreenWidth - 1), y)];
+      }
+      across[index_of(x, y)] = sum;
+    }
+  }
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      float sum = 0;
+      for (int k = -reach; k <= reach; ++k) {
+        sum +=
+            weights[static_cast<std::size_t>(k + reach)] * across[index_of(x, std::clamp(y + k, 0, kScreenHeight - 1))];
+      }
+      heights[index_of(x, y)] = static_cast<std::uint8_t>(std::clamp(std::lround(sum), 0L, 255L));
+    }
+  }
 }
 
 void shape_heights(std::span<std::uint8_t> heights, const ReliefChoice& choice) {

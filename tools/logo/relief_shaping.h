@@ -57,8 +57,9 @@ ReliefChoice choose_relief(Relief asked, std::optional<double> width, std::span<
 // the values within half the width of it.
 void bevel_heights(std::span<std::uint8_t> heights, double width);
 
-// 320 x 200 heights in place, through pixman's Gaussian kernel; the screen's
-// edges continue outwards, so they neither darken nor brighten.
+// 320 x 200 heights in place, through a Gaussian of standard deviation
+// `width`; the screen's edges continue outwards, so they neither darken nor
+// brighten.
 void soften_heights(std::span<std::uint8_t> heights, double width);
 
 // The choice applied: a bevel is followed by a 0.75-pixel soften, which evens

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "tools/cli/tool_support.h"
 
@@ -16,6 +17,9 @@ namespace {
 
 constexpr double kSquareRows = kScreenHeight * kScreenPixelAspect;  // the screen's height in column widths: 240
 constexpr int kSubsampleBits = 5;                                 // 32 filter phases per pixel
+constexpr int kSmallestBlock = 2;
+// Shrinking from twice the placed size or more loses nothing the cubic keeps.
+constexpr double kResamplerMargin = 2;
 
 struct ImageDeleter {
   void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
@@ -78,6 +82,35 @@ void resample(pixman_image_t* from, pixman_image_t* to, AxisMap x, AxisMap y, Ar
   pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, area.left, area.top, area.columns, area.rows);
 }
 
+// The widest blocks whose height, a whole number near width / 1.2, still fits.
+std::optional<Placement> in_blocks(int picture_width, int picture_height) {
+  for (int columns = kScreenWidth / picture_width; columns >= kSmallestBlock; --columns) {
+    const int rows = std::max(1, static_cast<int>(std::lround(columns / kScreenPixelAspect)));
+    if (rows * picture_height > kScreenHeight) continue;
+    Placement place;
+    place.block_columns = columns;
+    place.block_rows = rows;
+    place.columns = columns * picture_width;
+    place.rows = rows * picture_height;
+    place.left = (kScreenWidth - place.columns) / 2;
+    place.top = (kScreenHeight - place.rows) / 2;
+    place.source_per_column = 1.0 / columns;
+    place.source_per_row = 1.0 / rows;
+    return place;
+  }
+  return std::nullopt;
+}
+
+void enlarge_in_blocks(const Picture& picture, const Placement& place, Picture& screen) {
+  for (int y = 0; y < place.rows; ++y) {
+    const int from_row = y / place.block_rows;
+    for (int x = 0; x < place.columns; ++x) {
+      screen.pixels[static_cast<std::size_t>((place.top + y) * kScreenWidth + place.left + x)] =
+          picture.at(x / place.block_columns, from_row);
+    }
+  }
+}
+
 }  // namespace
 
 Placement place_on_screen(int picture_width, int picture_height, Fit fit) {
@@ -86,6 +119,7 @@ Placement place_on_screen(int picture_width, int picture_height, Fit fit) {
   Placement place;
   switch (fit) {
     case Fit::Contain: {
+      if (const std::optional<Placement> blocks = in_blocks(picture_width, picture_height)) return *blocks;
       const double scale = std::min(kScreenWidth / width, kSquareRows / height);
       place.columns = std::clamp(static_cast<int>(std::lround(width * scale)), 1, kScreenWidth);
       place.rows = std::clamp(static_cast<int>(std::lround(height * scale / kScreenPixelAspect)), 1, kScreenHeight);
@@ -111,8 +145,18 @@ Placement place_on_screen(int picture_width, int picture_height, Fit fit) {
   return place;
 }
 
-Picture fit_to_screen(const Picture& picture, Fit fit) {
+double least_scale_for(int picture_width, int picture_height, Fit fit) {
+  const Placement place = place_on_screen(picture_width, picture_height, fit);
+  return kResamplerMargin / std::min(place.source_per_column, place.source_per_row);
+}
+
+Picture fit_to_screen(const Picture& picture, Fit fit, RgbPixel surround) {
   const Placement place = place_on_screen(picture.width, picture.height, fit);
+  Picture screen{kScreenWidth, kScreenHeight, std::vector<RgbPixel>(kScreenWidth * kScreenHeight, surround), "screen"};
+  if (place.in_blocks()) {
+    enlarge_in_blocks(picture, place, screen);
+    return screen;
+  }
   const AxisMap across{place.source_per_column, place.source_left};
   const AxisMap down{place.source_per_row, place.source_top};
   // pixman only reads a source image, whatever its pointer type says.
@@ -123,7 +167,6 @@ Picture fit_to_screen(const Picture& picture, Fit fit) {
   PixmanImage narrow = make_image(place.columns, picture.height, narrowed.data());
   resample(source.get(), narrow.get(), across, AxisMap{}, {0, 0, place.columns, picture.height});
 
-  Picture screen{kScreenWidth, kScreenHeight, std::vector<RgbPixel>(kScreenWidth * kScreenHeight, 0), "screen"};
   PixmanImage target = make_image(kScreenWidth, kScreenHeight, screen.pixels.data());
   resample(narrow.get(), target.get(), AxisMap{}, down, {place.left, place.top, place.columns, place.rows});
   target.reset();

@@ -27,12 +27,25 @@ struct Placement {
   double source_top = 0;         // picture y at its top edge
   double source_per_column = 1;  // picture pixels per screen column
   double source_per_row = 1;     // picture pixels per screen row
+  // A small picture contained whole is enlarged by whole numbers: each of its
+  // pixels becomes a block this many columns wide and rows high. 0 otherwise.
+  int block_columns = 0;
+  int block_rows = 0;
+
+  bool in_blocks() const { return block_columns > 0; }
 };
 
+// A picture that fits at least twice over is contained in whole blocks, as
+// near the screen's proportions as whole numbers allow.
 Placement place_on_screen(int picture_width, int picture_height, Fit fit);
 
 // A 320 x 200 picture: the placed part resampled (Mitchell-Netravali cubic,
-// widened when shrinking), black outside it.
-Picture fit_to_screen(const Picture& picture, Fit fit);
+// widened when shrinking) or enlarged in blocks without smoothing,
+// `surround` outside it.
+Picture fit_to_screen(const Picture& picture, Fit fit, RgbPixel surround = 0);
+
+// The least share of a picture of this size (per side) that still gives the
+// resampler twice the pixels it places on the screen.
+double least_scale_for(int picture_width, int picture_height, Fit fit);
 
 }  // namespace relief::tool

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,11 +89,13 @@ std::vector<std::string> names_in(int folder_fd, const char* name, int flags, Fi
   return names;
 }
 
+// Removes `name` and, when it is a folder, all it holds. Links are removed,
+// never followed.
 void remove_tree(int folder_fd, const std::string& name) {
   if (unlinkat(folder_fd, name.c_str(), 0) == 0 || errno != EISDIR) return;
   FileDescriptor folder;
   for (const std::string& inner : names_in(folder_fd, name.c_str(), O_NOFOLLOW, folder)) {
-    unlinkat(folder.get(), inner.c_str(), 0);
+    remove_tree(folder.get(), inner);
   }
   unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR);
 }
@@ -155,6 +158,12 @@ void write_naming_target(const std::function<void(const std::filesystem::path&)>
 
 }  // namespace
 
+FolderLock::FolderLock(int folder_fd) : fd_(openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (!fd_.is_open()) return;
+  while (flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
 void refuse_existing_output(const std::filesystem::path& target, Overwrite overwrite) {
   if (overwrite == Overwrite::Replace) return;
   std::error_code ignored;
@@ -209,7 +218,9 @@ void AtomicFile::write_by_name(const std::function<void(const std::filesystem::p
   write_naming_target(writer, temporary_path(), target_);
 }
 
-void AtomicFile::commit() {
+void AtomicFile::commit() { commit(folder_.lock()); }
+
+void AtomicFile::commit(const FolderLock&) {
   if (!fd_.close()) fail("write", target_, errno);
   // Synced by name: a writer that opened it by name may have put a new file there.
   const FileDescriptor written(openat(folder_.fd(), temporary_name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -229,26 +240,14 @@ void AtomicFile::withdraw() {
   if (committed_) unlinkat(folder_.fd(), name_.c_str(), 0);
 }
 
-namespace {
-
-// Refuses a target that is there but not a folder: only a folder is replaced.
-void refuse_file_in_the_way(int folder_fd, const std::string& name, const std::filesystem::path& target) {
-  struct stat there {};
-  if (fstatat(folder_fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(there.st_mode)) {
-    throw ToolError(quoted(target) + " is not a folder: it is not replaced");
-  }
-}
-
-}  // namespace
-
-AtomicFolder::AtomicFolder(const std::filesystem::path& target, Overwrite overwrite)
+AtomicFolder::AtomicFolder(const std::filesystem::path& target, Overwrite overwrite, std::string marker)
     : parent_(folder_of(target.has_filename() ? target : target.parent_path())),
       target_(target.has_filename() ? target : target.parent_path()),
       name_(target_.filename().string()),
-      overwrite_(overwrite) {
+      overwrite_(overwrite),
+      marker_(std::move(marker)) {
   if (name_.empty() || name_ == "." || name_ == "..") throw ToolError(quoted(target) + " cannot be replaced by a folder");
-  refuse_file_in_the_way(parent_.fd(), name_, target_);
-  if (overwrite_ == Overwrite::Refuse && exists_in(parent_.fd(), name_)) throw ToolError(exists_message(target_));
+  refuse_what_is_not_replaced();
   for (int attempt = 0; attempt < kCreateAttempts && staging_name_.empty(); ++attempt) {
     const std::string named = temporary_name("." + name_);
     if (mkdirat(parent_.fd(), named.c_str(), 0777) == 0) {
@@ -272,7 +271,21 @@ AtomicFolder::~AtomicFolder() {
   if (!staging_name_.empty()) remove_tree(parent_.fd(), staging_name_);
 }
 
+// What is in the target's place stays unless it is a folder of ours and Replace was asked for.
+void AtomicFolder::refuse_what_is_not_replaced() const {
+  struct stat there {};
+  if (fstatat(parent_.fd(), name_.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!S_ISDIR(there.st_mode)) throw ToolError(quoted(target_) + " is not a folder: it is not replaced");
+  if (overwrite_ == Overwrite::Refuse) throw ToolError(exists_message(target_));
+  const std::string marker = name_ + "/" + marker_;
+  if (fstatat(parent_.fd(), marker.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(there.st_mode)) {
+    throw ToolError(quoted(target_) + " is not a folder that this command wrote (it has no " + marker_ +
+                    "): it is not replaced");
+  }
+}
+
 void AtomicFolder::write(const std::string& name, std::span<const std::uint8_t> bytes) {
+  throw_if_stopped(stop_);
   const std::filesystem::path shown = target_ / name;
   const FileDescriptor file(
       openat(staging_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666));
@@ -282,11 +295,16 @@ void AtomicFolder::write(const std::string& name, std::span<const std::uint8_t> 
 }
 
 void AtomicFolder::commit() {
+  write(marker_, {});
   if (fsync(staging_.get()) != 0 && errno != EINVAL) fail("write", target_, errno);
-  refuse_file_in_the_way(parent_.fd(), name_, target_);
+  const FolderLock held = parent_.lock();
+  throw_if_stopped(stop_);
+  refuse_what_is_not_replaced();
   int error = move_without_replacing(parent_.fd(), staging_name_, name_);
+  if ((error == EEXIST || error == ENOTEMPTY) && overwrite_ == Overwrite::Refuse) {
+    throw ToolError(exists_message(target_));
+  }
   if (error == EEXIST || error == ENOTEMPTY) {
-    if (overwrite_ == Overwrite::Refuse) throw ToolError(exists_message(target_));
     // The old folder takes the staging name and goes with it.
     error = renameat2(parent_.fd(), staging_name_.c_str(), parent_.fd(), name_.c_str(), RENAME_EXCHANGE) == 0
                 ? 0
@@ -300,19 +318,21 @@ void AtomicFolder::commit() {
 
 void write_files_atomically(const std::filesystem::path& folder, std::span<const FileToWrite> files,
                             Overwrite overwrite) {
+  StopSignals stop;
   std::vector<std::unique_ptr<AtomicFile>> staged;
   for (const FileToWrite& file : files) {
+    throw_if_stopped(stop);
     staged.push_back(std::make_unique<AtomicFile>(folder / file.name, overwrite));
     staged.back()->write(file.bytes);
   }
+  if (staged.empty()) return;
+  const FolderLock held = staged.front()->folder().lock();
+  throw_if_stopped(stop);
   std::vector<bool> existed;
-  for (const FileToWrite& file : files) {
-    std::error_code ignored;
-    existed.push_back(std::filesystem::exists(std::filesystem::symlink_status(folder / file.name, ignored)));
-  }
+  for (const FileToWrite& file : files) existed.push_back(exists_in(staged.front()->folder().fd(), file.name));
   std::size_t committed = 0;
   try {
-    for (; committed < staged.size(); ++committed) staged[committed]->commit();
+    for (; committed < staged.size(); ++committed) staged[committed]->commit(held);
   } catch (const ToolError& error) {
     std::string replaced;
     for (std::size_t i = 0; i < committed; ++i) {
@@ -334,22 +354,7 @@ AtomicFrameSequence::AtomicFrameSequence(std::function<std::string(std::uint64_t
   if (folder != folder_of(name_for_(2))) {
     throw ToolError("the frame number must be in the file name, not in a folder's: " + quoted(first));
   }
-  // Missing folders are made from the outermost in, and remembered to be removed again.
-  std::vector<std::filesystem::path> missing;
-  for (std::filesystem::path at = folder; !at.empty() && at != at.root_path(); at = at.parent_path()) {
-    std::error_code ignored;
-    if (std::filesystem::exists(std::filesystem::symlink_status(at, ignored))) break;
-    missing.push_back(at);
-    if (!at.has_parent_path()) break;
-  }
-  for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
-    if (mkdir(at->c_str(), 0777) != 0) {
-      const int error = errno;
-      for (auto made = made_folders_.rbegin(); made != made_folders_.rend(); ++made) rmdir(made->c_str());
-      fail("make folder", *at, error);
-    }
-    made_folders_.push_back(*at);
-  }
+  make_missing_folders(folder);
   try {
     folder_ = std::make_unique<OutputFolder>(folder);
     const std::string name = first.filename().string();
@@ -367,6 +372,29 @@ AtomicFrameSequence::AtomicFrameSequence(std::function<std::string(std::uint64_t
     folder_.reset();
     for (auto made = made_folders_.rbegin(); made != made_folders_.rend(); ++made) rmdir(made->c_str());
     throw;
+  }
+}
+
+// Missing folders are made from the outermost in, and remembered to be
+// removed again; one that another writer makes meanwhile is theirs.
+void AtomicFrameSequence::make_missing_folders(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> missing;
+  for (std::filesystem::path at = folder; !at.empty() && at != at.root_path(); at = at.parent_path()) {
+    std::error_code ignored;
+    if (std::filesystem::exists(std::filesystem::symlink_status(at, ignored))) break;
+    missing.push_back(at);
+    if (!at.has_parent_path()) break;
+  }
+  for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
+    if (mkdir(at->c_str(), 0777) == 0) {
+      made_folders_.push_back(*at);
+      continue;
+    }
+    const int error = errno;
+    std::error_code ignored;
+    if (error == EEXIST && std::filesystem::is_directory(std::filesystem::symlink_status(*at, ignored))) continue;
+    for (auto made = made_folders_.rbegin(); made != made_folders_.rend(); ++made) rmdir(made->c_str());
+    fail("make folder", *at, error);
   }
 }
 
@@ -397,7 +425,9 @@ void AtomicFrameSequence::commit(std::uint64_t count) {
     if (!fd.is_open() || fsync(fd.get()) != 0) fail("write", staged_path(number), errno);
   }
   // A frame that replaces one swaps places with it, so the old one waits in
-  // the staging folder until every new frame is in.
+  // the staging folder until every new frame is in. One writer at a time:
+  // another's moves between ours would mix two recordings.
+  const FolderLock held = folder_->lock();
   std::vector<Move> moves;
   for (std::uint64_t number = 1; number <= count; ++number) {
     const std::string name = target_name(number).string();
@@ -428,8 +458,21 @@ void AtomicFrameSequence::commit(std::uint64_t count) {
     }
     moves.push_back(move);
   }
+  if (overwrite_ == Overwrite::Replace) remove_later_frames(count);
   committed_ = true;
   folder_->sync();
+}
+
+// The frames after the last new one, as an earlier, longer recording left
+// them, go into the staging folder and with it.
+void AtomicFrameSequence::remove_later_frames(std::uint64_t count) {
+  for (std::uint64_t number = count + 1;; ++number) {
+    const std::string name = target_name(number).string();
+    struct stat there {};
+    if (fstatat(folder_->fd(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(there.st_mode)) return;
+    const std::string staged = staging_name_ + "/" + name;
+    if (renameat(folder_->fd(), name.c_str(), folder_->fd(), staged.c_str()) != 0) return;
+  }
 }
 
 void AtomicFrameSequence::undo_moves(const std::vector<Move>& moves) {

@@ -16,10 +16,23 @@
 #include <vector>
 
 #include "platform/posix/file_descriptor.h"
+#include "platform/posix/signals.h"
 
 namespace relief::tool {
 
 enum class Overwrite { Refuse, Replace };
+
+// The lock that writers of one folder take to move their outputs in, one
+// writer at a time: flock on a descriptor of the folder itself, so that no
+// lock file is ever left. Where the folder cannot be opened for it (a folder
+// we may only search), there is no lock and moves go on as before.
+class FolderLock {
+ public:
+  explicit FolderLock(int folder_fd);
+
+ private:
+  FileDescriptor fd_;
+};
 
 // The folder an output goes to, open for the whole write.
 class OutputFolder {
@@ -32,6 +45,8 @@ class OutputFolder {
   int fd() const { return fd_.get(); }
   // Makes the folder's entries durable; throws ToolError.
   void sync() const;
+  // Waits until no other writer moves outputs into this folder.
+  FolderLock lock() const { return FolderLock(fd_.get()); }
 
  private:
   std::filesystem::path path_;
@@ -61,6 +76,9 @@ class AtomicFile {
   void write(std::span<const std::uint8_t> bytes);
   // Syncs the file, moves it into place and syncs the folder; throws ToolError.
   void commit();
+  // The same, under a lock of the folder that the caller holds.
+  void commit(const FolderLock& held);
+  const OutputFolder& folder() const { return folder_; }
   // Takes a committed file back out (it was new; an earlier one cannot come back).
   void withdraw();
 
@@ -76,7 +94,10 @@ class AtomicFile {
 
 // Files written one after another as a set: the pair "logo.bin" and
 // "logo.pal". Every file is complete before the first is moved in; a move
-// that fails takes the new ones back out. Throws ToolError.
+// that fails takes the new ones back out. The stop signals are held from the
+// start: a stop before the moves leaves nothing, one during them waits until
+// the set is in. The moves are made under the folder's lock, so that two
+// writers never leave a set of mixed files. Throws ToolError.
 struct FileToWrite {
   std::string name;
   std::span<const std::uint8_t> bytes;
@@ -87,11 +108,14 @@ void write_files_atomically(const std::filesystem::path& folder, std::span<const
 // A folder of files written as one output (an exported web site): staged as
 // a hidden folder beside the target, every file durable, then moved into
 // place whole, where nothing is or, with Replace, in exchange for the folder
-// there, which is then removed. A file in the target's place is never
-// replaced. Throws ToolError.
+// there, which is then removed with all it holds. Every such folder holds
+// the file `marker`, and only a folder that holds it is replaced: a file or
+// any other folder in the target's place is never replaced. The stop signals
+// are held while it lives: a stop ends a write or the commit with nothing
+// written and the staging folder removed. Throws ToolError.
 class AtomicFolder {
  public:
-  AtomicFolder(const std::filesystem::path& target, Overwrite overwrite);
+  AtomicFolder(const std::filesystem::path& target, Overwrite overwrite, std::string marker);
   ~AtomicFolder();
   AtomicFolder(const AtomicFolder&) = delete;
   AtomicFolder& operator=(const AtomicFolder&) = delete;
@@ -101,10 +125,14 @@ class AtomicFolder {
   void commit();
 
  private:
+  void refuse_what_is_not_replaced() const;
+
+  StopSignals stop_;
   OutputFolder parent_;
   std::filesystem::path target_;
   std::string name_;
   Overwrite overwrite_;
+  std::string marker_;
   std::string staging_name_;
   FileDescriptor staging_;
 };
@@ -122,8 +150,10 @@ class AtomicFrameSequence {
   // Runs a writer for frame `number`, which it writes where the frame waits
   // for the commit; its errors name the frame, not the staging folder.
   void write_frame(std::uint64_t number, const std::function<void(const std::filesystem::path&)>& writer);
-  // Moves frames 1 to `count` into place. A failure part-way puts back what
-  // was there before, so an earlier recording stays whole. Throws ToolError.
+  // Moves frames 1 to `count` into place, under the folder's lock, and takes
+  // out the frames of an earlier, longer sequence that follow them. A failure
+  // part-way puts back what was there before, so an earlier recording stays
+  // whole. Throws ToolError.
   void commit(std::uint64_t count);
 
  private:
@@ -134,6 +164,8 @@ class AtomicFrameSequence {
   std::filesystem::path target_name(std::uint64_t number) const;
   std::filesystem::path staged_path(std::uint64_t number) const;
   void undo_moves(const std::vector<Move>& moves);
+  void make_missing_folders(const std::filesystem::path& folder);
+  void remove_later_frames(std::uint64_t count);
 
   std::function<std::string(std::uint64_t)> name_for_;
   Overwrite overwrite_;

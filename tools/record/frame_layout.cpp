@@ -21,6 +21,22 @@ FrameLayout::FrameLayout(int scale, bool keep_aspect)
   }
 }
 
+SourceRect changed_rect(const Frame& before, const Frame& after) {
+  SourceRect rect{kScreenWidth, kScreenHeight, 0, 0};
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const auto p = static_cast<std::size_t>(y * kScreenWidth + x);
+      if (std::memcmp(&before.colours[3 * std::size_t{before.pixels[p]}], &after.colours[3 * std::size_t{after.pixels[p]}],
+                      3) != 0) {
+        rect = {std::min(rect.left, x), std::min(rect.top, y), std::max(rect.right, x + 1),
+                std::max(rect.bottom, y + 1)};
+      }
+    }
+  }
+  if (rect.left >= rect.right) rect = {0, 0, 1, 1};
+  return rect;
+}
+
 OutputRect FrameLayout::output_rect(SourceRect rect) const {
   const int top = first_rows_[static_cast<std::size_t>(rect.top)];
   const int bottom = first_rows_[static_cast<std::size_t>(rect.bottom)];

@@ -28,6 +28,11 @@ struct SourceRect {
   int bottom;
 };
 
+// The smallest rectangle holding every pixel whose colour differs from
+// `before` to `after`; a pixel in the corner when none does, since an
+// animation's frame always covers one.
+SourceRect changed_rect(const Frame& before, const Frame& after);
+
 // The output pixels that show a source rectangle.
 struct OutputRect {
   int left;

@@ -1,4 +1,5 @@
-// Frames as PNG files: 8-bit palette images at scale 1, RGB when scaled.
+// Frames as PNG files, 8-bit palette images as the frames are, and single
+// frames as lossless WebP too.
 #pragma once
 
 #include <filesystem>
@@ -13,15 +14,18 @@ namespace relief::tool {
 
 // Throws ToolError unless `name` ends in ".png".
 void require_png_name(const std::string& name);
+// Throws ToolError unless `name` ends in ".png" or ".webp".
+void require_picture_name(const std::string& name);
 
-// Writes one frame to `path` through a temporary file; throws ToolError.
-void write_frame_png(const std::filesystem::path& path, const Frame& frame, const FrameLayout& layout,
+// Writes one frame to `path` through a temporary file, as a lossless WebP
+// when the name ends in ".webp", otherwise as a PNG; throws ToolError.
+void write_frame_picture(const std::filesystem::path& path, const Frame& frame, const FrameLayout& layout,
                      Overwrite overwrite = Overwrite::Refuse);
 
 // Writes every frame of the recording, numbered by its retrace (from 1), as
 // one set: nothing of it is in place until all of it is, and a failure
 // leaves the folder as it was.
-void write_png_frames(const FramePattern& pattern, const Recording& recording, const FrameLayout& layout,
+RecordingSummary write_png_frames(const FramePattern& pattern, const Recording& recording, const FrameLayout& layout,
                       Overwrite overwrite = Overwrite::Refuse);
 
 }  // namespace relief::tool

@@ -1,6 +1,8 @@
 // The recording as a looping animated GIF: one palette image per shown
-// frame, each with its own 256-colour table (the frames are palette images,
-// so nothing is quantized), covering only the pixels that changed colour.
+// frame (the frames are palette images, so nothing is quantized), covering
+// only the pixels that changed colour, with a table of just the colours it
+// needs or the global one, and the unchanged pixels in it transparent when
+// that is smaller.
 #pragma once
 
 #include <filesystem>
@@ -12,7 +14,7 @@
 namespace relief::tool {
 
 // Writes through a temporary file; throws ToolError.
-void write_gif(const std::filesystem::path& path, const Recording& recording, const FrameLayout& layout,
-               Overwrite overwrite = Overwrite::Refuse);
+RecordingSummary write_gif(const std::filesystem::path& path, const Recording& recording, const FrameLayout& layout,
+                           Overwrite overwrite = Overwrite::Refuse);
 
 }  // namespace relief::tool

@@ -85,7 +85,8 @@ Recording record_intro(const IntroRun& run) {
       },
       pc.config(), console, &collector);
   if (exit_code != 0) {
-    throw ToolError("the intro stopped with its run-time error report (above); nothing was written");
+    throw IntroReportError("the intro stopped with its run-time error report (above); nothing was written",
+                           run.directory);
   }
   recording.speed_rating = run.rating.value_or(readings.rating());
   return recording;

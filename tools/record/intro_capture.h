@@ -2,6 +2,7 @@
 // retrace start, with the speed rating that the run went by.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,12 +19,18 @@ struct Recording {
   std::int16_t speed_rating = 0;
 };
 
+// What a writer put out, for the line record ends with.
+struct RecordingSummary {
+  std::uint64_t bytes = 0;
+  std::size_t frames = 0;  // images, files or video frames
+};
+
 // True frame time: 800 x 449 dots of the 25.175 MHz dot clock.
 inline constexpr std::int64_t kFrameRateNumerator = 125'875;
 inline constexpr std::int64_t kFrameRateDenominator = 1'796;
 
-// Throws ToolError when the folder cannot be opened or the run ends in the
-// run-time's error report (whose text goes to standard error).
+// Throws ToolError when the folder cannot be opened, IntroReportError when the
+// run ends in the run-time's error report (whose text goes to standard error).
 Recording record_intro(const IntroRun& run);
 
 }  // namespace relief::tool

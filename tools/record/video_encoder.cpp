@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -27,11 +29,22 @@ namespace {
 
 constexpr const char* kEncoderProgram = "ffmpeg";
 constexpr int kPipeBytes = 1 << 20;
+constexpr std::size_t kErrorTextBytes = 300;
 
 std::vector<std::string> codec_arguments(VideoFormat format) {
-  // H.264 and VP9 in 4:2:0 play everywhere; BT.709 tags say how to turn them back into RGB.
-  std::vector<std::string> colour{"-pix_fmt", "yuv420p", "-vf", "scale=out_color_matrix=bt709:out_range=tv",
-                                  "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"};
+  // H.264 and VP9 in 4:2:0 play everywhere; BT.709 tags say how to turn them
+  // back into RGB. Pixels are square, so that players that ignore the sample
+  // aspect ratio show the same shape as those that keep it.
+  std::vector<std::string> colour{"-pix_fmt",
+                                  "yuv420p",
+                                  "-vf",
+                                  "scale=out_color_matrix=bt709:out_range=tv,setsar=1",
+                                  "-colorspace",
+                                  "bt709",
+                                  "-color_primaries",
+                                  "bt709",
+                                  "-color_trc",
+                                  "bt709"};
   std::vector<std::string> codec;
   switch (format) {
     case VideoFormat::Mp4:
@@ -49,17 +62,31 @@ std::vector<std::string> codec_arguments(VideoFormat format) {
   return colour;
 }
 
-std::vector<std::string> encoder_arguments(VideoFormat format, ImageSize size, bool keep_aspect,
+std::string frame_rate_argument(std::optional<int> fps) {
+  if (fps) return std::to_string(*fps);
+  return std::to_string(kFrameRateNumerator) + "/" + std::to_string(kFrameRateDenominator);
+}
+
+std::vector<std::string> encoder_arguments(VideoFormat format, ImageSize size, std::optional<int> fps,
                                            const std::filesystem::path& output) {
-  std::vector<std::string> arguments{kEncoderProgram, "-hide_banner", "-loglevel", "error", "-nostdin",
-                                     "-f", "rawvideo", "-pix_fmt", "rgb24",
-                                     "-video_size", std::to_string(size.width) + "x" + std::to_string(size.height),
+  std::vector<std::string> arguments{kEncoderProgram,
+                                     "-hide_banner",
+                                     "-loglevel",
+                                     "error",
+                                     "-nostdin",
+                                     "-f",
+                                     "rawvideo",
+                                     "-pix_fmt",
+                                     "rgb24",
+                                     "-video_size",
+                                     std::to_string(size.width) + "x" + std::to_string(size.height),
                                      "-framerate",
-                                     std::to_string(kFrameRateNumerator) + "/" + std::to_string(kFrameRateDenominator),
-                                     "-i", "pipe:0"};
+                                     frame_rate_argument(fps),
+                                     "-i",
+                                     "pipe:0"};
   const std::vector<std::string> codec = codec_arguments(format);
   arguments.insert(arguments.end(), codec.begin(), codec.end());
-  arguments.insert(arguments.end(), {"-aspect", keep_aspect ? "4:3" : "8:5", "-y", output.string()});
+  arguments.insert(arguments.end(), {"-y", output.string()});
   return arguments;
 }
 
@@ -83,6 +110,9 @@ class EncoderProcess {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, read_end.get(), STDIN_FILENO);
+    // ffmpeg may report an error (a full disk at the trailer) and still exit 0: what it says is kept.
+    errors_ = FileDescriptor(memfd_create("ffmpeg-errors", MFD_CLOEXEC));
+    if (errors_.is_open()) posix_spawn_file_actions_adddup2(&actions, errors_.get(), STDERR_FILENO);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
@@ -141,12 +171,14 @@ class EncoderProcess {
     input_.close();
     while (stop_.wait_for(exited_.get(), POLLIN) == StopSignals::Wait::Stopped) throw_if_stopped(stop_);
     const int status = reap();
+    const std::string said = what_ffmpeg_said();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       throw ToolError("ffmpeg failed (" +
                       (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
                                          : "signal " + std::to_string(WTERMSIG(status))) +
-                      "); nothing was written");
+                      (said.empty() ? "" : ": " + said) + "); nothing was written");
     }
+    if (!said.empty()) throw ToolError("ffmpeg reported an error (" + said + "); nothing was written");
   }
 
  private:
@@ -164,13 +196,51 @@ class EncoderProcess {
     return status;
   }
 
+  // ffmpeg's error output, one line (its first), cut to a readable length.
+  std::string what_ffmpeg_said() const {
+    if (!errors_.is_open()) return {};
+    std::string text(kErrorTextBytes, '\0');
+    const ssize_t got = pread(errors_.get(), text.data(), text.size(), 0);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    text.erase(0, std::min(text.size(), text.find_first_not_of(" \t\r\n")));
+    text = text.substr(0, text.find_first_of("\r\n"));
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+
   StopSignals& stop_;
+  FileDescriptor errors_;
   pid_t pid_ = 0;
   FileDescriptor input_;
   FileDescriptor exited_;
 };
 
+// ffmpeg reads the written video back, packet by packet without decoding: a
+// file cut short (a full disk at the trailer) does not demux whole.
+void check_video_reads_back(const std::filesystem::path& video, StopSignals& stop) {
+  EncoderProcess reader({kEncoderProgram, "-hide_banner", "-loglevel", "error", "-nostdin", "-i", video.string(),
+                         "-map", "0", "-c", "copy", "-f", "null", "-"},
+                        stop);
+  try {
+    reader.finish();
+  } catch (const ToolError& error) {
+    throw_if_stopped(stop);
+    throw ToolError(std::string("the video does not read back whole: ") + error.what());
+  }
+}
+
 }  // namespace
+
+std::size_t video_frame_count(std::size_t retraces, std::optional<int> fps) {
+  if (!fps) return retraces;
+  const auto numerator = static_cast<std::int64_t>(retraces) * kFrameRateDenominator * *fps;
+  return static_cast<std::size_t>((numerator + kFrameRateNumerator - 1) / kFrameRateNumerator);
+}
+
+std::size_t retrace_at_video_frame(std::size_t n, std::optional<int> fps) {
+  if (!fps) return n;
+  return static_cast<std::size_t>(static_cast<std::int64_t>(n) * kFrameRateNumerator / (kFrameRateDenominator * *fps));
+}
 
 std::optional<VideoFormat> video_format_for(const std::filesystem::path& path) {
   const std::string extension = lowercase_extension(path);
@@ -180,29 +250,33 @@ std::optional<VideoFormat> video_format_for(const std::filesystem::path& path) {
   return std::nullopt;
 }
 
-void write_video(const std::filesystem::path& path, VideoFormat format, const Recording& recording, int scale,
-                 bool keep_aspect, Overwrite overwrite) {
-  assert(scale % 2 == 0);
+RecordingSummary write_video(const std::filesystem::path& path, VideoFormat format, const Recording& recording,
+                             const VideoShape& shape, Overwrite overwrite) {
+  assert(shape.scale % 2 == 0);
   StopSignals stop;
   // SIGPIPE would end the tool when ffmpeg stops early; a failed write says so instead.
   const ScopedSignalDisposition broken_pipe_is_an_error(SIGPIPE, SIG_IGN);
   AtomicFile file(path, overwrite);
-  const FrameLayout layout(scale, false);
-  EncoderProcess encoder(encoder_arguments(format, layout.size(), keep_aspect, file.temporary_path()), stop);
-  ProgressBar progress("writing " + path.filename().string(), recording.frames.size());
+  const FrameLayout layout(shape.scale, shape.keep_aspect);
+  EncoderProcess encoder(encoder_arguments(format, layout.size(), shape.fps, file.temporary_path()), stop);
+  const std::size_t count = video_frame_count(recording.frames.size(), shape.fps);
+  ProgressBar progress("writing " + path.filename().string(), count);
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(layout.size().width) *
                                 static_cast<std::size_t>(layout.size().height) * 3);
   const Frame* scaled = nullptr;
   try {
-    for (std::size_t i = 0; i < recording.frames.size(); ++i) {
-      throw_if_stopped(stop);
-      const Frame* frame = recording.frames[i].get();
-      if (frame != scaled) layout.scale_rgb(*frame, rgb);
-      scaled = frame;
-      encoder.write(rgb);
-      progress.update(i + 1);
-    }
-    encoder.finish();
+    // ffmpeg's messages name the file it writes: the video's name, not the temporary's.
+    file.write_by_name([&](const std::filesystem::path&) {
+      for (std::size_t i = 0; i < count; ++i) {
+        throw_if_stopped(stop);
+        const Frame* frame = recording.frames[retrace_at_video_frame(i, shape.fps)].get();
+        if (frame != scaled) layout.scale_rgb(*frame, rgb);
+        scaled = frame;
+        encoder.write(rgb);
+        progress.update(i + 1);
+      }
+      encoder.finish();
+    });
   } catch (const ToolError&) {
     // Ctrl-C reaches ffmpeg too, which then stops: say what really happened.
     throw_if_stopped(stop);
@@ -212,8 +286,11 @@ void write_video(const std::filesystem::path& path, VideoFormat format, const Re
   if (stat(file.temporary_path().c_str(), &written) != 0 || written.st_size == 0) {
     throw ToolError("ffmpeg ended without writing the video; nothing was written");
   }
+  file.write_by_name(
+      [&stop](const std::filesystem::path& written_video) { check_video_reads_back(written_video, stop); });
   throw_if_stopped(stop);
   file.commit();
+  return {static_cast<std::uint64_t>(written.st_size), count};
 }
 
 }  // namespace relief::tool

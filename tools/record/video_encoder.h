@@ -1,12 +1,13 @@
 // The recording as a video: raw RGB frames piped to ffmpeg, which runs with
-// an argument vector (no shell) at exactly 125875/1796 frames per second.
-// Frames are scaled by an even whole number with nearest-neighbour, so every
-// 2 x 2 block that 4:2:0 chroma shares is one source pixel; the 4:3 shape is
-// stored as the stream's sample aspect ratio (5:6) rather than by resampling
-// rows, so nothing is smeared.
+// an argument vector (no shell), at exactly 125875/1796 frames per second or
+// at a common rate that sharing sites take. Frames are scaled as the GIF's
+// are, to square pixels in the screen's 4:3 shape (320 x 240 per scale step)
+// unless the shape is not kept; the scale is even, so every 2 x 2 block that
+// 4:2:0 chroma shares lies within one source column.
 #pragma once
 
 #include <filesystem>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -21,10 +22,20 @@ enum class VideoFormat { Mp4, WebM, Matroska };
 // The format that a file name's extension asks for (".mp4", ".webm", ".mkv").
 std::optional<VideoFormat> video_format_for(const std::filesystem::path& path);
 
+struct VideoShape {
+  int scale = 2;  // even
+  bool keep_aspect = true;
+  std::optional<int> fps;  // nothing: the true rate, one video frame per retrace
+};
+
+// How many frames a video of `retraces` retraces has at `fps`: enough to last as long.
+std::size_t video_frame_count(std::size_t retraces, std::optional<int> fps);
+// The retrace on screen at the moment video frame `n` (from 0) starts.
+std::size_t retrace_at_video_frame(std::size_t n, std::optional<int> fps);
+
 // Starts ffmpeg, feeds it every frame and waits for it; writes through a
-// temporary file. `scale` must be even. Throws ToolError, also when ffmpeg is
-// missing or fails.
-void write_video(const std::filesystem::path& path, VideoFormat format, const Recording& recording, int scale,
-                 bool keep_aspect, Overwrite overwrite = Overwrite::Refuse);
+// temporary file. Throws ToolError, also when ffmpeg is missing or fails.
+RecordingSummary write_video(const std::filesystem::path& path, VideoFormat format, const Recording& recording,
+                             const VideoShape& shape, Overwrite overwrite = Overwrite::Refuse);
 
 }  // namespace relief::tool

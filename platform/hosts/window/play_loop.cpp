@@ -34,10 +34,14 @@ bool is_fullscreen_toggle(const SDL_Keysym& key) {
   return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT) != 0);
 }
 
+bool is_stop_key(const SDL_Keysym& key) {
+  return key.sym == SDLK_ESCAPE || (key.sym == SDLK_q && (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0);
+}
+
 // What the user asked for through the window.
 enum class Request { None, Stop };
 
-Request handle_events(DisplayWindow& window, WindowKeys& keys) {
+Request handle_events(DisplayWindow& window, WindowKeys& keys, bool stop_keys) {
   Request request = Request::None;
   bool refresh = false;
   SDL_Event event;
@@ -51,6 +55,8 @@ Request handle_events(DisplayWindow& window, WindowKeys& keys) {
     } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
       if (is_fullscreen_toggle(event.key.keysym)) {
         window.toggle_fullscreen();
+      } else if (stop_keys && is_stop_key(event.key.keysym)) {
+        request = Request::Stop;
       } else if (!is_modifier(event.key.keysym.scancode)) {
         keys.press();
       }
@@ -69,8 +75,8 @@ struct RunOutcome {
 // that blocks keeps to that by itself), looking at the window's events at
 // least every event interval, until the run ends.
 RunOutcome play_once(const PcProgram& program, const PcConfig& config, DisplayWindow& window, StopSignals& signals,
-                     WindowRunObserver* observer) {
-  WindowRunHost run(program, config, window.shows_pictures(), observer);
+                     const WindowOptions& options) {
+  WindowRunHost run(program, config, window.shows_pictures(), options.observer);
   const Clock::duration period = window.refresh_period() - kPresentSlack;
   const Clock::duration event_interval = window.shows_pictures() ? kEventInterval : kUnseenEventInterval;
   bool stopped = false;
@@ -79,7 +85,7 @@ RunOutcome play_once(const PcProgram& program, const PcConfig& config, DisplayWi
   bool waiting_to_be_shown = false;
   Clock::time_point next_present = Clock::now();
   for (;;) {
-    const bool stop_asked = handle_events(window, run.keys()) == Request::Stop;
+    const bool stop_asked = handle_events(window, run.keys(), options.stop_keys) == Request::Stop;
     if ((stop_asked || signals.requested()) && !stopped) {
       stopped = true;
       run.stop();
@@ -103,7 +109,7 @@ int play_in_window(const PcProgram& program, const PcConfig& config, const Windo
                    const SdlVideo& video, StopSignals& signals) {
   DisplayWindow window(options, video.shows_pictures());
   for (;;) {
-    const RunOutcome outcome = play_once(program, config, window, signals, options.observer);
+    const RunOutcome outcome = play_once(program, config, window, signals, options);
     if (!options.loop || outcome.stopped || outcome.exit_code != 0) return outcome.exit_code;
   }
 }

@@ -41,6 +41,8 @@ struct WindowOptions {
   // Play the program again and again, until the window is closed or a run fails.
   bool loop = false;
   WindowRunObserver* observer = nullptr;
+  // Esc and q end the run, as closing the window does (the intro itself reads no keys).
+  bool stop_keys = false;
   // Says a line to the user (on standard error): why the window is smaller
   // than asked, or that there is no display.
   std::function<void(const std::string&)> tell_user = [](const std::string&) {};

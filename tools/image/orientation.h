@@ -1,0 +1,27 @@
+// The EXIF orientation tag: how a camera says which way up its picture is.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "tools/image/picture.h"
+
+namespace relief::tool {
+
+// 1 upright, 2 mirrored, 3 upside down, 4 mirrored upside down, 5 to 8 the
+// same four turned a quarter: 6 wants a quarter turn clockwise, 8 one
+// anticlockwise.
+using Orientation = int;
+inline constexpr Orientation kUpright = 1;
+
+// From an EXIF block as JPEG's APP1 holds it ("Exif\0\0" and a TIFF
+// structure); kUpright when there is no valid tag.
+Orientation exif_orientation(std::span<const std::uint8_t> exif);
+
+// Whether the orientation swaps the picture's width and height.
+constexpr bool turns_a_quarter(Orientation orientation) { return orientation >= 5 && orientation <= 8; }
+
+// The picture made upright (pixels and alpha); says so in its steps.
+void make_upright(Picture& picture, Orientation orientation);
+
+}  // namespace relief::tool
