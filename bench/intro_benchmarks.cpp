@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "bench/plain_array_intro.h"
-#include "intro/call_sites.h"
-#include "intro/image_buffer.h"
 #include "intro/phases.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/interfaces/forwarding_run_time.h"
+#include "tests/support/sweep_set_up.h"
 
 namespace relief {
 namespace {
@@ -50,7 +49,7 @@ class PassThrough final : public ForwardingRunTime {
 
 enum class Route { Direct, PassThrough };
 
-// Sets the intro up as far as `phase` needs, then times `phase` alone.
+// Sets the intro up to its sweep, then times `phase` alone.
 template <typename Phase>
 void time_phase(benchmark::State& bench, Phase phase, Route route = Route::Direct) {
   const FileDescriptor folder = sample_folder();
@@ -61,12 +60,7 @@ void time_phase(benchmark::State& bench, Phase phase, Route route = Route::Direc
     PassThrough pass_through(inner);
     RunTimeServices& run_time = route == Route::PassThrough ? pass_through : inner;
     IntroState state(run_time, ports);
-    state.imageBuffer =
-        run_time.allocateArray(call_site::kAllocateImageBuffer, 0, kImageBufferUpperBound, kImageBufferElementSize);
-    run_time.setScreenMode(call_site::kSwitchToGraphics, kGraphicsMode);
-    loadPalette(state);
-    loadImage(state);
-    buildLightTable(state);
+    test::set_up_to_the_sweep(state);
     for (auto _ : bench) phase(state);
   });
 }

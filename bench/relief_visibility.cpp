@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli/tool_support.h"
 #include "tools/image/picture_reader.h"
 #include "tools/image/png_writer.h"
-#include "tools/output/atomic_file.h"
 #include "tools/logo/brightness.h"
 #include "tools/logo/convert_logo.h"
+#include "tools/output/atomic_file.h"
 #include "tools/record/intro_capture.h"
-#include "tools/sample_gallery.h"
-#include "tools/tool_support.h"
+#include "tools/samples/sample_gallery.h"
 
 namespace relief {
 namespace {
@@ -48,7 +48,7 @@ Recording converted_run(const std::filesystem::path& picture, Relief relief, con
   options.image = picture;
   options.out_dir = folder;
   options.relief = relief;
-  options.force = true;
+  options.overwrite = Overwrite::Replace;
   const ConvertReport report = convert_logo(options);
   std::printf("  %-6s -> %s, width %g\n", std::string(relief_name(relief)).c_str(),
               std::string(relief_name(report.relief.relief)).c_str(), report.relief.width);
@@ -70,7 +70,7 @@ Recording flat_run(const std::filesystem::path& folder) {
   options.out_dir = folder;
   options.fit = Fit::Stretch;
   options.relief = Relief::None;
-  options.force = true;
+  options.overwrite = Overwrite::Replace;
   convert_logo(options);
   return record_intro({folder.string(), "", std::nullopt});
 }
@@ -123,7 +123,7 @@ int run(int argc, char** argv) {
   plain.image = picture;
   plain.out_dir = folder;
   plain.relief = Relief::None;
-  plain.force = true;
+  plain.overwrite = Overwrite::Replace;
   convert_logo(plain);
   std::vector<bool> bright(kScreenBytes);
   {

@@ -24,24 +24,26 @@ frames_equal() {
   if awk '$1 == "retrace" { print $2, $5, $6 }' "$1" | cmp -s - "$out/trace"; then echo 1; else echo 0; fi
 }
 
-# One run: the probe's "name value" lines, appended to $out/NAME.txt.
+# One run of NAME: the probe with "$@" as its command line, its "name value"
+# lines appended to $out/NAME.txt. The previous run's log is removed first, so
+# that every run writes its own and none can pass another's off as its own; a
+# run that fails stops the script rather than enter the medians.
 measure() {
   local name=$1
   shift
-  "$probe" "$out/$name.log" "$@" >>"$out/$name.txt"
-  echo "frames_equal_trace $(frames_equal "$out/$name.log")" >>"$out/$name.txt"
-}
-# The same on an X server of its own, started before the probe's clock.
-measure_on_xvfb() {
-  local name=$1
-  shift
-  scripts/with-xvfb.sh "$probe" "$out/$name.log" "$@" >>"$out/$name.txt"
+  rm -f "$out/$name.log"
+  "$@" >"$out/$name.run"
+  cat "$out/$name.run" >>"$out/$name.txt"
+  local code
+  code=$(awk '$1 == "exit_code" { print $2 }' "$out/$name.run")
+  [ "$code" = 0 ] || { echo "window_timing.sh: a run of '$name' failed (exit code $code)" >&2; exit 1; }
   [ "$name" = bare ] || echo "frames_equal_trace $(frames_equal "$out/$name.log")" >>"$out/$name.txt"
 }
+# The Xvfb runs each on an X server of their own, started before the probe's clock.
 for _ in $(seq "$runs"); do
-  measure_on_xvfb xvfb "$tool" play --dir assets --timing-log "$out/xvfb.log"
-  measure_on_xvfb bare "$bare" 960 720 "$out/bare.log"
-  SDL_VIDEODRIVER=dummy measure dummy "$tool" play --dir assets --timing-log "$out/dummy.log"
+  measure xvfb scripts/with-xvfb.sh "$probe" "$out/xvfb.log" "$tool" play --dir assets --timing-log "$out/xvfb.log"
+  measure bare scripts/with-xvfb.sh "$probe" "$out/bare.log" "$bare" 960 720 "$out/bare.log"
+  SDL_VIDEODRIVER=dummy measure dummy "$probe" "$out/dummy.log" "$tool" play --dir assets --timing-log "$out/dummy.log"
 done
 
 # The median of one figure over the runs.

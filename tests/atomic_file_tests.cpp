@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "tests/support/temp_dir.h"
+#include "tools/cli/tool_support.h"
 #include "tools/output/atomic_file.h"
-#include "tools/tool_support.h"
 
 namespace relief::tool {
 namespace {
@@ -122,6 +122,33 @@ TEST(AtomicFolder, AFileInTheWayIsNeverReplacedAndAKilledRunsStagingIsCleared) {
     site.commit();
   }
   EXPECT_EQ(folder.entries(), (std::vector<std::string>{"other", "site"}));
+}
+
+TEST(LogoFiles, AFailureWhileWritingLeavesNoFileBehind) {
+  test::TempDir folder;
+  const std::vector<std::uint8_t> bytes(10, 7);
+  // The second file cannot be staged: the first one's temporary goes too.
+  const FileToWrite unstageable[] = {{"logo.bin", bytes}, {"no-such-folder/logo.pal", bytes}};
+  EXPECT_THROW(write_files_atomically(folder.path(), unstageable, Overwrite::Refuse), ToolError);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+
+  // The second rename fails, a folder being in the way: the first file, new, is taken back out.
+  std::filesystem::create_directories(folder / "logo.pal" / "inside");
+  const FileToWrite blocked[] = {{"logo.bin", bytes}, {"logo.pal", bytes}};
+  EXPECT_THROW(write_files_atomically(folder.path(), blocked, Overwrite::Replace), ToolError);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{"logo.pal"});
+
+  // A file that was replaced cannot come back: the message says so.
+  folder.write("logo.bin", std::vector<std::uint8_t>{1});
+  try {
+    write_files_atomically(folder.path(), blocked, Overwrite::Replace);
+    ADD_FAILURE() << "wrote over a folder";
+  } catch (const ToolError& error) {
+    EXPECT_NE(std::string(error.what()).find("(already replaced: '" + (folder / "logo.bin").string() + "')"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"logo.bin", "logo.pal"})) << "no temporary left";
 }
 
 }  // namespace

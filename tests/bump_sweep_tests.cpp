@@ -4,8 +4,8 @@
 #include <cmath>
 #include <random>
 
-#include "intro/call_sites.h"
 #include "tests/support/fakes.h"
+#include "tests/support/sweep_set_up.h"
 #include "tests/support/test_pc.h"
 
 namespace relief {
@@ -48,11 +48,8 @@ SweepRun sweep(const std::vector<std::uint8_t>& picture, std::int16_t rating) {
     LightWatcher ports(real_ports);
     IntroState state(run_time, ports);
     ports.state = &state;
-    state.imageBuffer = run_time.allocateArray(call_site::kAllocateImageBuffer, 0, 32200, 2);
-    run_time.setScreenMode(call_site::kSwitchToGraphics, kGraphicsMode);
-    loadImage(state);
+    test::set_up_to_the_sweep(state);
     state.speedRating = rating;
-    buildLightTable(state);
     runBumpSweep(state);
     run.path = ports.path;
     run.video_stores = run_time.video_stores();

@@ -1,7 +1,7 @@
 // relief-tool's command line as a user meets it: usage errors say what was
 // wrong and where to look, exit 2 and write nothing; the names a user is
 // likely to type are accepted; the closest command or option is suggested.
-#include "tools/command_line.h"
+#include "tools/cli/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,14 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/sample_folder.h"
 #include "tests/support/temp_dir.h"
 
 namespace relief {
 namespace {
 
-const std::string kSampleDir = std::string(RELIEF_SOURCE_DIR) + "/assets";
-const std::string kSamplePicture = kSampleDir + "/sample-source.png";
-
-constexpr auto tool = test::run_tool;
+using test::kSampleDir;
+const std::string kSamplePicture = (kSampleDir / "sample-source.png").string();
 
 TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
   struct Case {
@@ -27,11 +26,13 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
     std::string message;  // the whole of standard error
   };
   const std::vector<Case> cases = {
-      {{}, "relief-tool: name a command: trace, play, record, screenshot, storyboard, convert, preview, info, "
-           "web, machines\nsee relief-tool --help\n"},
+      {{},
+       "relief-tool: name a command: trace, play, record, screenshot, storyboard, convert, preview, info, "
+       "web, machines\nsee relief-tool --help\n"},
       {{"tarce"}, "relief-tool: unknown command 'tarce'; did you mean 'trace'?\nsee relief-tool --help\n"},
-      {{"recrod", "--out", "x.gif"}, "relief-tool: unknown command 'recrod'; did you mean 'record'?\n"
-                                     "see relief-tool --help\n"},
+      {{"recrod", "--out", "x.gif"},
+       "relief-tool: unknown command 'recrod'; did you mean 'record'?\n"
+       "see relief-tool --help\n"},
       {{"paint"}, "relief-tool: unknown command 'paint'\nsee relief-tool --help\n"},
       {{"screenshot", "--at", "0", "--out", "x.png"},
        "relief-tool: --at: must be a whole number, 1 or more, not '0'\nsee relief-tool screenshot --help\n"},
@@ -58,8 +59,9 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
        "486dx2-66, pentium100, or a number of video-memory stores per second\nsee relief-tool play --help\n"},
       {{"record", "--outt", "x.gif"},
        "relief-tool: unknown option '--outt' for 'record'; did you mean '--out'?\nsee relief-tool record --help\n"},
-      {{"info", "--dri", "."}, "relief-tool: unknown option '--dri' for 'info'; did you mean '--dir'?\n"
-                               "see relief-tool info --help\n"},
+      {{"info", "--dri", "."},
+       "relief-tool: unknown option '--dri' for 'info'; did you mean '--dir'?\n"
+       "see relief-tool info --help\n"},
       {{"info", "stray"}, "relief-tool: unexpected argument 'stray'\nsee relief-tool info --help\n"},
       {{"record"}, "relief-tool: --out is required\nsee relief-tool record --help\n"},
       {{"convert", "x.png", "--mode", "colr"},
@@ -68,7 +70,8 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
       {{"record", "--out", "x.MP4", "--scale", "3"},
        "relief-tool: video needs an even --scale (2, 4, 6 or 8)\nsee relief-tool record --help\n"},
       {{"record", "--out", "intro.bmp"},
-       "relief-tool: cannot tell the format of 'intro.bmp': use .gif, .webp, .png with a frame number (frames/%04d.png), "
+       "relief-tool: cannot tell the format of 'intro.bmp': use .gif, .webp, .png with a frame number "
+       "(frames/%04d.png), "
        ".mp4, .webm or .mkv\nsee relief-tool record --help\n"},
       {{"preview", "--out", "preview.jpg"},
        "relief-tool: 'preview.jpg' is not a .png file name\nsee relief-tool preview --help\n"},
@@ -78,7 +81,8 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
       {{"--hlep=all"}, "relief-tool: unknown option '--hlep'; did you mean '--help'?\nsee relief-tool --help\n"},
       {{"--colour"}, "relief-tool: unknown option '--colour'\nsee relief-tool --help\n"},
       {{"help", "plya"}, "relief-tool: unknown command 'plya'; did you mean 'play'?\nsee relief-tool --help\n"},
-      {{"help", "play", "record"}, "relief-tool: help takes at most one command, not 'record'\nsee relief-tool --help\n"},
+      {{"help", "play", "record"},
+       "relief-tool: help takes at most one command, not 'record'\nsee relief-tool --help\n"},
       {{"convert", kSamplePicture, "--relief-width", "0"},
        "relief-tool: --relief-width must be 0.5 to 24 pixels, not 0\nsee relief-tool convert --help\n"},
       {{"convert", kSamplePicture, "--relief", "none", "--relief-width", "3"},
@@ -88,7 +92,7 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
   };
   for (const Case& c : cases) {
     test::TempDir folder;
-    const test::ChildResult result = tool(c.arguments, folder.path());
+    const test::ChildResult result = test::run_tool(c.arguments, folder.path());
     EXPECT_EQ(result.exit_code, tool::kUsageErrorExit) << c.message;
     EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(result.out, "");
@@ -97,25 +101,25 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
 }
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutputAndExitZero) {
-  const test::ChildResult version = tool({"--version"}, kSampleDir);
+  const test::ChildResult version = test::run_tool({"--version"}, kSampleDir);
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_TRUE(version.out.starts_with("relief-tool ")) << version.out;
-  const test::ChildResult help = tool({"--help"}, kSampleDir);
+  const test::ChildResult help = test::run_tool({"--help"}, kSampleDir);
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("Exit codes: 0 success, 1 failure (with a message), 2 usage error, 255"), std::string::npos);
-  const test::ChildResult record_help = tool({"record", "--help"}, kSampleDir);
+  const test::ChildResult record_help = test::run_tool({"record", "--help"}, kSampleDir);
   EXPECT_NE(record_help.out.find("486dx2-66"), std::string::npos) << "--help names the machines";
 }
 
 TEST(CommandLine, HelpCommandIsTheHelpOptionAndEveryCommandEndsWithExamples) {
-  EXPECT_EQ(tool({"help"}, kSampleDir).out, tool({"--help"}, kSampleDir).out);
-  const test::ChildResult top = tool({"--help"}, kSampleDir);
+  EXPECT_EQ(test::run_tool({"help"}, kSampleDir).out, test::run_tool({"--help"}, kSampleDir).out);
+  const test::ChildResult top = test::run_tool({"--help"}, kSampleDir);
   EXPECT_NE(top.out.find("Samples: "), std::string::npos) << "--help says where the samples are";
-  for (const char* command : {"trace", "play", "record", "screenshot", "storyboard", "convert", "preview", "info",
-                              "web", "machines"}) {
-    const test::ChildResult help = tool({"help", command}, kSampleDir);
+  for (const char* command :
+       {"trace", "play", "record", "screenshot", "storyboard", "convert", "preview", "info", "web", "machines"}) {
+    const test::ChildResult help = test::run_tool({"help", command}, kSampleDir);
     EXPECT_EQ(help.exit_code, 0) << command;
-    EXPECT_EQ(help.out, tool({command, "--help"}, kSampleDir).out) << command;
+    EXPECT_EQ(help.out, test::run_tool({command, "--help"}, kSampleDir).out) << command;
     const std::size_t examples = help.out.rfind("\nExamples:\n  relief-tool " + std::string(command));
     EXPECT_NE(examples, std::string::npos) << command << " --help ends with examples:\n" << help.out;
     EXPECT_EQ(help.out.find("TEXT"), std::string::npos) << command << ": folders are DIR, files FILE";
@@ -133,8 +137,8 @@ TEST(CommandLine, TheIntrosReportExits255WithOneLineOfAdvice) {
     picture << "not a memory image";
   }
   const std::string dir = logo.path().string();
-  const std::string advice = "relief-tool: that is the intro's own error report: it could not use the logo in '" +
-                             dir + "'; 'relief-tool info --dir " + dir + "' says why\n";
+  const std::string advice = "relief-tool: that is the intro's own error report: it could not use the logo in '" + dir +
+                             "'; 'relief-tool info --dir " + dir + "' says why\n";
   const std::vector<std::vector<std::string>> commands = {
       {"trace", "--dir", dir},
       {"record", "--dir", dir, "--out", "intro.gif"},
@@ -144,7 +148,7 @@ TEST(CommandLine, TheIntrosReportExits255WithOneLineOfAdvice) {
   };
   for (const std::vector<std::string>& arguments : commands) {
     test::TempDir out;
-    const test::ChildResult result = tool(arguments, out.path());
+    const test::ChildResult result = test::run_tool(arguments, out.path());
     EXPECT_EQ(result.exit_code, tool::kIntroReportExit) << arguments[0] << ": " << result.err;
     EXPECT_NE((result.out + result.err).find("Bad file mode in module KARVEN"), std::string::npos) << arguments[0];
     EXPECT_TRUE(result.err.ends_with(advice)) << arguments[0] << ": " << result.err;
@@ -155,7 +159,7 @@ TEST(CommandLine, TheIntrosReportExits255WithOneLineOfAdvice) {
 
 TEST(CommandLine, PlayRefusesAFolderWithoutAPictureAndCreatesNothing) {
   test::TempDir empty;
-  const test::ChildResult result = tool({"play", "--dir", empty.path().string()}, empty.path());
+  const test::ChildResult result = test::run_tool({"play", "--dir", empty.path().string()}, empty.path());
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.err, "relief-tool: no \"logo.bin\" in '" + empty.path().string() +
                             "': nothing to play (relief-tool convert makes one from a picture); nothing was created\n");
@@ -163,11 +167,12 @@ TEST(CommandLine, PlayRefusesAFolderWithoutAPictureAndCreatesNothing) {
 }
 
 TEST(CommandLine, MachinesListsEveryModelThatMachineAccepts) {
-  const test::ChildResult result = tool({"machines"}, kSampleDir);
+  const test::ChildResult result = test::run_tool({"machines"}, kSampleDir);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   for (const char* model : {"386sx16", "386dx40", "486sx25", "486dx33", "486dx2-66", "pentium100"}) {
     EXPECT_NE(result.out.find(std::string("\n") + model + " "), std::string::npos) << model;
-    const test::ChildResult trace = tool({"trace", "--dir", kSampleDir, "--machine", model}, kSampleDir);
+    const test::ChildResult trace =
+        test::run_tool({"trace", "--dir", kSampleDir.string(), "--machine", model}, kSampleDir);
     EXPECT_EQ(trace.exit_code, 0) << model << trace.err;
   }
 }
@@ -175,18 +180,17 @@ TEST(CommandLine, MachinesListsEveryModelThatMachineAccepts) {
 TEST(CommandLine, NamesAreTakenAsUsersWriteThem) {
   test::TempDir out;
   const test::ChildResult upper_case =
-      tool({"record", "--dir", kSampleDir, "--out", (out / "INTRO.GIF").string()}, out.path());
+      test::run_tool({"record", "--dir", kSampleDir.string(), "--out", (out / "INTRO.GIF").string()}, out.path());
   EXPECT_EQ(upper_case.exit_code, 0) << upper_case.err;
-  const test::ChildResult shot =
-      tool({"screenshot", "--dir", kSampleDir, "--at", "9", "--out", (out / "Shot.Png").string()}, out.path());
+  const test::ChildResult shot = test::run_tool(
+      {"screenshot", "--dir", kSampleDir.string(), "--at", "9", "--out", (out / "Shot.Png").string()}, out.path());
   EXPECT_EQ(shot.exit_code, 0) << shot.err;
   EXPECT_EQ(out.entries(), (std::vector<std::string>{"INTRO.GIF", "Shot.Png"}));
 
   test::TempDir logo;
-  const test::ChildResult color =
-      tool({"convert", std::string(RELIEF_SOURCE_DIR) + "/assets/sample-source.png", "--mode", "color", "--out-dir",
-            logo.path().string()},
-           logo.path());
+  const test::ChildResult color = test::run_tool(
+      {"convert", (kSampleDir / "sample-source.png").string(), "--mode", "color", "--out-dir", logo.path().string()},
+      logo.path());
   EXPECT_EQ(color.exit_code, 0) << color.err;
   EXPECT_NE(color.out.find("(colour palette)"), std::string::npos) << color.out;
 }

@@ -15,14 +15,13 @@
 #include "tests/support/child_process.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/test_pc.h"
+#include "tools/cli/tool_support.h"
 #include "tools/logo/brightness.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/logo/palette_climb.h"
 #include "tools/logo/ramp_palette.h"
-#include "tools/logo_files.h"
 #include "tools/output/atomic_file.h"
-#include "tools/sample_gallery.h"
-#include "tools/tool_support.h"
+#include "tools/samples/sample_gallery.h"
 
 namespace relief {
 namespace {
@@ -226,9 +225,8 @@ TEST(Convert, ALetterboxedPictureShowsBlackBarsAndItsMiddle) {
 }
 
 // relief-tool run as a user runs it, in `folder`.
-test::ChildResult run_tool(const test::TempDir& folder, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), RELIEF_TOOL_PATH);
-  return test::run_child(arguments, folder.path());
+test::ChildResult run_tool(const test::TempDir& folder, const std::vector<std::string>& arguments) {
+  return test::run_tool(arguments, folder.path());
 }
 
 class ConvertCommand : public ::testing::Test {
@@ -361,10 +359,12 @@ TEST_F(ConvertCommand, BadInputGivesAClearMessageAndLeavesNoFile) {
       {{"picture.png", "--out-dir", "out"}, "'out/logo.pal' exists already (use --force to replace it)"},
       {{"picture.png", "--mode", "colour", "--ramp", "black,white"}, "--ramp goes with --mode ramp only", 2},
       {{"picture.png", "--relief-width", "0"}, "--relief-width must be 0.5 to 24 pixels, not 0", 2},
-      {{"picture.png", "--relief", "bevel", "--relief-width", "30"}, "--relief-width must be 0.5 to 24 pixels, not 30",
+      {{"picture.png", "--relief", "bevel", "--relief-width", "30"},
+       "--relief-width must be 0.5 to 24 pixels, not 30",
        2},
       {{"picture.png", "--relief", "none", "--relief-width", "2"},
-       "--relief-width goes with --relief auto, bevel or soft only", 2},
+       "--relief-width goes with --relief auto, bevel or soft only",
+       2},
   };
   const std::vector<std::string> before = folder.entries();
   for (const Case& c : cases) {
@@ -394,33 +394,6 @@ TEST_F(ConvertCommand, UnknownChoicesAreRefusedByTheCommandLine) {
   }
   const test::ChildResult bad_ramp = run_tool(folder, {"convert", "picture.png", "--ramp", "black,#12"});
   EXPECT_EQ(bad_ramp.err.rfind("relief-tool: --ramp: ramp colour '#12' is not a colour", 0), 0u) << bad_ramp.err;
-}
-
-TEST(LogoFiles, AFailureWhileWritingLeavesNoFileBehind) {
-  test::TempDir folder;
-  const std::vector<std::uint8_t> bytes(10, 7);
-  // The second file cannot be staged: the first one's temporary goes too.
-  const tool::FileToWrite unstageable[] = {{"logo.bin", bytes}, {"no-such-folder/logo.pal", bytes}};
-  EXPECT_THROW(tool::write_files_atomically(folder.path(), unstageable, tool::Overwrite::Refuse), tool::ToolError);
-  EXPECT_EQ(folder.entries(), std::vector<std::string>{});
-
-  // The second rename fails, a folder being in the way: the first file, new, is taken back out.
-  std::filesystem::create_directories(folder / "logo.pal" / "inside");
-  const tool::FileToWrite blocked[] = {{"logo.bin", bytes}, {"logo.pal", bytes}};
-  EXPECT_THROW(tool::write_files_atomically(folder.path(), blocked, tool::Overwrite::Replace), tool::ToolError);
-  EXPECT_EQ(folder.entries(), std::vector<std::string>{"logo.pal"});
-
-  // A file that was replaced cannot come back: the message says so.
-  folder.write("logo.bin", std::vector<std::uint8_t>{1});
-  try {
-    tool::write_files_atomically(folder.path(), blocked, tool::Overwrite::Replace);
-    ADD_FAILURE() << "wrote over a folder";
-  } catch (const tool::ToolError& error) {
-    EXPECT_NE(std::string(error.what()).find("(already replaced: '" + (folder / "logo.bin").string() + "')"),
-              std::string::npos)
-        << error.what();
-  }
-  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"logo.bin", "logo.pal"})) << "no temporary left";
 }
 
 // A 200 x 100 RGBA PNG, transparent but for a dark block with soft edges in its middle.

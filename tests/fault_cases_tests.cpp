@@ -21,31 +21,21 @@
 #include "platform/posix/file_descriptor.h"
 #include "platform/posix/signals.h"
 #include "tests/support/child_process.h"
+#include "tests/support/sample_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
-#include "tools/web_command.h"
+#include "tools/commands/web_command.h"
 
 namespace relief {
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::filesystem::path kSampleDir = std::filesystem::path(RELIEF_SOURCE_DIR) / "assets";
+using test::kSampleDir;
 constexpr auto kDeadline = 30s;
 
-// A folder with the sample pair (or only its picture).
-class LogoFolder : public test::TempDir {
- public:
-  explicit LogoFolder(bool with_palette = true) {
-    std::filesystem::copy_file(kSampleDir / "logo.bin", path() / "logo.bin");
-    if (with_palette) std::filesystem::copy_file(kSampleDir / "logo.pal", path() / "logo.pal");
-  }
-};
-
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::file_text;
+using test::SampleFolder;
 
 // Names, kinds, sizes, modification times and bytes of every entry.
 std::map<std::string, std::string> snapshot(const std::filesystem::path& folder) {
@@ -93,11 +83,10 @@ const std::filesystem::path& stand_in_page() {
 }
 
 test::ChildResult tool(const std::vector<std::string>& arguments, const std::filesystem::path& working_dir,
-                       test::ChildSetup setup = with_deadline()) {
-  std::vector<std::string> argv = {RELIEF_TOOL_PATH};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  if (arguments.at(0) == "web") argv.insert(argv.end(), {"--page", stand_in_page().string()});
-  return test::run_child(argv, working_dir, setup);
+                       const test::ChildSetup& setup = with_deadline()) {
+  std::vector<std::string> with_page = arguments;
+  if (arguments.at(0) == "web") with_page.insert(with_page.end(), {"--page", stand_in_page().string()});
+  return test::run_tool(with_page, working_dir, setup);
 }
 
 TEST(Faults, FifosDevicesAndLinksNeverBlockAndAreRefusedAsTheRunTimeRefusesThem) {
@@ -148,7 +137,7 @@ TEST(Faults, FifosDevicesAndLinksNeverBlockAndAreRefusedAsTheRunTimeRefusesThem)
        "stops with run-time error 75"},
   };
   for (const Case& c : cases) {
-    LogoFolder folder;
+    SampleFolder folder;
     std::filesystem::create_directory(folder / "elsewhere");
     c.make(folder.path());
     const test::ChildResult result = test::run_child(c.argv, folder.path(), on_dummy_driver());
@@ -161,12 +150,12 @@ TEST(Faults, FifosDevicesAndLinksNeverBlockAndAreRefusedAsTheRunTimeRefusesThem)
 }
 
 TEST(Faults, APaletteLinkedToAFileIsReadAndNeverChanged) {
-  LogoFolder folder;
+  SampleFolder folder;
   std::filesystem::rename(folder / "logo.pal", folder / "real.pal");
   std::filesystem::create_symlink("real.pal", folder / "logo.pal");
   const auto before = snapshot(folder.path());
   const test::ChildResult linked = tool({"trace"}, folder.path());
-  LogoFolder plain;
+  SampleFolder plain;
   const test::ChildResult direct = tool({"trace"}, plain.path());
   EXPECT_EQ(linked.exit_code, 0);
   EXPECT_EQ(linked.out, direct.out);
@@ -174,7 +163,7 @@ TEST(Faults, APaletteLinkedToAFileIsReadAndNeverChanged) {
 }
 
 TEST(Faults, OnlyTheIntroCreatesAMissingPaletteAndOnlyAsANewFile) {
-  LogoFolder folder(false);
+  SampleFolder folder({"logo.bin"});
   test::ChildSetup setup = on_dummy_driver();
   // Once the palette is there the rest of the run is of no interest: SIGTERM ends it cleanly.
   setup.while_running = [&folder](pid_t pid) {
@@ -189,7 +178,8 @@ TEST(Faults, OnlyTheIntroCreatesAMissingPaletteAndOnlyAsANewFile) {
 
 // `argv` as a user who passes no permission check by being root: root runs it as nobody.
 std::vector<std::string> as_a_user(std::vector<std::string> argv) {
-  if (geteuid() == 0) argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+  if (geteuid() == 0)
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
   return argv;
 }
 
@@ -212,12 +202,14 @@ TEST(Faults, TraceInfoAndTheIntroAgreeOnEveryPairAndEveryPermission) {
       {"an unwritable folder without logo.bin", false, true, read_and_search, 53},
   };
   for (const Case& c : cases) {
-    LogoFolder folder(c.palette);
+    SampleFolder folder = c.palette ? SampleFolder() : SampleFolder({"logo.bin"});
     if (!c.picture) std::filesystem::remove(folder / "logo.bin");
     std::filesystem::permissions(folder.path(), c.folder);
     const std::string dir = folder.path().string();
-    const test::ChildResult traced = test::run_child(as_a_user({RELIEF_TOOL_PATH, "trace", "--dir", dir}), "/", with_deadline());
-    const test::ChildResult told = test::run_child(as_a_user({RELIEF_TOOL_PATH, "info", "--dir", dir}), "/", with_deadline());
+    const test::ChildResult traced =
+        test::run_child(as_a_user({RELIEF_TOOL_PATH, "trace", "--dir", dir}), "/", with_deadline());
+    const test::ChildResult told =
+        test::run_child(as_a_user({RELIEF_TOOL_PATH, "info", "--dir", dir}), "/", with_deadline());
     // The intro runs in its folder: cd there first, as a user can without read permission.
     const test::ChildResult intro = test::run_child(
         as_a_user({"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", dir, RELIEF_PATH}), "/", on_dummy_driver());
@@ -252,7 +244,7 @@ TEST(Faults, ReadOnlyCommandsLeaveTheLogoFolderByteForByte) {
   };
   for (const bool with_palette : {true, false}) {
     for (const auto& command : commands) {
-      LogoFolder logo(with_palette);
+      const SampleFolder logo = with_palette ? SampleFolder() : SampleFolder({"logo.bin"});
       test::TempDir out;
       std::vector<std::string> arguments;
       for (const std::string& argument : command) {
@@ -386,7 +378,8 @@ TEST(Faults, ConcurrentWritersOfOneOutputEndWithOneWholeOutputOfOneOfThem) {
   std::filesystem::create_directories(logos / "b");
   for (const char* name : {"logo.bin", "logo.pal"}) std::filesystem::copy_file(kSampleDir / name, logos / "a" / name);
   const std::string colour = (kSampleDir / "sample-source.png").string();
-  ASSERT_EQ(tool({"convert", colour, "--mode", "colour", "--out-dir", (logos / "b").string()}, logos.path()).exit_code, 0);
+  ASSERT_EQ(tool({"convert", colour, "--mode", "colour", "--out-dir", (logos / "b").string()}, logos.path()).exit_code,
+            0);
   struct Case {
     const char* what;
     std::vector<std::string> first;
@@ -396,11 +389,17 @@ TEST(Faults, ConcurrentWritersOfOneOutputEndWithOneWholeOutputOfOneOfThem) {
   const std::string a = (logos / "a").string();
   const std::string b = (logos / "b").string();
   const std::vector<Case> cases = {
-      {"frames", {"record", "--dir", a, "--out", "OUT/fr/%04d.png"},
-       {"record", "--dir", a, "--machine", "386sx16", "--out", "OUT/fr/%04d.png"}, "fr"},
-      {"a GIF", {"record", "--dir", a, "--out", "OUT/intro.gif"}, {"record", "--dir", b, "--out", "OUT/intro.gif"},
+      {"frames",
+       {"record", "--dir", a, "--out", "OUT/fr/%04d.png"},
+       {"record", "--dir", a, "--machine", "386sx16", "--out", "OUT/fr/%04d.png"},
+       "fr"},
+      {"a GIF",
+       {"record", "--dir", a, "--out", "OUT/intro.gif"},
+       {"record", "--dir", b, "--out", "OUT/intro.gif"},
        "intro.gif"},
-      {"the pair", {"convert", colour, "--out-dir", "OUT"}, {"convert", colour, "--mode", "colour", "--out-dir", "OUT"},
+      {"the pair",
+       {"convert", colour, "--out-dir", "OUT"},
+       {"convert", colour, "--mode", "colour", "--out-dir", "OUT"},
        ""},
       {"a site", {"web", "--dir", a, "--out", "OUT/site"}, {"web", "--dir", b, "--out", "OUT/site"}, "site"},
   };
@@ -448,8 +447,11 @@ TEST(Faults, AStopAtAnyMomentOfConvertOrWebLeavesTheEarlierOutputOrTheNewOneWhol
     std::vector<std::string> newer;
   };
   const Case cases[] = {
-      {"convert", {"convert", picture, "--mode", "colour", "--out-dir", "OUT"}, {"convert", picture, "--out-dir", "OUT"}},
-      {"web", {"web", "--dir", colour.path().string(), "--out", "OUT/site"},
+      {"convert",
+       {"convert", picture, "--mode", "colour", "--out-dir", "OUT"},
+       {"convert", picture, "--out-dir", "OUT"}},
+      {"web",
+       {"web", "--dir", colour.path().string(), "--out", "OUT/site"},
        {"web", "--dir", kSampleDir.string(), "--out", "OUT/site"}},
   };
   const auto placed = [](std::vector<std::string> arguments, const std::filesystem::path& out) {
@@ -488,7 +490,7 @@ TEST(Faults, AStopAtAnyMomentOfConvertOrWebLeavesTheEarlierOutputOrTheNewOneWhol
       // A stop that comes after the new output is in place ends the run with it there, whole.
       EXPECT_TRUE(left == earlier_output || left == newer_output) << label << ": " << result.err;
       EXPECT_TRUE(result.signal == signal || (result.exit_code == 1 && result.err.find("interrupted; nothing was "
-                                                                                      "written") != std::string::npos))
+                                                                                       "written") != std::string::npos))
           << label << ": " << result.exit_code << " " << result.err;
     }
     EXPECT_GT(stopped, 0) << c.what << ": no stop came in time";
@@ -507,12 +509,12 @@ TEST(Faults, WebForcedReplacesOnlyOneOfItsSitesAndAPairItCanShip) {
   EXPECT_EQ(tree_contents(out.path()), before);
 
   // A pair the intro stops on, or one no page should ship, is refused before anything is written.
-  LogoFolder huge;
+  SampleFolder huge;
   std::filesystem::resize_file(huge / "logo.bin", 3'000'000'000);
-  LogoFolder palette_folder;
+  SampleFolder palette_folder;
   std::filesystem::remove(palette_folder / "logo.pal");
   std::filesystem::create_directory(palette_folder / "logo.pal");
-  for (const LogoFolder* logo : {&huge, &palette_folder}) {
+  for (const SampleFolder* logo : {&huge, &palette_folder}) {
     const test::ChildResult refused = tool({"web", "--dir", logo->path().string(), "--out", "site"}, out.path());
     EXPECT_EQ(refused.exit_code, 1);
     EXPECT_NE(refused.err.find(logo == &huge ? "no page should ship it" : "run-time error 75"), std::string::npos)
@@ -661,8 +663,8 @@ TEST(Faults, StandardOutputThatCannotBeWrittenIsAFailure) {
       const test::ChildResult result = tool(command, "/", setup);
       const std::string label = command[0] + " " + command.back() + (closed ? " >&-" : " >/dev/full");
       EXPECT_EQ(result.exit_code, 1) << label;
-      const std::string said = std::string("cannot write to standard output: ") +
-                               std::strerror(closed ? EBADF : ENOSPC);
+      const std::string said =
+          std::string("cannot write to standard output: ") + std::strerror(closed ? EBADF : ENOSPC);
       EXPECT_NE(result.err.find(said), std::string::npos) << label << ": " << result.err;
     }
   }
@@ -737,7 +739,7 @@ TEST(Faults, AnEncoderThatMisbehavesCannotHoldTheToolNorPassForSuccess) {
 }
 
 TEST(Faults, TheTerminalKeyWaitTakesAStopThatCameBeforeIt) {
-  LogoFolder folder;
+  SampleFolder folder;
   const FileDescriptor master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
   ASSERT_TRUE(master.is_open());
   ASSERT_EQ(grantpt(master.get()), 0);

@@ -7,15 +7,13 @@
 #include <sstream>
 
 #include "tests/support/fakes.h"
+#include "tests/support/sample_folder.h"
 #include "tests/support/test_pc.h"
 
 namespace relief {
 namespace {
 
-std::vector<std::uint8_t> sample_file(const std::string& name) {
-  std::ifstream in(std::string(RELIEF_SOURCE_DIR) + "/assets/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::sample_file;
 
 std::string trace_line(const test::RecordedFrame& frame) {
   char line[64];

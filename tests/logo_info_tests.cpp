@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "tests/support/child_process.h"
+#include "tests/support/sample_folder.h"
 #include "tests/support/test_pc.h"
 #include "tools/logo/logo_inspection.h"
 
@@ -177,8 +178,7 @@ TEST(LogoInfo, SaysWhatTheIntroWillDoWithEachKindOfFile) {
 }
 
 TEST(LogoInfo, DescribesTheSampleInAStableReport) {
-  const test::ChildResult run =
-      test::run_child({RELIEF_TOOL_PATH, "info", "--dir", std::string(RELIEF_SOURCE_DIR) + "/assets"}, "/");
+  const test::ChildResult run = test::run_tool({"info", "--dir", test::kSampleDir.string()}, "/");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(
@@ -204,10 +204,10 @@ TEST(LogoInfo, DescribesTheSampleInAStableReport) {
 
 TEST(LogoInfo, ExitsOneWhenTheIntroWouldStopAndNamesAMissingFolder) {
   test::TempDir folder;
-  test::ChildResult run = test::run_child({RELIEF_TOOL_PATH, "info"}, folder.path());
+  test::ChildResult run = test::run_tool({"info"}, folder.path());
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.out.find("File not found"), std::string::npos);
-  run = test::run_child({RELIEF_TOOL_PATH, "info", "--dir", "nowhere"}, folder.path());
+  run = test::run_tool({"info", "--dir", "nowhere"}, folder.path());
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, "relief-tool: cannot open folder 'nowhere': No such file or directory\n");
   EXPECT_EQ(folder.entries(), std::vector<std::string>{});

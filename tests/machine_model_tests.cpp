@@ -8,15 +8,16 @@
 #include "intro/phases.h"
 #include "intro/timeline.h"
 #include "platform/hosts/headless_host.h"
+#include "tests/support/sample_folder.h"
 #include "tests/support/test_pc.h"
-#include "tools/machine_option.h"
+#include "tools/cli/machine_option.h"
+#include "tools/cli/tool_support.h"
 #include "tools/record/intro_capture.h"
-#include "tools/tool_support.h"
 
 namespace relief::tool {
 namespace {
 
-const std::string kSampleDir = std::string(RELIEF_SOURCE_DIR) + "/assets";
+using test::kSampleDir;
 constexpr auto kSweepFrames = static_cast<std::size_t>(relief::kSweepFrames);
 constexpr auto kFadeSteps = static_cast<std::size_t>(relief::kFadeSteps);
 
@@ -27,7 +28,9 @@ Road road_for(std::int16_t rating) {
   return rating <= 33 ? Road::Unpaced : Road::Paced;
 }
 
-Recording run_on(const std::string& machine) { return record_intro(IntroRun{kSampleDir, machine, std::nullopt}); }
+Recording run_on(const std::string& machine) {
+  return record_intro(IntroRun{kSampleDir.string(), machine, std::nullopt});
+}
 
 const Recording& fast_machine() {
   static const Recording recording = run_on("");

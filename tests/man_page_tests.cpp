@@ -21,9 +21,7 @@ using Options = std::set<std::string>;
 const std::string kManDir = std::string(RELIEF_SOURCE_DIR) + "/docs/man";
 
 std::string help_of(const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv = {RELIEF_TOOL_PATH};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const test::ChildResult result = test::run_child(argv, RELIEF_SOURCE_DIR);
+  const test::ChildResult result = test::run_tool(arguments, RELIEF_SOURCE_DIR);
   EXPECT_EQ(result.exit_code, 0) << result.err;
   return result.out;
 }

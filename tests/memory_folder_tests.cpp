@@ -3,20 +3,15 @@
 // added empty.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "intro/phases.h"
 #include "platform/hosts/headless_host.h"
+#include "tests/support/sample_folder.h"
 #include "tests/support/test_pc.h"
 
 namespace relief {
 namespace {
 
-std::vector<std::uint8_t> sample(const std::string& name) {
-  std::ifstream in(std::string(RELIEF_SOURCE_DIR) + "/assets/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::sample_file;
 
 struct MemoryRun {
   int exit_code;
@@ -43,11 +38,11 @@ bool same_frames(const std::vector<test::RecordedFrame>& a, const std::vector<te
 }
 
 TEST(MemoryFolder, PlaysTheSampleAsItsFolderOnDiskDoes) {
-  MemoryFolder folder{{"logo.bin", sample("logo.bin")}, {"logo.pal", sample("logo.pal")}};
+  MemoryFolder folder{{"logo.bin", sample_file("logo.bin")}, {"logo.pal", sample_file("logo.pal")}};
   const MemoryRun from_memory = run_from(folder);
   test::TestPc on_disk;
-  on_disk.folder.write("logo.bin", sample("logo.bin"));
-  on_disk.folder.write("logo.pal", sample("logo.pal"));
+  on_disk.folder.write("logo.bin", sample_file("logo.bin"));
+  on_disk.folder.write("logo.pal", sample_file("logo.pal"));
   ASSERT_EQ(on_disk.run_intro(), 0);
   EXPECT_EQ(from_memory.exit_code, 0);
   EXPECT_EQ(from_memory.frames.size(), 412U);
@@ -56,7 +51,7 @@ TEST(MemoryFolder, PlaysTheSampleAsItsFolderOnDiskDoes) {
 }
 
 TEST(MemoryFolder, AMissingPaletteIsAddedEmptyAndPlaysBlack) {
-  MemoryFolder folder{{"logo.bin", sample("logo.bin")}};
+  MemoryFolder folder{{"logo.bin", sample_file("logo.bin")}};
   const MemoryRun run = run_from(folder);
   EXPECT_EQ(run.exit_code, 0);
   ASSERT_EQ(folder.count("logo.pal"), 1U);
@@ -80,7 +75,7 @@ TEST(MemoryFolder, BadPicturesEndInTheReport) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryFolder folder{{"logo.pal", sample("logo.pal")}};
+    MemoryFolder folder{{"logo.pal", sample_file("logo.pal")}};
     if (c.has_picture) folder["logo.bin"] = c.picture;
     const MemoryRun run = run_from(folder);
     EXPECT_EQ(run.exit_code, 255);

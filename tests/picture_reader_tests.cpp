@@ -7,9 +7,9 @@
 
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_dir.h"
+#include "tools/cli/tool_support.h"
 #include "tools/image/colour_path.h"
 #include "tools/image/picture_reader.h"
-#include "tools/tool_support.h"
 
 namespace relief {
 namespace {

@@ -7,14 +7,13 @@
 #include <fstream>
 
 #include "tests/support/child_process.h"
+#include "tests/support/sample_folder.h"
 #include "tests/support/temp_dir.h"
 
 namespace relief {
 namespace {
 
-const std::string kSampleDir = std::string(RELIEF_SOURCE_DIR) + "/assets";
-
-constexpr auto tool = test::run_tool;
+using test::kSampleDir;
 
 TEST(RecordCommand, WritesJustTheFileAndIsQuietWhenNotOnATerminal) {
   struct Case {
@@ -34,8 +33,8 @@ TEST(RecordCommand, WritesJustTheFileAndIsQuietWhenNotOnATerminal) {
   for (const Case& c : cases) {
     test::TempDir out;
     std::vector<std::string> arguments = c.arguments;
-    arguments.insert(arguments.end(), {"--dir", kSampleDir, "--out", (out / c.name).string()});
-    const test::ChildResult result = tool(arguments, out.path());
+    arguments.insert(arguments.end(), {"--dir", kSampleDir.string(), "--out", (out / c.name).string()});
+    const test::ChildResult result = test::run_tool(arguments, out.path());
     EXPECT_EQ(result.exit_code, 0) << c.name << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
@@ -83,30 +82,20 @@ TEST(RecordCommand, BadRequestsSayWhyAndLeaveNothing) {
       arguments.push_back(argument);
     }
     if (std::find(arguments.begin(), arguments.end(), "--dir") == arguments.end()) {
-      arguments.insert(arguments.end(), {"--dir", kSampleDir});
+      arguments.insert(arguments.end(), {"--dir", kSampleDir.string()});
     }
-    const test::ChildResult result = tool(arguments, out.path());
+    const test::ChildResult result = test::run_tool(arguments, out.path());
     EXPECT_NE(result.exit_code, 0) << c.message;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     EXPECT_EQ(out.entries(), std::vector<std::string>{"a-file"}) << c.message;
   }
 }
 
-TEST(RecordCommand, TraceTakesTheMachineOptionToo) {
-  // The 386SX-16 rates 4: no sweep, so the probe's frames and then the fade.
-  const test::ChildResult slow = tool({"trace", "--dir", kSampleDir, "--machine", "386sx16"}, kSampleDir);
-  EXPECT_EQ(slow.exit_code, 0) << slow.err;
-  EXPECT_EQ(std::count(slow.out.begin(), slow.out.end(), '\n'), 351);
-  const test::ChildResult bad = tool({"trace", "--dir", kSampleDir, "--machine", "vic20"}, kSampleDir);
-  EXPECT_NE(bad.exit_code, 0);
-  EXPECT_NE(bad.err.find("unknown machine 'vic20'"), std::string::npos) << bad.err;
-}
-
 TEST(RecordCommand, VideoWithoutFfmpegSaysSoAndLeavesNothing) {
   test::TempDir out;
   const test::ChildResult result =
       test::run_child({"/usr/bin/env", "PATH=" + (out / "no-programs-here").string(), RELIEF_TOOL_PATH, "record",
-                       "--dir", kSampleDir, "--out", (out / "intro.mp4").string()},
+                       "--dir", kSampleDir.string(), "--out", (out / "intro.mp4").string()},
                       out.path());
   EXPECT_NE(result.exit_code, 0);
   EXPECT_NE(result.err.find("needs 'ffmpeg', which is not on PATH"), std::string::npos) << result.err;
@@ -118,7 +107,7 @@ TEST(RecordCommand, ALogoTheIntroCannotLoadEndsInItsReport) {
   test::TempDir out;
   std::ofstream(logo / "logo.bin") << "not a memory image";
   const test::ChildResult result =
-      tool({"record", "--dir", logo.path().string(), "--out", (out / "intro.gif").string()}, out.path());
+      test::run_tool({"record", "--dir", logo.path().string(), "--out", (out / "intro.gif").string()}, out.path());
   EXPECT_NE(result.exit_code, 0);
   EXPECT_NE(result.err.find("in module KARVEN"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("run-time error report"), std::string::npos) << result.err;

@@ -28,7 +28,7 @@
 #include "tools/record/storyboard.h"
 #include "tools/record/video_encoder.h"
 #include "tools/record/webp_writer.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 namespace {

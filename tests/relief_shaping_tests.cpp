@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "tools/cli/tool_support.h"
 #include "tools/logo/relief_shaping.h"
-#include "tools/tool_support.h"
 
 namespace relief {
 namespace {

@@ -2,24 +2,20 @@
 // the code draws, and the first one is the sample in assets/.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 
+#include "tests/support/sample_folder.h"
 #include "tests/support/temp_dir.h"
+#include "tools/cli/tool_support.h"
 #include "tools/image/picture_reader.h"
-#include "tools/sample_gallery.h"
-#include "tools/tool_support.h"
+#include "tools/samples/sample_gallery.h"
 
 namespace relief {
 namespace {
 
-const std::filesystem::path kAssets = std::filesystem::path(RELIEF_SOURCE_DIR) / "assets";
-const std::filesystem::path kGallery = kAssets / "samples";
-
-std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::file_bytes;
+using test::kSampleDir;
+const std::filesystem::path kGallery = kSampleDir / "samples";
 
 TEST(SampleGallery, EveryCommittedSampleIsAFreshConversionOfItsDrawing) {
   std::set<std::string> committed;
@@ -40,7 +36,8 @@ TEST(SampleGallery, EveryCommittedSampleIsAFreshConversionOfItsDrawing) {
       ASSERT_EQ(source.pixels[i], tool::pack_rgb(g, g, g)) << "pixel " << i;
     }
     test::TempDir converted;
-    tool::convert_logo(tool::gallery_conversion(sample, folder / tool::kGallerySourceName, converted.path(), false));
+    tool::convert_logo(
+        tool::gallery_conversion(sample, folder / tool::kGallerySourceName, converted.path(), tool::Overwrite::Refuse));
     EXPECT_EQ(converted.read("logo.bin"), file_bytes(folder / "logo.bin"));
     EXPECT_EQ(converted.read("logo.pal"), file_bytes(folder / "logo.pal"));
   }
@@ -48,7 +45,7 @@ TEST(SampleGallery, EveryCommittedSampleIsAFreshConversionOfItsDrawing) {
 
 TEST(SampleGallery, ItsRELIEFIsTheSampleInAssets) {
   for (const char* name : {"logo.bin", "logo.pal"}) {
-    EXPECT_EQ(file_bytes(kGallery / "relief" / name), file_bytes(kAssets / name)) << name;
+    EXPECT_EQ(file_bytes(kGallery / "relief" / name), file_bytes(kSampleDir / name)) << name;
   }
 }
 
@@ -56,7 +53,7 @@ TEST(SampleGallery, TheGeneratorWritesEveryFolderOrNothing) {
   test::TempDir folder;
   std::filesystem::create_directory(folder / "emblem");
   folder.write("emblem/logo.pal", {});
-  EXPECT_THROW(tool::write_gallery(folder.path(), false), tool::ToolError);
+  EXPECT_THROW(tool::write_gallery(folder.path(), tool::Overwrite::Refuse), tool::ToolError);
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"emblem"});
   EXPECT_THROW(tool::gallery_sample("teapot"), tool::ToolError);
 }

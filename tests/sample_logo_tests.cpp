@@ -2,26 +2,21 @@
 // converter make today.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
+#include "tests/support/sample_folder.h"
 #include "tests/support/temp_dir.h"
+#include "tools/cli/tool_support.h"
 #include "tools/image/picture_reader.h"
 #include "tools/logo/convert_logo.h"
-#include "tools/sample_logo.h"
-#include "tools/tool_support.h"
+#include "tools/samples/sample_logo.h"
 
 namespace relief {
 namespace {
 
-const std::filesystem::path kAssets = std::filesystem::path(RELIEF_SOURCE_DIR) / "assets";
-
-std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::file_bytes;
+using test::kSampleDir;
 
 TEST(SampleLogo, TheCommittedSourcePictureHoldsTheGeneratorsHeights) {
-  const tool::Picture source = tool::read_picture(kAssets / tool::kSampleSourceName);
+  const tool::Picture source = tool::read_picture(kSampleDir / tool::kSampleSourceName);
   ASSERT_EQ(source.width, 320);
   ASSERT_EQ(source.height, 200);
   const std::vector<std::uint8_t> heights = tool::sample_logo_heights();
@@ -32,21 +27,22 @@ TEST(SampleLogo, TheCommittedSourcePictureHoldsTheGeneratorsHeights) {
 
 TEST(SampleLogo, TheCommittedPairIsAFreshConversionOfTheSource) {
   test::TempDir folder;
-  tool::convert_logo(tool::sample_conversion(kAssets / tool::kSampleSourceName, folder.path(), false));
-  EXPECT_EQ(folder.read("logo.bin"), file_bytes(kAssets / "logo.bin"));
-  EXPECT_EQ(folder.read("logo.pal"), file_bytes(kAssets / "logo.pal"));
+  tool::convert_logo(
+      tool::sample_conversion(kSampleDir / tool::kSampleSourceName, folder.path(), tool::Overwrite::Refuse));
+  EXPECT_EQ(folder.read("logo.bin"), file_bytes(kSampleDir / "logo.bin"));
+  EXPECT_EQ(folder.read("logo.pal"), file_bytes(kSampleDir / "logo.pal"));
 }
 
 TEST(SampleLogo, TheGeneratorWritesAllThreeOrNone) {
   test::TempDir folder;
-  tool::write_sample_logo(folder.path(), false);
+  tool::write_sample_logo(folder.path(), tool::Overwrite::Refuse);
   EXPECT_EQ(folder.entries(), (std::vector<std::string>{"logo.bin", "logo.pal", "sample-source.png"}));
-  EXPECT_EQ(folder.read("logo.bin"), file_bytes(kAssets / "logo.bin"));
-  EXPECT_EQ(folder.read("logo.pal"), file_bytes(kAssets / "logo.pal"));
+  EXPECT_EQ(folder.read("logo.bin"), file_bytes(kSampleDir / "logo.bin"));
+  EXPECT_EQ(folder.read("logo.pal"), file_bytes(kSampleDir / "logo.pal"));
 
   test::TempDir again;
   again.write("logo.pal", {});
-  EXPECT_THROW(tool::write_sample_logo(again.path(), false), tool::ToolError);
+  EXPECT_THROW(tool::write_sample_logo(again.path(), tool::Overwrite::Refuse), tool::ToolError);
   EXPECT_EQ(again.entries(), std::vector<std::string>{"logo.pal"});
 }
 

@@ -1,17 +1,19 @@
 // relief-tool trace, run as a user runs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
 #include "tests/support/child_process.h"
+#include "tests/support/sample_folder.h"
 #include "tests/support/test_pc.h"
 
 namespace relief {
 namespace {
 
-const std::filesystem::path kSampleDir = std::filesystem::path(RELIEF_SOURCE_DIR) / "assets";
+using test::kSampleDir;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -20,10 +22,9 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-test::ChildResult trace(const std::vector<std::string>& arguments, const std::filesystem::path& working_dir) {
-  std::vector<std::string> argv = {RELIEF_TOOL_PATH, "trace"};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return test::run_child(argv, working_dir);
+test::ChildResult trace(std::vector<std::string> arguments, const std::filesystem::path& working_dir) {
+  arguments.insert(arguments.begin(), "trace");
+  return test::run_tool(arguments, working_dir);
 }
 
 TEST(TraceCommand, PrintsOneLinePerRetraceAndNothingElse) {
@@ -91,6 +92,18 @@ TEST(TraceCommand, AMissingFolderIsAClearError) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.err.find("cannot open folder"), std::string::npos) << result.err;
   EXPECT_EQ(result.out, "");
+}
+
+TEST(TraceCommand, TakesTheMachineOption) {
+  // The 386SX-16 rates 4: no sweep, so the probe's frames and then the fade.
+  const test::ChildResult slow =
+      test::run_tool({"trace", "--dir", kSampleDir.string(), "--machine", "386sx16"}, kSampleDir);
+  EXPECT_EQ(slow.exit_code, 0) << slow.err;
+  EXPECT_EQ(std::count(slow.out.begin(), slow.out.end(), '\n'), 351);
+  const test::ChildResult bad =
+      test::run_tool({"trace", "--dir", kSampleDir.string(), "--machine", "vic20"}, kSampleDir);
+  EXPECT_NE(bad.exit_code, 0);
+  EXPECT_NE(bad.err.find("unknown machine 'vic20'"), std::string::npos) << bad.err;
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 
 #include "platform/dos/memory_image.h"
 #include "tests/support/temp_dir.h"
-#include "tools/tool_support.h"
-#include "tools/web_command.h"
+#include "tools/cli/tool_support.h"
+#include "tools/commands/web_command.h"
 
 namespace relief::tool {
 namespace {
@@ -62,7 +62,7 @@ class WebExport : public ::testing::Test {
 TEST_F(WebExport, WritesThePageAndThePair) {
   export_web_site(options);
   EXPECT_EQ(site_entries(), (std::vector<std::string>{kSiteMarker, "index.html", "logo.bin", "logo.pal",
-                                                       "relief-page.js", "relief-page.wasm", "relief.js"}));
+                                                      "relief-page.js", "relief-page.wasm", "relief.js"}));
   EXPECT_EQ(read("site/relief-page.wasm"), "relief-page.wasm");
   EXPECT_EQ(root.read("site/logo.bin"), kPicture);
   EXPECT_EQ(read("site/logo.pal"), "palette");
@@ -85,7 +85,7 @@ TEST_F(WebExport, AnExistingSiteIsKeptUnlessForcedAndNoOtherFolderIsEverReplaced
   EXPECT_THROW(export_web_site(options), ToolError);
   EXPECT_TRUE(std::filesystem::exists(root / "site/old.txt"));
 
-  options.force = true;
+  options.overwrite = Overwrite::Replace;
   export_web_site(options);
   EXPECT_EQ(site_entries().size(), 7U);
   EXPECT_FALSE(std::filesystem::exists(root / "site/old.txt"));
@@ -176,7 +176,7 @@ TEST_F(WebExport, FailuresLeaveNothingBehind) {
 
 TEST_F(WebExport, AFileInTheWayIsNotReplacedEvenWhenForced) {
   write("site", "a file");
-  options.force = true;
+  options.overwrite = Overwrite::Replace;
   EXPECT_THROW(export_web_site(options), ToolError);
   EXPECT_EQ(read("site"), "a file");
 }

@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -24,15 +23,18 @@
 #include "platform/dos/error_report.h"
 #include "platform/hosts/headless_host.h"
 #include "tests/support/child_process.h"
+#include "tests/support/sample_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
 #include "tools/play/timing_log.h"
-#include "tools/trace_command.h"
+#include "tools/commands/trace_command.h"
 
 namespace relief {
 namespace {
 
-const std::filesystem::path kSampleDir = std::filesystem::path(RELIEF_SOURCE_DIR) / "assets";
+using test::file_text;
+using test::kSampleDir;
+using test::SampleFolder;
 
 // A child on SDL's "dummy" video driver, which shows nothing.
 test::ChildSetup on_dummy_driver() {
@@ -40,20 +42,6 @@ test::ChildSetup on_dummy_driver() {
   setup.set_env = {{"SDL_VIDEODRIVER", "dummy"}};
   return setup;
 }
-
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A folder with copies of the sample's files.
-class SampleFolder : public test::TempDir {
- public:
-  explicit SampleFolder(bool with_picture = true) {
-    std::filesystem::copy_file(kSampleDir / "logo.pal", path() / "logo.pal");
-    if (with_picture) std::filesystem::copy_file(kSampleDir / "logo.bin", path() / "logo.bin");
-  }
-};
 
 // Waits for the vertical retrace as the intro does, forever.
 [[noreturn]] void wait_for_retraces(PortIo& ports) {
@@ -219,7 +207,7 @@ class PseudoTerminal {
 };
 
 TEST(WindowHost, AMissingPictureReportsToAFileWithoutWaitingEvenWithATerminalForInput) {
-  SampleFolder folder(false);
+  SampleFolder folder({"logo.pal"});
   PseudoTerminal terminal;
   test::ChildSetup setup = on_dummy_driver();
   setup.stdin_fd = terminal.child_side();
@@ -244,7 +232,7 @@ std::string read_until(int fd, const std::string& wanted) {
 }
 
 TEST(WindowHost, OnATerminalTheReportWaitsForAKeyAndLeavesTheTerminalAsItWas) {
-  SampleFolder folder(false);
+  SampleFolder folder({"logo.pal"});
   PseudoTerminal terminal;
   const termios before = terminal.mode();
   std::string shown;
@@ -282,7 +270,7 @@ TEST(WindowHost, CtrlCIsIgnoredWhileSigtermAndSighupEndAnEndlessPlayCleanly) {
       kill(pid, signal);
     };
     const test::ChildResult result =
-        test::run_child({RELIEF_TOOL_PATH, "play", "--loop", "--timing-log", "timing.log"}, folder.path(), setup);
+        test::run_tool({"play", "--loop", "--timing-log", "timing.log"}, folder.path(), setup);
     EXPECT_EQ(result.exit_code, 0) << signal;
     EXPECT_EQ(result.out, "") << signal;
     const std::string log = file_text(folder / "timing.log");
@@ -295,9 +283,9 @@ TEST(WindowHost, PlaysOptionsAreChecked) {
   SampleFolder folder;
   for (const std::vector<std::string>& options : {std::vector<std::string>{"--scale", "0"}, {"--scale", "17"},
                                                   {"--dir", "no-such-folder"}, {"--frobnicate"}}) {
-    std::vector<std::string> argv = {RELIEF_TOOL_PATH, "play"};
-    argv.insert(argv.end(), options.begin(), options.end());
-    const test::ChildResult result = test::run_child(argv, folder.path(), on_dummy_driver());
+    std::vector<std::string> arguments = {"play"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const test::ChildResult result = test::run_tool(arguments, folder.path(), on_dummy_driver());
     EXPECT_NE(result.exit_code, 0) << options.front();
     EXPECT_NE(result.err, "") << options.front();
   }

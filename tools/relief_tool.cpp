@@ -8,17 +8,17 @@
 #include <system_error>
 #include <utility>
 
-#include "tools/command_line.h"
-#include "tools/convert_command.h"
-#include "tools/info_command.h"
-#include "tools/machine_option.h"
-#include "tools/play_command.h"
-#include "tools/preview_command.h"
-#include "tools/record_command.h"
-#include "tools/screenshot_command.h"
-#include "tools/storyboard_command.h"
-#include "tools/trace_command.h"
-#include "tools/web_command.h"
+#include "tools/cli/command_line.h"
+#include "tools/commands/convert_command.h"
+#include "tools/commands/info_command.h"
+#include "tools/commands/machines_command.h"
+#include "tools/commands/play_command.h"
+#include "tools/commands/preview_command.h"
+#include "tools/commands/record_command.h"
+#include "tools/commands/screenshot_command.h"
+#include "tools/commands/storyboard_command.h"
+#include "tools/commands/trace_command.h"
+#include "tools/commands/web_command.h"
 
 namespace {
 
@@ -26,11 +26,13 @@ namespace {
 constexpr std::pair<const char*, const char*> kExamples[] = {
     {"trace", "  relief-tool trace --dir assets > intro.trace\n  relief-tool trace --dir mylogo --machine 486dx33"},
     {"play", "  relief-tool play --dir assets\n  relief-tool play --dir mylogo --fullscreen --loop"},
-    {"record", "  relief-tool record --dir assets --out intro.gif\n  relief-tool record --dir assets --out intro.mp4 --scale 4"},
+    {"record",
+     "  relief-tool record --dir assets --out intro.gif\n  relief-tool record --dir assets --out intro.mp4 --scale 4"},
     {"screenshot", "  relief-tool screenshot --dir assets --at 60 --out frame-60.png"},
     {"storyboard", "  relief-tool storyboard --dir assets --out storyboard.png"},
-    {"convert", "  relief-tool convert picture.png --out-dir mylogo\n"
-                "  relief-tool convert photo.jpg --out-dir mylogo --fit cover --relief soft"},
+    {"convert",
+     "  relief-tool convert picture.png --out-dir mylogo\n"
+     "  relief-tool convert photo.jpg --out-dir mylogo --fit cover --relief soft"},
     {"preview", "  relief-tool preview --dir mylogo --out preview.png"},
     {"info", "  relief-tool info --dir mylogo"},
     {"web", "  relief-tool web --dir mylogo --out mysite"},
@@ -77,10 +79,9 @@ int main(int argc, char** argv) {
     relief::tool::add_web_command(app);
     relief::tool::add_machines_command(app);
     // After the commands, which would otherwise inherit it.
-    app.footer(
-        "Run 'relief-tool COMMAND --help' (or 'relief-tool help COMMAND') for a command's options.\n" +
-        where_the_samples_are() +
-        "\nExit codes: 0 success, 1 failure (with a message), 2 usage error, 255 the intro's own error report.");
+    app.footer("Run 'relief-tool COMMAND --help' (or 'relief-tool help COMMAND') for a command's options.\n" +
+               where_the_samples_are() +
+               "\nExit codes: 0 success, 1 failure (with a message), 2 usage error, 255 the intro's own error report.");
     add_examples(app);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "relief-tool: %s\n", error.what());

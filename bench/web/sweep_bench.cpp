@@ -2,10 +2,9 @@
 // same Asyncify list) with one more export, timed on performance.now().
 #include <emscripten.h>
 
-#include "intro/call_sites.h"
-#include "intro/image_buffer.h"
 #include "intro/phases.h"
 #include "platform/hosts/browser/page_host.h"
+#include "tests/support/sweep_set_up.h"
 
 // Milliseconds per sweep frame over `frames` frames, the intro set up as far
 // as the sweep needs from the page's files.
@@ -15,12 +14,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE double relief_bench_sweep(relief::PageState* pag
   trace_in_page(
       [&](RunTimeServices& run_time, PortIo& ports) {
         IntroState state(run_time, ports);
-        state.imageBuffer =
-            run_time.allocateArray(call_site::kAllocateImageBuffer, 0, kImageBufferUpperBound, kImageBufferElementSize);
-        run_time.setScreenMode(call_site::kSwitchToGraphics, kGraphicsMode);
-        loadPalette(state);
-        loadImage(state);
-        buildLightTable(state);
+        test::set_up_to_the_sweep(state);
         const double start = emscripten_get_now();
         for (int i = 0; i < frames; ++i) {
           state.lightX = 100;

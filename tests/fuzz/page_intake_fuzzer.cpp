@@ -39,8 +39,8 @@ Load load_from_memory(MemoryFolder files) {
   load.exit_code = run_headless(
       [&load](RunTimeServices& run_time, PortIo& ports) {
         IntroState state(run_time, ports);
-        state.imageBuffer = run_time.allocateArray(call_site::kAllocateImageBuffer, 0, kImageBufferUpperBound,
-                                                   kImageBufferElementSize);
+        state.imageBuffer =
+            run_time.allocateArray(call_site::kAllocateImageBuffer, 0, kImageBufferUpperBound, kImageBufferElementSize);
         loadPalette(state);
         load.palette.assign(state.targetPalette.begin(), state.targetPalette.end());
         loadImage(state);

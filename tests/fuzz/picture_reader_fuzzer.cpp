@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "tests/fuzz/fuzz_support.h"
+#include "tools/cli/tool_support.h"
 #include "tools/image/picture_reader.h"
-#include "tools/tool_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace relief;

@@ -129,10 +129,11 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::filesyste
   return result;
 }
 
-ChildResult run_tool(const std::vector<std::string>& arguments, const std::filesystem::path& working_dir) {
+ChildResult run_tool(const std::vector<std::string>& arguments, const std::filesystem::path& working_dir,
+                     const ChildSetup& setup) {
   std::vector<std::string> argv = {RELIEF_TOOL_PATH};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return run_child(argv, working_dir);
+  return run_child(argv, working_dir, setup);
 }
 
 void signal_when_held(pid_t pid, int signal) {

@@ -25,9 +25,6 @@ struct ChildResult {
 // error, so that a hanging program fails its test instead of outliving it.
 ChildResult run_child(const std::vector<std::string>& argv, const std::filesystem::path& working_dir);
 
-// relief-tool with `arguments`, as run_child runs it.
-ChildResult run_tool(const std::vector<std::string>& arguments, const std::filesystem::path& working_dir);
-
 // What else a child gets: environment variables set or removed, another
 // standard input, and something to do to it while it runs.
 struct ChildSetup {
@@ -46,6 +43,10 @@ struct ChildSetup {
 
 ChildResult run_child(const std::vector<std::string>& argv, const std::filesystem::path& working_dir,
                       const ChildSetup& setup);
+
+// The one way the tests run relief-tool: with `arguments`, as run_child runs it.
+ChildResult run_tool(const std::vector<std::string>& arguments, const std::filesystem::path& working_dir,
+                     const ChildSetup& setup = {});
 
 // How many file descriptors this process holds open now (to catch a leak).
 int open_descriptors();

@@ -1,4 +1,4 @@
-// A fresh folder per test, removed afterwards.
+// A fresh folder per test, removed afterwards, and reading a file whole.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +27,9 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// A file's bytes or text, whole (empty when it cannot be read).
+std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path);
+std::string file_text(const std::filesystem::path& path);
 
 }  // namespace relief::test

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

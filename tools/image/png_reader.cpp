@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli/tool_support.h"
 #include "tools/image/colour_path.h"
 #include "tools/image/picture_reader.h"
-#include "tools/tool_support.h"
 
 namespace relief::tool {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <numeric>
 
+#include "tools/cli/tool_support.h"
 #include "tools/logo/brightness.h"
+#include "tools/logo/logo_files.h"
 #include "tools/logo/logo_making.h"
 #include "tools/logo/ramp_palette.h"
-#include "tools/logo_files.h"
-#include "tools/tool_support.h"
 
 namespace relief::tool {
 

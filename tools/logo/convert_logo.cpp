@@ -1,14 +1,14 @@
 // Reading, fitting, choosing the palette, writing the pair.
 #include "tools/logo/convert_logo.h"
 
+#include "tools/cli/tool_support.h"
 #include "tools/image/picture_reader.h"
 #include "tools/logo/brightness.h"
 #include "tools/logo/flatness.h"
+#include "tools/logo/logo_files.h"
 #include "tools/logo/logo_making.h"
 #include "tools/logo/ramp_palette.h"
 #include "tools/logo/transparency.h"
-#include "tools/logo_files.h"
-#include "tools/tool_support.h"
 
 namespace relief::tool {
 
@@ -39,7 +39,7 @@ ConvertReport convert_logo(const ConvertOptions& options) {
   std::optional<RgbPixel> asked_background;
   if (options.background) asked_background = parse_colour_text(*options.background);
   require_folder(options.out_dir);
-  if (!options.force) refuse_existing(options.out_dir, kLogoNames);
+  refuse_existing(options.out_dir, kLogoNames, options.overwrite);
 
   const Picture picture = read_picture(
       options.image, [fit = options.fit](int width, int height) { return least_scale_for(width, height, fit); });
@@ -60,7 +60,7 @@ ConvertReport convert_logo(const ConvertOptions& options) {
   // Both modes judge the picture by its brightness, so they shape it alike.
   report.relief = choose_relief(options.relief, options.relief_width, brightness_of(screen), report.placement);
   shape_heights(logo.pixels, report.relief);
-  write_logo_files(options.out_dir, logo.pixels, logo.levels, options.force);
+  write_logo_files(options.out_dir, logo.pixels, logo.levels, options.overwrite);
 
   if (options.mode == PaletteMode::Ramp) report.warnings = ramp_warnings(stops);
   if (const std::optional<std::string> flat = flatness(logo.pixels))

@@ -9,6 +9,7 @@
 
 #include "tools/logo/relief_shaping.h"
 #include "tools/logo/screen_fit.h"
+#include "tools/output/atomic_file.h"
 
 namespace relief::tool {
 
@@ -23,7 +24,7 @@ struct ConvertOptions {
   Relief relief = Relief::Auto;
   std::optional<double> relief_width;  // pixels; the relief's default when absent
   std::optional<std::string> background;  // a colour, as a ramp names it; chosen from the picture when absent
-  bool force = false;
+  Overwrite overwrite = Overwrite::Refuse;
 };
 
 struct ConvertReport {

@@ -17,9 +17,9 @@
 #include "platform/dos/error_report.h"
 #include "platform/dos/memory_image.h"
 #include "platform/vga/screen_format.h"
+#include "tools/cli/tool_support.h"
 #include "tools/logo/flatness.h"
 #include "tools/logo/palette_climb.h"
-#include "tools/tool_support.h"
 
 namespace relief::tool {
 

@@ -1,7 +1,7 @@
 // Ramp mode: brightness as the pixel value, a gradient as the palette.
 #include "tools/logo/brightness.h"
+#include "tools/logo/logo_files.h"
 #include "tools/logo/logo_making.h"
-#include "tools/logo_files.h"
 
 namespace relief::tool {
 

@@ -6,8 +6,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "tools/cli/tool_support.h"
 #include "tools/logo/brightness.h"
-#include "tools/tool_support.h"
 
 namespace relief::tool {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

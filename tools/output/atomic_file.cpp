@@ -13,7 +13,7 @@
 #include <cstring>
 #include <random>
 
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 
@@ -158,14 +158,14 @@ void write_naming_target(const std::function<void(const std::filesystem::path&)>
 
 }  // namespace
 
-FolderLock::FolderLock(int folder_fd)
-    : fd_(openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+FolderLock::FolderLock(int folder_fd) : fd_(openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
   if (!fd_.is_open()) return;
   while (flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
   }
 }
 
-void refuse_existing_output(const std::filesystem::path& target) {
+void refuse_existing_output(const std::filesystem::path& target, Overwrite overwrite) {
+  if (overwrite == Overwrite::Replace) return;
   std::error_code ignored;
   if (std::filesystem::exists(std::filesystem::symlink_status(target, ignored)))
     throw ToolError(exists_message(target));
@@ -239,7 +239,6 @@ void AtomicFile::commit(const FolderLock&) {
 void AtomicFile::withdraw() {
   if (committed_) unlinkat(folder_.fd(), name_.c_str(), 0);
 }
-
 
 AtomicFolder::AtomicFolder(const std::filesystem::path& target, Overwrite overwrite, std::string marker)
     : parent_(folder_of(target.has_filename() ? target : target.parent_path())),

@@ -53,9 +53,10 @@ class OutputFolder {
   FileDescriptor fd_;
 };
 
-// Throws the "exists already (use --force to replace it)" error when `target`
-// exists: the early answer, before any work, that a commit gives again.
-void refuse_existing_output(const std::filesystem::path& target);
+// With Refuse, throws the "exists already (use --force to replace it)" error
+// when `target` exists: the early answer, before any work, that a commit
+// gives again.
+void refuse_existing_output(const std::filesystem::path& target, Overwrite overwrite);
 
 class AtomicFile {
  public:

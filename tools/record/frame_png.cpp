@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/posix/file_descriptor.h"
+#include "tools/cli/tool_support.h"
 #include "tools/record/parallel_work.h"
 #include "tools/record/webp_writer.h"
-#include "tools/tool_support.h"
 
 namespace relief::tool {
 
@@ -109,7 +109,7 @@ void require_picture_name(const std::string& name) {
 }
 
 void write_frame_picture(const std::filesystem::path& path, const Frame& frame, const FrameLayout& layout,
-                     Overwrite overwrite) {
+                         Overwrite overwrite) {
   StopSignals stop;
   AtomicFile file(path, overwrite);
   file.write(lowercase_extension(path) == ".webp" ? encode_lossless_webp(layout.size(), layout.scale_rgb(frame))
@@ -128,9 +128,8 @@ RecordingSummary write_png_frames(const FramePattern& pattern, const Recording& 
     if (i == 0 || recording.frames[i] != recording.frames[i - 1]) first_showing.push_back(i);
   }
   std::vector<std::vector<std::uint8_t>> encoded(first_showing.size());
-  work_in_parallel(first_showing.size(), [&](std::size_t k) {
-    encoded[k] = encode_frame_png(*recording.frames[first_showing[k]], layout);
-  });
+  work_in_parallel(first_showing.size(),
+                   [&](std::size_t k) { encoded[k] = encode_frame_png(*recording.frames[first_showing[k]], layout); });
   throw_if_stopped(stop);
   std::uint64_t bytes = 0;
   std::size_t k = 0;

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli/tool_support.h"
 #include "tools/output/atomic_file.h"
 #include "tools/record/gif_timing.h"
 #include "tools/record/parallel_work.h"
-#include "tools/tool_support.h"
 
 namespace relief::tool {
 
@@ -97,8 +97,8 @@ struct ColourTable {
   bool fits() const { return colours.size() <= kLargestTable; }
   // The entry of `key`, or -1.
   int find(ColourKey key) const {
-    const auto end = colours.begin() + (transparent == NO_TRANSPARENT_COLOR ? static_cast<std::ptrdiff_t>(colours.size())
-                                                                            : transparent);
+    const auto end = colours.begin() +
+                     (transparent == NO_TRANSPARENT_COLOR ? static_cast<std::ptrdiff_t>(colours.size()) : transparent);
     const auto found = std::find(colours.begin(), end, key);
     return found == end ? -1 : static_cast<int>(found - colours.begin());
   }
@@ -130,9 +130,9 @@ class GifColourMap {
 // What image k paints over image k - 1, at source resolution.
 struct Change {
   SourceRect rect;
-  std::vector<bool> changed;         // per pixel of the rectangle, row by row
-  std::vector<ColourKey> all_used;   // the colours in the rectangle
-  std::vector<ColourKey> changed_to; // the colours of the changed pixels
+  std::vector<bool> changed;          // per pixel of the rectangle, row by row
+  std::vector<ColourKey> all_used;    // the colours in the rectangle
+  std::vector<ColourKey> changed_to;  // the colours of the changed pixels
 };
 
 void add_colour(std::vector<ColourKey>& colours, std::array<bool, kDacEntries>& seen, const FrameKeys& keys,
@@ -226,15 +226,15 @@ std::vector<std::uint8_t> encode_image(const Frame& frame, const Change& change,
   const std::vector<std::uint8_t> indices = source_indices(frame, change, encoding);
   GifBytes gif;
   // The global table sets the LZW code size of images that have no table of their own.
-  gif.check(EGifPutScreenDesc(gif.get(), layout.size().width, layout.size().height, kColourResolutionBits, 0,
-                              global.get()));
+  gif.check(
+      EGifPutScreenDesc(gif.get(), layout.size().width, layout.size().height, kColourResolutionBits, 0, global.get()));
   const std::size_t start = gif.size();
   put_delay(gif, delay_cs, encoding.transparent ? encoding.table->transparent : NO_TRANSPARENT_COLOR);
   const OutputRect rect = layout.output_rect(change.rect);
   const std::optional<GifColourMap> own =
       encoding.own_table ? std::optional<GifColourMap>(std::in_place, *encoding.table) : std::nullopt;
-  gif.check(EGifPutImageDesc(gif.get(), rect.left, rect.top, rect.width, rect.height, false,
-                             own ? own->get() : nullptr));
+  gif.check(
+      EGifPutImageDesc(gif.get(), rect.left, rect.top, rect.width, rect.height, false, own ? own->get() : nullptr));
   const int source_width = change.rect.right - change.rect.left;
   std::vector<GifPixelType> line(static_cast<std::size_t>(rect.width));
   for (int row = rect.top; row < rect.top + rect.height; ++row) {
@@ -282,8 +282,8 @@ void put_loop_extension(const GifBytes& gif) {
 // The header, the screen with its global table, and the loop.
 std::vector<std::uint8_t> file_start(const GifColourMap& global, const FrameLayout& layout) {
   GifBytes gif;
-  gif.check(EGifPutScreenDesc(gif.get(), layout.size().width, layout.size().height, kColourResolutionBits, 0,
-                              global.get()));
+  gif.check(
+      EGifPutScreenDesc(gif.get(), layout.size().width, layout.size().height, kColourResolutionBits, 0, global.get()));
   put_loop_extension(gif);
   return gif.bytes_from(0);
 }
@@ -304,8 +304,8 @@ RecordingSummary write_gif(const std::filesystem::path& path, const Recording& r
   // What a viewer shows after image k - 1 is that image's frame, exactly, so images are independent.
   std::vector<Change> changes(plan.size());
   work_in_parallel(plan.size(), [&](std::size_t k) {
-    changes[k] = change_between(k == 0 ? nullptr : recording.frames[plan[k - 1].frame].get(),
-                                *recording.frames[plan[k].frame]);
+    changes[k] =
+        change_between(k == 0 ? nullptr : recording.frames[plan[k - 1].frame].get(), *recording.frames[plan[k].frame]);
   });
   throw_if_stopped(stop);
   const ColourTable global = global_table(plan, changes, recording);

@@ -7,8 +7,7 @@
 #include "intro/phases.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/interfaces/forwarding_run_time.h"
-#include "tools/machine_option.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 
@@ -72,22 +71,19 @@ class ReportToStandardError final : public Console {
 }  // namespace
 
 Recording record_intro(const IntroRun& run) {
-  const FileDescriptor directory = open_logo_directory(run.directory);
-  PcConfig config;
-  config.directory_fd = directory.get();
-  config.costs = machine_option_costs(run.machine);
+  const IntroPc pc(run);
   ReportToStandardError console;
   Recording recording;
   StopSignals stop;
   FrameCollector collector(recording.frames, stop);
   ProbeReadings readings;
-  const IntroOptions options{run.rating};
+  const IntroOptions options = run.intro_options();
   const int exit_code = run_headless(
       [&](RunTimeServices& run_time, PortIo& ports) {
         ProbeWatch watch(run_time, readings);
         runIntro(watch, ports, options);
       },
-      config, console, &collector);
+      pc.config(), console, &collector);
   if (exit_code != 0) {
     throw IntroReportError("the intro stopped with its run-time error report (above); nothing was written",
                            run.directory);

@@ -8,15 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli/intro_run.h"
 #include "tools/record/frame.h"
 
 namespace relief::tool {
-
-struct IntroRun {
-  std::string directory = ".";  // where logo.pal and logo.bin are opened
-  std::string machine;          // a machine model (see platform/machine_models.h); empty: infinitely fast
-  std::optional<std::int16_t> rating;  // replaces the probe's result
-};
 
 struct Recording {
   // Frame i is what retrace i + 1 showed; identical neighbours share one Frame.

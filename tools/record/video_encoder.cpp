@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/cli/tool_support.h"
 #include "tools/output/atomic_file.h"
 #include "tools/record/progress_bar.h"
-#include "tools/tool_support.h"
 
 extern char** environ;
 
@@ -35,8 +35,16 @@ std::vector<std::string> codec_arguments(VideoFormat format) {
   // H.264 and VP9 in 4:2:0 play everywhere; BT.709 tags say how to turn them
   // back into RGB. Pixels are square, so that players that ignore the sample
   // aspect ratio show the same shape as those that keep it.
-  std::vector<std::string> colour{"-pix_fmt", "yuv420p", "-vf", "scale=out_color_matrix=bt709:out_range=tv,setsar=1",
-                                  "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"};
+  std::vector<std::string> colour{"-pix_fmt",
+                                  "yuv420p",
+                                  "-vf",
+                                  "scale=out_color_matrix=bt709:out_range=tv,setsar=1",
+                                  "-colorspace",
+                                  "bt709",
+                                  "-color_primaries",
+                                  "bt709",
+                                  "-color_trc",
+                                  "bt709"};
   std::vector<std::string> codec;
   switch (format) {
     case VideoFormat::Mp4:
@@ -61,10 +69,21 @@ std::string frame_rate_argument(std::optional<int> fps) {
 
 std::vector<std::string> encoder_arguments(VideoFormat format, ImageSize size, std::optional<int> fps,
                                            const std::filesystem::path& output) {
-  std::vector<std::string> arguments{kEncoderProgram, "-hide_banner", "-loglevel", "error", "-nostdin",
-                                     "-f", "rawvideo", "-pix_fmt", "rgb24",
-                                     "-video_size", std::to_string(size.width) + "x" + std::to_string(size.height),
-                                     "-framerate", frame_rate_argument(fps), "-i", "pipe:0"};
+  std::vector<std::string> arguments{kEncoderProgram,
+                                     "-hide_banner",
+                                     "-loglevel",
+                                     "error",
+                                     "-nostdin",
+                                     "-f",
+                                     "rawvideo",
+                                     "-pix_fmt",
+                                     "rgb24",
+                                     "-video_size",
+                                     std::to_string(size.width) + "x" + std::to_string(size.height),
+                                     "-framerate",
+                                     frame_rate_argument(fps),
+                                     "-i",
+                                     "pipe:0"};
   const std::vector<std::string> codec = codec_arguments(format);
   arguments.insert(arguments.end(), codec.begin(), codec.end());
   arguments.insert(arguments.end(), {"-y", output.string()});
@@ -199,8 +218,8 @@ class EncoderProcess {
 // ffmpeg reads the written video back, packet by packet without decoding: a
 // file cut short (a full disk at the trailer) does not demux whole.
 void check_video_reads_back(const std::filesystem::path& video, StopSignals& stop) {
-  EncoderProcess reader({kEncoderProgram, "-hide_banner", "-loglevel", "error", "-nostdin", "-i", video.string(), "-map",
-                         "0", "-c", "copy", "-f", "null", "-"},
+  EncoderProcess reader({kEncoderProgram, "-hide_banner", "-loglevel", "error", "-nostdin", "-i", video.string(),
+                         "-map", "0", "-c", "copy", "-f", "null", "-"},
                         stop);
   try {
     reader.finish();
@@ -220,8 +239,7 @@ std::size_t video_frame_count(std::size_t retraces, std::optional<int> fps) {
 
 std::size_t retrace_at_video_frame(std::size_t n, std::optional<int> fps) {
   if (!fps) return n;
-  return static_cast<std::size_t>(static_cast<std::int64_t>(n) * kFrameRateNumerator /
-                                  (kFrameRateDenominator * *fps));
+  return static_cast<std::size_t>(static_cast<std::int64_t>(n) * kFrameRateNumerator / (kFrameRateDenominator * *fps));
 }
 
 std::optional<VideoFormat> video_format_for(const std::filesystem::path& path) {
@@ -268,7 +286,8 @@ RecordingSummary write_video(const std::filesystem::path& path, VideoFormat form
   if (stat(file.temporary_path().c_str(), &written) != 0 || written.st_size == 0) {
     throw ToolError("ffmpeg ended without writing the video; nothing was written");
   }
-  file.write_by_name([&stop](const std::filesystem::path& written_video) { check_video_reads_back(written_video, stop); });
+  file.write_by_name(
+      [&stop](const std::filesystem::path& written_video) { check_video_reads_back(written_video, stop); });
   throw_if_stopped(stop);
   file.commit();
   return {static_cast<std::uint64_t>(written.st_size), count};

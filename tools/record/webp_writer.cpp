@@ -8,8 +8,8 @@
 #include <array>
 #include <string>
 
+#include "tools/cli/tool_support.h"
 #include "tools/record/parallel_work.h"
-#include "tools/tool_support.h"
 
 namespace relief::tool {
 
@@ -131,8 +131,9 @@ class Mux {
   Mux& operator=(const Mux&) = delete;
 
   void check(WebPMuxError result) const {
-    if (result != WEBP_MUX_OK) throw ToolError("cannot put the WebP together (libwebpmux error " +
-                                               std::to_string(static_cast<int>(result)) + ")");
+    if (result != WEBP_MUX_OK)
+      throw ToolError("cannot put the WebP together (libwebpmux error " + std::to_string(static_cast<int>(result)) +
+                      ")");
   }
   WebPMux* get() const { return mux_; }
 

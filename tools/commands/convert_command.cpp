@@ -2,17 +2,18 @@
 // [--fit contain|cover|stretch] [--relief auto|bevel|soft|none] [--relief-width PIXELS] [--background COLOUR]
 // [--force];
 // "color" is "colour" too.
-#include "tools/convert_command.h"
+#include "tools/commands/convert_command.h"
 
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "tools/command_line.h"
+#include "tools/cli/command_line.h"
+#include "tools/cli/overwrite_option.h"
+#include "tools/cli/tool_support.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/logo/ramp_palette.h"
-#include "tools/tool_support.h"
 
 namespace relief::tool {
 
@@ -93,10 +94,11 @@ void add_convert_command(CLI::App& app) {
       ->type_name("MODE")
       ->transform(one_of({"ramp", "colour"}, {{"color", "colour"}}))
       ->capture_default_str();
-  convert->add_option("--ramp", options->ramp,
-                      "Ramp colours from entry 0 to 255, e.g. black,#203060,#c08040,white; COLOUR@N puts one at "
-                      "entry N (default " +
-                          std::string(kDefaultRamp) + ")")
+  convert
+      ->add_option("--ramp", options->ramp,
+                   "Ramp colours from entry 0 to 255, e.g. black,#203060,#c08040,white; COLOUR@N puts one at "
+                   "entry N (default " +
+                       std::string(kDefaultRamp) + ")")
       ->type_name("COLOURS")
       ->check(CLI::Validator(
           [](std::string& text) -> std::string {
@@ -125,12 +127,12 @@ void add_convert_command(CLI::App& app) {
       ->type_name("RELIEF")
       ->check(one_of({"auto", "bevel", "soft", "none"}))
       ->capture_default_str();
-  convert->add_option("--relief-width", options->relief_width,
-                      "In screen pixels, " + number_text(kSmallestReliefWidth) + " to " +
-                          number_text(kLargestReliefWidth) +
-                          ": for bevel how wide each slope is, centred on its edge (default " +
-                          number_text(kDefaultBevelWidth) + "), for soft the blur's standard deviation (default " +
-                          number_text(kDefaultSoftWidth) + ")")
+  convert
+      ->add_option(
+          "--relief-width", options->relief_width,
+          "In screen pixels, " + number_text(kSmallestReliefWidth) + " to " + number_text(kLargestReliefWidth) +
+              ": for bevel how wide each slope is, centred on its edge (default " + number_text(kDefaultBevelWidth) +
+              "), for soft the blur's standard deviation (default " + number_text(kDefaultSoftWidth) + ")")
       ->type_name("PIXELS");
   convert
       ->add_option("--background", options->background,
@@ -147,7 +149,7 @@ void add_convert_command(CLI::App& app) {
             return "";
           },
           ""));
-  convert->add_flag("--force", options->force, "Replace existing logo.bin and logo.pal");
+  add_force_option(*convert, options->overwrite, "Replace existing logo.bin and logo.pal");
   convert->callback([arguments] {
     ConvertOptions& chosen = arguments->options;
     chosen.mode = arguments->mode == "colour" ? PaletteMode::Colour : PaletteMode::Ramp;

@@ -9,15 +9,16 @@
 #include <optional>
 #include <string>
 
-#include "tools/sample_gallery.h"
-#include "tools/sample_logo.h"
-#include "tools/tool_support.h"
+#include "tools/cli/overwrite_option.h"
+#include "tools/cli/tool_support.h"
+#include "tools/samples/sample_gallery.h"
+#include "tools/samples/sample_logo.h"
 
 namespace {
 
-void write_the_sample(const std::string& out_dir, bool force) {
+void write_the_sample(const std::string& out_dir, relief::tool::Overwrite overwrite) {
   using namespace relief::tool;
-  write_sample_logo(out_dir, force);
+  write_sample_logo(out_dir, overwrite);
   const std::filesystem::path source = std::filesystem::path(out_dir) / kSampleSourceName;
   std::printf("wrote %s, and from it, as relief-tool convert %s --out-dir %s --fit stretch --relief none --ramp '%s'",
               source.c_str(), source.c_str(), out_dir.c_str(), std::string(kSampleLogoRamp).c_str());
@@ -25,9 +26,9 @@ void write_the_sample(const std::string& out_dir, bool force) {
   std::printf("wrote %s/logo.bin and %s/logo.pal\n", out_dir.c_str(), out_dir.c_str());
 }
 
-void write_the_gallery(const std::string& folder, bool force) {
+void write_the_gallery(const std::string& folder, relief::tool::Overwrite overwrite) {
   using namespace relief::tool;
-  write_gallery(folder, force);
+  write_gallery(folder, overwrite);
   for (const GallerySample& sample : gallery_samples()) {
     std::printf("wrote %s/%s: %s\n", folder.c_str(), std::string(sample.name).c_str(),
                 std::string(sample.description).c_str());
@@ -40,16 +41,16 @@ int main(int argc, char** argv) {
   CLI::App app{"Writes Relief's sample-source.png, logo.bin and logo.pal, or its gallery of samples"};
   std::string out_dir = ".";
   std::optional<std::string> gallery;
-  bool force = false;
+  relief::tool::Overwrite overwrite = relief::tool::Overwrite::Refuse;
   try {
     app.add_option("--out-dir", out_dir, "Folder to write the sample to")->capture_default_str();
     app.add_option("--gallery", gallery, "Write every sample of the gallery, each into a folder of its own here");
-    app.add_flag("--force", force, "Replace existing files");
+    relief::tool::add_force_option(app, overwrite, "Replace existing files");
     app.parse(argc, argv);
     if (gallery) {
-      write_the_gallery(*gallery, force);
+      write_the_gallery(*gallery, overwrite);
     } else {
-      write_the_sample(out_dir, force);
+      write_the_sample(out_dir, overwrite);
     }
   } catch (const CLI::ParseError& error) {
     return app.exit(error);

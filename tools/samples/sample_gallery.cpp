@@ -1,5 +1,5 @@
 // The gallery's pictures, drawn in code, and the conversions that make its pairs.
-#include "tools/sample_gallery.h"
+#include "tools/samples/sample_gallery.h"
 
 #include <algorithm>
 #include <array>
@@ -8,11 +8,11 @@
 #include <string>
 
 #include "platform/text/font8x8.h"
+#include "tools/cli/tool_support.h"
 #include "tools/image/png_writer.h"
-#include "tools/logo_files.h"
+#include "tools/logo/logo_files.h"
 #include "tools/output/atomic_file.h"
-#include "tools/sample_logo.h"
-#include "tools/tool_support.h"
+#include "tools/samples/sample_logo.h"
 
 namespace relief::tool {
 
@@ -27,8 +27,8 @@ GreyPicture blank_picture(int width, int height) {
 }
 
 std::uint8_t& at(GreyPicture& picture, int x, int y) {
-  return picture.grey[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) +
-                      static_cast<std::size_t>(x)];
+  return picture
+      .grey[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.width) + static_cast<std::size_t>(x)];
 }
 
 GreyPicture relief_word() { return {kScreenWidth, kScreenHeight, sample_logo_heights()}; }
@@ -81,8 +81,8 @@ GreyPicture mode_13_word() { return draw_pixel_font_text("MODE\n13", 14, kPictur
 
 // Value noise on a lattice, from a hash, so the picture is the same everywhere.
 double lattice(int x, int y, std::uint32_t seed) {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 0x8DA6B343u ^ static_cast<std::uint32_t>(y) * 0xD8163841u ^
-                    seed * 0xCB1AB31Fu;
+  std::uint32_t h =
+      static_cast<std::uint32_t>(x) * 0x8DA6B343u ^ static_cast<std::uint32_t>(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;
   h ^= h >> 13;
   h *= 0x5BD1E995u;
   h ^= h >> 15;
@@ -191,33 +191,31 @@ GreyPicture draw_pixel_font_text(std::string_view text, int scale, int width, in
 }
 
 ConvertOptions gallery_conversion(const GallerySample& sample, const std::filesystem::path& source,
-                                  const std::filesystem::path& out_dir, bool force) {
+                                  const std::filesystem::path& out_dir, Overwrite overwrite) {
   ConvertOptions options;
   options.image = source;
   options.out_dir = out_dir;
   options.ramp = std::string(sample.ramp);
   options.fit = sample.fit;
   options.relief = sample.relief;
-  options.force = force;
+  options.overwrite = overwrite;
   return options;
 }
 
-void write_gallery(const std::filesystem::path& folder, bool force) {
+void write_gallery(const std::filesystem::path& folder, Overwrite overwrite) {
   require_folder(folder);
   const std::string names[] = {std::string(kGallerySourceName), "logo.bin", "logo.pal"};
-  if (!force) {
-    for (const GallerySample& sample : kSamples) {
-      if (std::filesystem::is_directory(folder / sample.name)) refuse_existing(folder / sample.name, names);
-    }
+  for (const GallerySample& sample : kSamples) {
+    if (std::filesystem::is_directory(folder / sample.name)) refuse_existing(folder / sample.name, names, overwrite);
   }
   for (const GallerySample& sample : kSamples) {
     const std::filesystem::path sample_folder = folder / sample.name;
     std::filesystem::create_directories(sample_folder);
     const GreyPicture picture = sample.draw();
-    AtomicFile source(sample_folder / names[0], force ? Overwrite::Replace : Overwrite::Refuse);
+    AtomicFile source(sample_folder / names[0], overwrite);
     source.write(encode_grey_png({picture.width, picture.height}, picture.grey));
     source.commit();
-    convert_logo(gallery_conversion(sample, sample_folder / names[0], sample_folder, force));
+    convert_logo(gallery_conversion(sample, sample_folder / names[0], sample_folder, overwrite));
   }
 }
 

@@ -1,5 +1,5 @@
 // Finding and loading the window module.
-#include "tools/window_loader.h"
+#include "tools/play/window_loader.h"
 
 #include <dlfcn.h>
 
@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "platform/hosts/window/window_module.h"
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

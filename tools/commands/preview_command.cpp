@@ -3,50 +3,37 @@
 // of the fade-in, just before the wash to white. The picture and colours are
 // exactly what the intro's loader and fade made of the two files, odd ones
 // included.
-#include "tools/preview_command.h"
+#include "tools/commands/preview_command.h"
 
 #include <memory>
 #include <string>
 
 #include "intro/timeline.h"
-#include "tools/record/command_options.h"
+#include "tools/cli/command_options.h"
+#include "tools/cli/tool_support.h"
 #include "tools/record/frame_png.h"
-#include "tools/tool_support.h"
 
 namespace relief::tool {
 
 namespace {
 
-struct PreviewOptions {
-  std::string out;
-  IntroRun run;
-  PictureOptions picture;
-  bool force = false;
-};
-
-void run_preview(const PreviewOptions& options) {
+void run_preview(const PictureRequest& request) {
   StopSignals stop;
-  require_png_name(options.out);
-  if (!options.force) refuse_existing_output(options.out);
-  const FrameLayout layout = options.picture.layout();
-  const Recording recording = record_intro(options.run);
+  const Recording recording = record_for_picture(request);
   // The run ends on the fade's last step, whatever came before the fade.
   if (recording.frames.size() < static_cast<std::size_t>(kFadeSteps)) throw ToolError("the run ended before its fade");
   const std::size_t hold = recording.frames.size() - static_cast<std::size_t>(kFadeSteps - kLastFadeInStep) - 1;
-  write_frame_picture(options.out, *recording.frames[hold], layout, options.force ? Overwrite::Replace : Overwrite::Refuse);
+  write_frame_picture(request.out, *recording.frames[hold], request.picture.layout(), request.overwrite);
 }
 
 }  // namespace
 
 void add_preview_command(CLI::App& app) {
-  auto options = std::make_shared<PreviewOptions>();
+  auto request = std::make_shared<PictureRequest>();
   CLI::App* preview =
       app.add_subcommand("preview", "Save a PNG of the logo as the intro shows it at the end of the fade-in");
-  preview->add_option("--out", options->out, "PNG file to write")->type_name("FILE")->required();
-  add_run_options(*preview, options->run, false);
-  add_picture_options(*preview, options->picture);
-  add_force_option(*preview, options->force);
-  preview->callback([options] { run_preview(*options); });
+  add_picture_request_options(*preview, *request, false);
+  preview->callback([request] { run_preview(*request); });
 }
 
 }  // namespace relief::tool

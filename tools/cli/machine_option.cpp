@@ -1,10 +1,9 @@
-// The --machine option and the machines command.
-#include "tools/machine_option.h"
+// The --machine option.
+#include "tools/cli/machine_option.h"
 
 #include <charconv>
-#include <cstdio>
 
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 
@@ -42,20 +41,6 @@ void add_machine_option(CLI::App& command, std::string& machine) {
                       "(default: infinitely fast)")
       ->type_name("MODEL")
       ->check(known_machine);
-}
-
-void add_machines_command(CLI::App& app) {
-  CLI::App* machines = app.add_subcommand("machines", "List the PCs that --machine can emulate");
-  machines->callback([] {
-    std::printf("%-11s %-34s %9s %12s\n", "MODEL", "PC", "store", "port access");
-    for (const MachineModel& model : machine_models()) {
-      std::printf("%-11s %-34s %6lld ns %9lld ns\n", std::string(model.name).c_str(),
-                  std::string(model.description).c_str(), static_cast<long long>(model.store_ns),
-                  static_cast<long long>(model.port_access_ns));
-    }
-    std::printf("or a number N, %lld to %lld: N video-memory stores per second, each port access as long as a store\n",
-                static_cast<long long>(kSlowestStoresPerSecond), static_cast<long long>(kFastestStoresPerSecond));
-  });
 }
 
 }  // namespace relief::tool

@@ -1,11 +1,11 @@
 // The logo file encodings and their safe writing.
-#include "tools/logo_files.h"
+#include "tools/logo/logo_files.h"
 
 #include <algorithm>
 
 #include "platform/dos/memory_image.h"
+#include "tools/cli/tool_support.h"
 #include "tools/output/atomic_file.h"
-#include "tools/tool_support.h"
 
 namespace relief::tool {
 
@@ -30,22 +30,17 @@ void require_folder(const std::filesystem::path& folder) {
   if (!std::filesystem::is_directory(status)) throw ToolError(quoted(folder) + " is not a folder");
 }
 
-void refuse_existing(const std::filesystem::path& folder, std::span<const std::string> names) {
-  for (const std::string& name : names) {
-    std::error_code ignored;
-    if (std::filesystem::exists(std::filesystem::symlink_status(folder / name, ignored))) {
-      throw ToolError(quoted(folder / name) + " exists already (use --force to replace it)");
-    }
-  }
+void refuse_existing(const std::filesystem::path& folder, std::span<const std::string> names, Overwrite overwrite) {
+  for (const std::string& name : names) refuse_existing_output(folder / name, overwrite);
 }
 
 void write_logo_files(const std::filesystem::path& folder, std::span<const std::uint8_t> pixels,
-                      std::span<const std::uint8_t, kDacLevels> levels, bool overwrite) {
+                      std::span<const std::uint8_t, kDacLevels> levels, Overwrite overwrite) {
   // Saved from A000:0000, the screen, as a program that saved its picture would have it.
   const std::vector<std::uint8_t> image = encode_memory_image(0xA000, 0, pixels);
   require_folder(folder);
   const FileToWrite files[] = {{"logo.bin", image}, {"logo.pal", levels}};
-  write_files_atomically(folder, files, overwrite ? Overwrite::Replace : Overwrite::Refuse);
+  write_files_atomically(folder, files, overwrite);
 }
 
 }  // namespace relief::tool

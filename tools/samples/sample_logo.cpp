@@ -1,5 +1,5 @@
 // The sample logo's heights and colours.
-#include "tools/sample_logo.h"
+#include "tools/samples/sample_logo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "platform/vga/screen_format.h"
 #include "tools/image/png_writer.h"
-#include "tools/logo_files.h"
+#include "tools/logo/logo_files.h"
 #include "tools/output/atomic_file.h"
 
 namespace relief::tool {
@@ -57,7 +57,8 @@ std::vector<Stroke> word_strokes() {
   double left = kLeft;
   for (char letter : {'R', 'E', 'L', 'I', 'E', 'F'}) {
     for (const Stroke& s : letter_strokes(letter)) {
-      strokes.push_back({{left + s.from.x * kUnit, kTop + s.from.y * kUnit}, {left + s.to.x * kUnit, kTop + s.to.y * kUnit}});
+      strokes.push_back(
+          {{left + s.from.x * kUnit, kTop + s.from.y * kUnit}, {left + s.to.x * kUnit, kTop + s.to.y * kUnit}});
     }
     left += kLetterAdvance;
   }
@@ -109,29 +110,29 @@ std::vector<std::uint8_t> sample_logo_heights() {
 }
 
 ConvertOptions sample_conversion(const std::filesystem::path& source, const std::filesystem::path& out_dir,
-                                 bool force) {
+                                 Overwrite overwrite) {
   ConvertOptions options;
   options.image = source;
   options.out_dir = out_dir;
   options.ramp = std::string(kSampleLogoRamp);
   options.fit = Fit::Stretch;
   options.relief = Relief::None;
-  options.force = force;
+  options.overwrite = overwrite;
   return options;
 }
 
-void write_sample_logo(const std::filesystem::path& folder, bool force) {
+void write_sample_logo(const std::filesystem::path& folder, Overwrite overwrite) {
   const std::string names[] = {std::string(kSampleSourceName), "logo.bin", "logo.pal"};
   require_folder(folder);
-  if (!force) refuse_existing(folder, names);
+  refuse_existing(folder, names, overwrite);
   // The source picture stays only when the pair made from it is written too.
-  AtomicFile source(folder / names[0], force ? Overwrite::Replace : Overwrite::Refuse);
+  AtomicFile source(folder / names[0], overwrite);
   source.write(encode_grey_png({kScreenWidth, kScreenHeight}, sample_logo_heights()));
   source.commit();
   try {
-    convert_logo(sample_conversion(folder / names[0], folder, force));
+    convert_logo(sample_conversion(folder / names[0], folder, overwrite));
   } catch (...) {
-    if (!force) source.withdraw();  // new, so nothing is lost; a replaced one cannot come back
+    if (overwrite == Overwrite::Refuse) source.withdraw();  // new, so nothing is lost; a replaced one cannot come back
     throw;
   }
 }

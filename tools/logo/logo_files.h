@@ -11,6 +11,7 @@
 
 #include "platform/vga/dac_colour.h"
 #include "platform/vga/screen_format.h"
+#include "tools/output/atomic_file.h"
 
 namespace relief::tool {
 
@@ -20,12 +21,12 @@ DacLevels dac_levels_from_colours(std::span<const std::uint8_t, kPaletteBytes> c
 // "logo.bin" from 64,000 pixels and "logo.pal" from 768 levels, as one pair,
 // all or nothing. Throws ToolError.
 void write_logo_files(const std::filesystem::path& folder, std::span<const std::uint8_t> pixels,
-                      std::span<const std::uint8_t, kDacLevels> levels, bool overwrite);
+                      std::span<const std::uint8_t, kDacLevels> levels, Overwrite overwrite);
 
 // Throws ToolError when `folder` is not an existing folder.
 void require_folder(const std::filesystem::path& folder);
 
-// Throws ToolError naming the first of `names` that exists in `folder`.
-void refuse_existing(const std::filesystem::path& folder, std::span<const std::string> names);
+// With Refuse, throws ToolError naming the first of `names` that exists in `folder`.
+void refuse_existing(const std::filesystem::path& folder, std::span<const std::string> names, Overwrite overwrite);
 
 }  // namespace relief::tool

@@ -1,5 +1,5 @@
 // Shared pieces of the command-line tool.
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 #include <fcntl.h>
 

@@ -1,6 +1,6 @@
 // relief-tool info [--dir DIR]: prints the inspection of "logo.bin" and
 // "logo.pal"; exits 1 when the intro would stop with a run-time error.
-#include "tools/info_command.h"
+#include "tools/commands/info_command.h"
 
 #include <cstdio>
 #include <memory>

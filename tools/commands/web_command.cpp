@@ -1,5 +1,5 @@
 // The web site export: a folder for a static server, or one self-contained file.
-#include "tools/web_command.h"
+#include "tools/commands/web_command.h"
 
 #include <sys/stat.h>
 #include <zlib.h>
@@ -21,8 +21,9 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/error_report.h"
 #include "platform/dos/memory_image.h"
+#include "tools/cli/overwrite_option.h"
+#include "tools/cli/tool_support.h"
 #include "tools/output/atomic_file.h"
-#include "tools/tool_support.h"
 
 namespace relief::tool {
 
@@ -153,7 +154,7 @@ void check_inputs(const WebSiteOptions& options) {
   std::error_code error;
   const auto status = fs::symlink_status(options.out, error);
   if (!fs::exists(status)) return;
-  if (!options.force) throw ToolError(quoted(options.out) + " exists: use --force to replace it");
+  if (options.overwrite == Overwrite::Refuse) throw ToolError(quoted(options.out) + " exists: use --force to replace it");
   if (is_single_file(options.out)) {
     if (fs::is_directory(status)) throw ToolError(quoted(options.out) + " is a folder: it is not replaced");
   } else if (!fs::is_directory(status)) {
@@ -238,7 +239,7 @@ std::string kilobytes(std::uintmax_t bytes) { return std::to_string((bytes + 102
 
 void write_single_file(const WebSiteOptions& options, const LogoPair& pair) {
   const std::string html = single_file_html(options, pair);
-  AtomicFile file(options.out, options.force ? Overwrite::Replace : Overwrite::Refuse);
+  AtomicFile file(options.out, options.overwrite);
   file.write(bytes_of(html));
   file.commit();
   std::error_code error;
@@ -250,7 +251,7 @@ void write_single_file(const WebSiteOptions& options, const LogoPair& pair) {
 }
 
 void write_site(const WebSiteOptions& options, const LogoPair& pair) {
-  AtomicFolder site(options.out, options.force ? Overwrite::Replace : Overwrite::Refuse, kSiteMarker);
+  AtomicFolder site(options.out, options.overwrite, kSiteMarker);
   std::uintmax_t total = 0;
   const auto add = [&](const std::string& name, std::span<const std::uint8_t> bytes) {
     site.write(name, bytes);
@@ -302,7 +303,7 @@ void add_web_command(CLI::App& app) {
                   "The page that 'make web' built (default: the one installed beside relief-tool, or build-web/ "
                   "beside its build folder)")
       ->type_name("DIR");
-  web->add_flag("--force", options->force, "Replace an existing file, or a site folder that this command wrote");
+  add_force_option(*web, options->overwrite, "Replace an existing file, or a site folder that this command wrote");
   web->callback([options] { export_web_site(*options); });
 }
 

@@ -1,6 +1,6 @@
 // relief-tool record --out FILE [--dir DIR] [--scale N] [--no-aspect]
 // [--fps N] [--rating N] [--machine MODEL]: the format comes from the file name.
-#include "tools/record_command.h"
+#include "tools/commands/record_command.h"
 
 #include <unistd.h>
 
@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "tools/record/command_options.h"
+#include "tools/cli/command_options.h"
+#include "tools/cli/tool_support.h"
 #include "tools/record/frame_png.h"
 #include "tools/record/gif_writer.h"
 #include "tools/record/video_encoder.h"
 #include "tools/record/webp_writer.h"
-#include "tools/tool_support.h"
 
 namespace relief::tool {
 
@@ -26,7 +26,7 @@ struct RecordOptions {
   IntroRun run;
   PictureOptions picture;
   std::optional<int> fps;
-  bool force = false;
+  Overwrite overwrite = Overwrite::Refuse;
 };
 
 constexpr int kDefaultVideoScale = 2;
@@ -57,18 +57,18 @@ std::function<RecordingSummary(const Recording&)> writer_for(const RecordOptions
   const std::filesystem::path out = options.out;
   const std::string extension = lowercase_extension(out);
   const PictureOptions& picture = options.picture;
-  const Overwrite overwrite = options.force ? Overwrite::Replace : Overwrite::Refuse;
+  const Overwrite overwrite = options.overwrite;
   if (options.fps && !video_format_for(out)) {
     throw UsageError("--fps is for video (.mp4, .webm, .mkv); '" + options.out + "' is not one");
   }
   if (extension == ".gif") {
-    if (!options.force) refuse_existing_output(out);
+    refuse_existing_output(out, overwrite);
     return [out, layout = picture.layout(), overwrite](const Recording& recording) {
       return write_gif(out, recording, layout, overwrite);
     };
   }
   if (extension == ".webp") {
-    if (!options.force) refuse_existing_output(out);
+    refuse_existing_output(out, overwrite);
     return [out, layout = picture.layout(), overwrite](const Recording& recording) {
       return write_webp(out, recording, layout, overwrite);
     };
@@ -77,9 +77,9 @@ std::function<RecordingSummary(const Recording&)> writer_for(const RecordOptions
     const std::optional<FramePattern> pattern = FramePattern::parse(options.out);
     if (!pattern) {
       throw UsageError("'" + options.out +
-                      "' needs a frame number, as in frames/%04d.png (for one frame use 'relief-tool screenshot')");
+                       "' needs a frame number, as in frames/%04d.png (for one frame use 'relief-tool screenshot')");
     }
-    if (!options.force) refuse_existing_output(pattern->name_for(1));
+    refuse_existing_output(pattern->name_for(1), overwrite);
     return [pattern = *pattern, layout = picture.layout(), overwrite](const Recording& recording) {
       return write_png_frames(pattern, recording, layout, overwrite);
     };
@@ -87,14 +87,14 @@ std::function<RecordingSummary(const Recording&)> writer_for(const RecordOptions
   if (const std::optional<VideoFormat> format = video_format_for(out)) {
     const VideoShape shape{picture.scale.value_or(kDefaultVideoScale), !picture.no_aspect, options.fps};
     if (shape.scale % 2 != 0) throw UsageError("video needs an even --scale (2, 4, 6 or 8)");
-    if (!options.force) refuse_existing_output(out);
+    refuse_existing_output(out, overwrite);
     return [out, format = *format, shape, overwrite](const Recording& recording) {
       return write_video(out, format, recording, shape, overwrite);
     };
   }
 
   throw UsageError("cannot tell the format of '" + options.out +
-                  "': use .gif, .webp, .png with a frame number (frames/%04d.png), .mp4, .webm or .mkv");
+                   "': use .gif, .webp, .png with a frame number (frames/%04d.png), .mp4, .webm or .mkv");
 }
 
 void run_record(const RecordOptions& options) {
@@ -112,7 +112,8 @@ void run_record(const RecordOptions& options) {
 void add_record_command(CLI::App& app) {
   auto options = std::make_shared<RecordOptions>();
   CLI::App* record = app.add_subcommand(
-      "record", "Record the intro as a looping GIF or WebP, numbered PNG frames (%04d in the name) or a .mp4/.webm/.mkv video");
+      "record",
+      "Record the intro as a looping GIF or WebP, numbered PNG frames (%04d in the name) or a .mp4/.webm/.mkv video");
   record->add_option("--out", options->out, "Output file: .gif, .webp, frames/%04d.png, .mp4, .webm or .mkv")
       ->type_name("FILE")
       ->required();
@@ -122,13 +123,14 @@ void add_record_command(CLI::App& app) {
       "Whole-number scale, 1 to 8 (default 1; video: 2). Video takes an even scale (2, 4, 6, 8): it keeps "
       "colour per 2 x 2 block, and an even scale keeps each block within one column of the screen; 640 x 480 "
       "at 2, 1280 x 960 at 4");
-  record->add_option("--fps", options->fps,
-                     "Video only: 60, 50 or 30 frames a second instead of the true 70.086; each frame shows the "
-                     "retrace on screen at its moment, so the retraces between are never seen (at 60, about one in "
-                     "seven)")
+  record
+      ->add_option("--fps", options->fps,
+                   "Video only: 60, 50 or 30 frames a second instead of the true 70.086; each frame shows the "
+                   "retrace on screen at its moment, so the retraces between are never seen (at 60, about one in "
+                   "seven)")
       ->type_name("N")
       ->check(CLI::IsMember({30, 50, 60}));
-  add_force_option(*record, options->force);
+  add_output_force_option(*record, options->overwrite);
   record->callback([options] { run_record(*options); });
 }
 

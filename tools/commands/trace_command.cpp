@@ -1,6 +1,6 @@
 // relief-tool trace [--dir DIR] [--rating N] [--machine MODEL]: runs the intro headless in
 // virtual time and prints "<n> <screen crc> <dac crc>" at every retrace start.
-#include "tools/trace_command.h"
+#include "tools/commands/trace_command.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -14,9 +14,10 @@
 #include "platform/dos/console.h"
 #include "platform/hosts/headless_host.h"
 #include "platform/posix/terminal_console.h"
-#include "tools/command_line.h"
-#include "tools/machine_option.h"
-#include "tools/tool_support.h"
+#include "tools/cli/command_line.h"
+#include "tools/cli/intro_run.h"
+#include "tools/cli/machine_option.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 
@@ -27,12 +28,6 @@ std::string trace_line(std::uint64_t retrace_number, const FrameCrcs& crcs) {
 }
 
 namespace {
-
-struct TraceOptions {
-  std::string directory = ".";
-  std::optional<std::int16_t> rating;
-  std::string machine;
-};
 
 class TracePrinter final : public FrameSink {
  public:
@@ -61,37 +56,32 @@ class CheckedConsole final : public Console {
   int write_error_ = 0;
 };
 
-int run_trace(const TraceOptions& options) {
-  const FileDescriptor directory = open_logo_directory(options.directory);
-  PcConfig config;
-  config.directory_fd = directory.get();
-  config.costs = machine_option_costs(options.machine);
+int run_trace(const IntroRun& run) {
+  const IntroPc pc(run);
   CheckedConsole console;
   TracePrinter printer;
-  const IntroOptions intro_options{options.rating};
-  const int exit_code = run_headless(
-      [&](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports, intro_options); }, config, console,
-      &printer);
+  const IntroOptions intro_options = run.intro_options();
+  const int exit_code =
+      run_headless([&](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports, intro_options); },
+                   pc.config(), console, &printer);
   if (console.write_error() != 0) {
     throw ToolError(std::string("cannot write to standard output: ") + std::strerror(console.write_error()));
   }
   std::fflush(stdout);
-  if (exit_code == kIntroReportExit) advise_after_intro_report(options.directory);
+  if (exit_code == kIntroReportExit) advise_after_intro_report(run.directory);
   return exit_code;
 }
 
 }  // namespace
 
 void add_trace_command(CLI::App& app, int& exit_code) {
-  auto options = std::make_shared<TraceOptions>();
+  auto run = std::make_shared<IntroRun>();
   CLI::App* trace = app.add_subcommand(
       "trace", "Run the intro headless in virtual time; print '<n> <screen crc> <dac crc>' per retrace start");
-  trace->add_option("--dir", options->directory, "Folder holding logo.pal and logo.bin")
-      ->type_name("DIR")
-      ->capture_default_str();
-  add_rating_option(*trace, options->rating);
-  add_machine_option(*trace, options->machine);
-  trace->callback([options, &exit_code] { exit_code = run_trace(*options); });
+  add_directory_option(*trace, *run);
+  add_rating_option(*trace, run->rating);
+  add_machine_option(*trace, run->machine);
+  trace->callback([run, &exit_code] { exit_code = run_trace(*run); });
 }
 
 }  // namespace relief::tool

@@ -1,5 +1,5 @@
 // Usage errors, suggestions and number checks for relief-tool.
-#include "tools/command_line.h"
+#include "tools/cli/command_line.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +12,7 @@
 #include <numeric>
 #include <vector>
 
-#include "tools/tool_support.h"
+#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 
@@ -142,10 +142,9 @@ std::string explained(CLI::App& app, const CLI::ParseError& error) {
   const CLI::App* command = command_being_parsed(app);
   if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr && command == nullptr) {
     const std::vector<std::string> names = command_names(app);
-    return "name a command: " + std::accumulate(std::next(names.begin()), names.end(), names.front(),
-                                                [](std::string all, const std::string& name) {
-                                                  return std::move(all) + ", " + name;
-                                                });
+    return "name a command: " +
+           std::accumulate(std::next(names.begin()), names.end(), names.front(),
+                           [](std::string all, const std::string& name) { return std::move(all) + ", " + name; });
   }
   // A mistyped option also leaves the one it stood for missing: name the cause.
   const std::vector<std::string> left_over = app.remaining(true);

@@ -42,11 +42,11 @@ GreyPicture draw_pixel_font_text(std::string_view text, int scale, int width, in
 
 // The conversion that makes a sample's pair from its source picture.
 ConvertOptions gallery_conversion(const GallerySample& sample, const std::filesystem::path& source,
-                                  const std::filesystem::path& out_dir, bool force);
+                                  const std::filesystem::path& out_dir, Overwrite overwrite);
 
 // Writes NAME/source.png, NAME/logo.bin and NAME/logo.pal under `folder` for
-// every sample, making the NAME folders that are missing; without `force`,
+// every sample, making the NAME folders that are missing; with Refuse,
 // refuses before writing anything when one of the files exists.
-void write_gallery(const std::filesystem::path& folder, bool force);
+void write_gallery(const std::filesystem::path& folder, Overwrite overwrite);
 
 }  // namespace relief::tool

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include "tools/output/atomic_file.h"
+
 namespace relief::tool {
 
 struct WebSiteOptions {
@@ -15,7 +17,7 @@ struct WebSiteOptions {
   std::filesystem::path out;
   // The built page; empty: the one installed beside relief-tool.
   std::filesystem::path page;
-  bool force = false;
+  Overwrite overwrite = Overwrite::Refuse;
   // The screen with Play and Fullscreen only, for visitors.
   bool kiosk = false;
 };
@@ -31,7 +33,7 @@ inline constexpr const char* kSiteMarker = ".relief-site";
 // file can use is refused before anything is written. All or nothing: the
 // site is assembled in a new folder beside `out` and renamed into place, one
 // file is written beside itself and renamed; an existing `out` is refused
-// unless `force` (a folder only when it is one of our sites), and then
+// unless `overwrite` is Replace (a folder only when it is one of our sites), and then
 // replaced whole. Says on standard error what it wrote and how to view it.
 // Throws ToolError.
 void export_web_site(const WebSiteOptions& options);

@@ -1,15 +1,15 @@
 // relief-tool screenshot --at N --out FILE.png [--dir DIR] [--scale N]
 // [--no-aspect] [--rating N] [--machine MODEL]: what retrace N showed.
-#include "tools/screenshot_command.h"
+#include "tools/commands/screenshot_command.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "tools/command_line.h"
-#include "tools/record/command_options.h"
+#include "tools/cli/command_line.h"
+#include "tools/cli/command_options.h"
+#include "tools/cli/tool_support.h"
 #include "tools/record/frame_png.h"
-#include "tools/tool_support.h"
 
 namespace relief::tool {
 
@@ -17,39 +17,32 @@ namespace {
 
 struct ScreenshotOptions {
   std::uint64_t at = 1;
-  std::string out;
-  IntroRun run;
-  PictureOptions picture;
-  bool force = false;
+  PictureRequest png;
 };
 
 void run_screenshot(const ScreenshotOptions& options) {
   StopSignals stop;
-  require_picture_name(options.out);
-  if (!options.force) refuse_existing_output(options.out);
-  const FrameLayout layout = options.picture.layout();
-  const Recording recording = record_intro(options.run);
+  const Recording recording = record_for_picture(options.png);
   if (options.at > recording.frames.size()) {
     throw ToolError("the run showed " + std::to_string(recording.frames.size()) + " frames; --at must be 1 to " +
                     std::to_string(recording.frames.size()));
   }
-  write_frame_picture(options.out, *recording.frames[options.at - 1], layout,
-                  options.force ? Overwrite::Replace : Overwrite::Refuse);
+  write_frame_picture(options.png.out, *recording.frames[options.at - 1], options.png.picture.layout(),
+                      options.png.overwrite);
 }
 
 }  // namespace
 
 void add_screenshot_command(CLI::App& app) {
   auto options = std::make_shared<ScreenshotOptions>();
-  CLI::App* screenshot = app.add_subcommand("screenshot", "Save the frame that one retrace showed as a PNG or lossless WebP");
+  CLI::App* screenshot =
+      app.add_subcommand("screenshot", "Save the frame that one retrace showed as a PNG or lossless WebP");
   screenshot->add_option("--at", options->at, "Retrace number, as in the trace (1 is the first)")
       ->type_name("N")
       ->required()
       ->check(whole_number_from(1));
-  screenshot->add_option("--out", options->out, "PNG or WebP file to write (.png, .webp)")->type_name("FILE")->required();
-  add_run_options(*screenshot, options->run, true);
-  add_picture_options(*screenshot, options->picture);
-  add_force_option(*screenshot, options->force);
+  options->png.names = PictureNames::PngOrWebp;
+  add_picture_request_options(*screenshot, options->png, true);
   screenshot->callback([options] { run_screenshot(*options); });
 }
 

@@ -25,10 +25,10 @@ inline constexpr std::string_view kSampleSourceName = "sample-source.png";
 // ramp above, --fit stretch, which keeps a 320 x 200 picture pixel for pixel,
 // and --relief none, since its grey values are heights already.
 ConvertOptions sample_conversion(const std::filesystem::path& source, const std::filesystem::path& out_dir,
-                                 bool force);
+                                 Overwrite overwrite);
 
-// Writes sample-source.png, logo.bin and logo.pal into `folder`; without
-// `force`, refuses before writing anything when one of them exists.
-void write_sample_logo(const std::filesystem::path& folder, bool force);
+// Writes sample-source.png, logo.bin and logo.pal into `folder`; with
+// Refuse, refuses before writing anything when one of them exists.
+void write_sample_logo(const std::filesystem::path& folder, Overwrite overwrite);
 
 }  // namespace relief::tool

@@ -2,7 +2,7 @@
 // [--scale N] [--integer-scale] [--no-aspect] [--loop] [--timing-log FILE]
 // [--terminal[=auto|kitty|sixels|iterm|symbols]]: the intro in a window, or in
 // the terminal, paced by the real clock.
-#include "tools/play_command.h"
+#include "tools/commands/play_command.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,12 +20,13 @@
 #include "intro/phases.h"
 #include "platform/hosts/terminal/terminal_host.h"
 #include "platform/hosts/window/window_host.h"
-#include "tools/command_line.h"
-#include "tools/machine_option.h"
+#include "tools/cli/command_line.h"
+#include "tools/cli/intro_run.h"
+#include "tools/cli/overwrite_option.h"
+#include "tools/cli/tool_support.h"
 #include "tools/output/atomic_file.h"
 #include "tools/play/timing_log.h"
-#include "tools/tool_support.h"
-#include "tools/window_loader.h"
+#include "tools/play/window_loader.h"
 
 namespace relief::tool {
 
@@ -35,16 +36,14 @@ namespace {
 constexpr const char* kNoDisplayAdvice = "use 'relief-tool record'";
 
 struct PlayOptions {
-  std::string directory = ".";
-  std::string machine;
-  std::optional<std::int16_t> rating;
+  IntroRun run;
   bool fullscreen = false;
   int scale = 0;
   bool integer_scale = false;
   bool no_aspect = false;
   bool loop = false;
   std::string timing_log;
-  bool force = false;
+  Overwrite overwrite = Overwrite::Refuse;
   // Set when the intro plays in the terminal; "" is "auto".
   std::optional<std::string> terminal;
 };
@@ -102,19 +101,14 @@ int run_play(const PlayOptions& options) {
   if (options.terminal && window_options) {
     throw UsageError("--fullscreen, --scale, --integer-scale, --no-aspect and --loop are the window's, not --terminal's");
   }
-  const FileDescriptor directory = open_logo_directory(options.directory);
-  require_logo_picture(directory, options.directory);
+  IntroPc pc(options.run);
+  require_logo_picture(pc.directory(), options.run.directory);
   // Made before the run, so that a log that cannot be written is said at once.
   std::optional<AtomicFile> log_file;
-  if (!options.timing_log.empty()) {
-    log_file.emplace(options.timing_log, options.force ? Overwrite::Replace : Overwrite::Refuse);
-  }
-  PcConfig config;
-  config.directory_fd = directory.get();
-  config.costs = machine_option_costs(options.machine);
+  if (!options.timing_log.empty()) log_file.emplace(options.timing_log, options.overwrite);
   // The intro with options: it creates a missing "logo.pal" as the intro does.
-  config.creates_missing_files = true;
-  const IntroOptions intro_options{options.rating};
+  pc.create_missing_files();
+  const IntroOptions intro_options = options.run.intro_options();
   TimingLog log;
   WindowOptions window;
   window.shape = {.four_by_three = !options.no_aspect, .integer_scale = options.integer_scale};
@@ -140,16 +134,16 @@ int run_play(const PlayOptions& options) {
   }
   int exit_code = 0;
   if (terminal) {
-    exit_code = play_in_terminal(intro, config, *terminal, window.observer);
+    exit_code = play_in_terminal(intro, pc.config(), *terminal, window.observer);
   } else {
     try {
-      exit_code = run_in_window_module(intro, config, window);
+      exit_code = run_in_window_module(intro, pc.config(), window);
     } catch (const WindowError& error) {
       throw ToolError(error.what());
     }
   }
   if (log_file) write_timing_log(*log_file, log);
-  if (exit_code == kIntroReportExit && !hinted) advise_after_intro_report(options.directory);
+  if (exit_code == kIntroReportExit && !hinted) advise_after_intro_report(options.run.directory);
   return exit_code;
 }
 
@@ -158,13 +152,10 @@ int run_play(const PlayOptions& options) {
 void add_play_command(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<PlayOptions>();
   CLI::App* play = app.add_subcommand(
-      "play", "Play the intro in a window, paced like the original (Alt+Enter or F11: fullscreen; Esc, q or closing "
+      "play",
+      "Play the intro in a window, paced like the original (Alt+Enter or F11: fullscreen; Esc, q or closing "
       "the window: stop)");
-  play->add_option("--dir", options->directory, "Folder holding logo.pal and logo.bin")
-      ->type_name("DIR")
-      ->capture_default_str();
-  add_machine_option(*play, options->machine);
-  add_rating_option(*play, options->rating);
+  add_run_options(*play, options->run, true);
   play->add_flag("--fullscreen", options->fullscreen, "Start fullscreen, at the desktop's size");
   play->add_option("--scale", options->scale,
                    "Open the window N times 320 x 240 (320 x 200 with --no-aspect), N from 1 to 16, at most as large "
@@ -178,7 +169,7 @@ void add_play_command(CLI::App& app, int& exit_code) {
   play->add_option("--timing-log", options->timing_log,
                    "Write when each retrace started and each picture was shown to FILE (for measuring)")
       ->type_name("FILE");
-  play->add_flag("--force", options->force, "Replace the timing log if it exists");
+  add_force_option(*play, options->overwrite, "Replace the timing log if it exists");
   play->add_option("--terminal", options->terminal,
                    "Play in the terminal instead of a window (over ssh; the default where there is no display), "
                    "drawn with kitty's graphics, sixels, iTerm's images or Unicode blocks (symbols); "

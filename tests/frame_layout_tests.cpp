@@ -1,0 +1,92 @@
+// Frame scaling: a pure function, checked over its whole range.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "tools/record/frame_layout.h"
+
+namespace relief::tool {
+namespace {
+
+// Every pixel its own index and each index its own colour, so a misplaced pixel shows.
+Frame numbered_frame() {
+  Frame frame;
+  for (std::size_t i = 0; i < kScreenBytes; ++i) frame.pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
+  for (std::size_t i = 0; i < kPaletteBytes; ++i) frame.colours[i] = static_cast<std::uint8_t>(i * 13 + 5);
+  return frame;
+}
+
+TEST(FrameLayout, SizesFollowScaleAndAspect) {
+  for (int scale = 1; scale <= kLargestScale; ++scale) {
+    EXPECT_EQ(FrameLayout(scale, true).size().width, 320 * scale);
+    EXPECT_EQ(FrameLayout(scale, true).size().height, 240 * scale);
+    EXPECT_EQ(FrameLayout(scale, false).size().width, 320 * scale);
+    EXPECT_EQ(FrameLayout(scale, false).size().height, 200 * scale);
+  }
+}
+
+TEST(FrameLayout, RowsRepeatEvenlyInOrderAndEveryRowShows) {
+  for (int scale = 1; scale <= kLargestScale; ++scale) {
+    for (bool aspect : {true, false}) {
+      const FrameLayout layout(scale, aspect);
+      std::map<int, int> repeats;
+      for (int row = 0; row < layout.size().height; ++row) {
+        if (row > 0) {
+          ASSERT_GE(layout.source_row(row), layout.source_row(row - 1));
+        }
+        ++repeats[layout.source_row(row)];
+      }
+      ASSERT_EQ(repeats.size(), 200u) << scale;
+      const double mean = aspect ? 1.2 * scale : scale;
+      for (const auto& [row, count] : repeats) {
+        EXPECT_LT(std::abs(count - mean), 1.0) << "scale " << scale << " row " << row;
+      }
+    }
+  }
+  // At scale 1 one row in five shows twice; at scale 5 every row shows 6 times.
+  const FrameLayout one(1, true);
+  EXPECT_EQ(one.source_row(0), 0);
+  EXPECT_EQ(one.source_row(2), 2);
+  EXPECT_EQ(one.source_row(3), 2);
+  EXPECT_EQ(one.source_row(5), 4);
+  const FrameLayout five(5, true);
+  for (int row = 0; row < five.size().height; ++row) EXPECT_EQ(five.source_row(row), row / 6);
+}
+
+TEST(FrameLayout, EveryOutputPixelIsItsSourcePixelExactly) {
+  const Frame frame = numbered_frame();
+  for (auto [scale, aspect] : {std::pair{1, true}, {1, false}, {2, true}, {3, true}, {4, false}}) {
+    const FrameLayout layout(scale, aspect);
+    const auto indices = layout.scale_indices(frame);
+    const auto rgb = layout.scale_rgb(frame);
+    const auto width = static_cast<std::size_t>(layout.size().width);
+    for (int row = 0; row < layout.size().height; ++row) {
+      for (int column = 0; column < layout.size().width; ++column) {
+        const std::size_t at = static_cast<std::size_t>(row) * width + static_cast<std::size_t>(column);
+        const std::uint8_t source =
+            frame.pixels[static_cast<std::size_t>(layout.source_row(row) * 320 + column / scale)];
+        ASSERT_EQ(indices[at], source) << scale << " " << row << " " << column;
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+          ASSERT_EQ(rgb[3 * at + channel], frame.colours[3 * std::size_t{source} + channel]);
+        }
+      }
+    }
+  }
+}
+
+TEST(FrameLayout, OutputRectCoversExactlyTheRowsAndColumnsOfItsSource) {
+  const FrameLayout layout(3, true);
+  const OutputRect rect = layout.output_rect({10, 7, 21, 12});
+  EXPECT_EQ(rect.left, 30);
+  EXPECT_EQ(rect.width, 33);
+  EXPECT_EQ(layout.source_row(rect.top), 7);
+  EXPECT_NE(layout.source_row(rect.top - 1), 7);
+  EXPECT_EQ(layout.source_row(rect.top + rect.height - 1), 11);
+  EXPECT_EQ(layout.source_row(rect.top + rect.height), 12);
+  const OutputRect whole = layout.output_rect({0, 0, 320, 200});
+  EXPECT_EQ(whole.top, 0);
+  EXPECT_EQ(whole.height, 720);
+}
+
+}  // namespace
+}  // namespace relief::tool
