@@ -271,7 +271,7 @@ TEST_F(WebExport, AnExistingFileIsKeptUnlessForcedAndAFolderAlways) {
   write("intro.html", "old");
   EXPECT_THROW(export_web_site(options), ToolError);
   EXPECT_EQ(read("intro.html"), "old");
-  options.force = true;
+  options.overwrite = Overwrite::Replace;
   export_web_site(options);
   EXPECT_NE(read("intro.html"), "old");
 
