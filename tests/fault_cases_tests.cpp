@@ -370,6 +370,16 @@ std::map<std::string, std::string> tree_contents(const std::filesystem::path& fo
   return all;
 }
 
+// `arguments` with OUT (and OUT/NAME) in `out`, forced over what is there.
+std::vector<std::string> placed(std::vector<std::string> arguments, const std::filesystem::path& out) {
+  for (std::string& argument : arguments) {
+    if (argument == "OUT") argument = out.string();
+    if (argument.starts_with("OUT/")) argument = (out / argument.substr(4)).string();
+  }
+  arguments.push_back("--force");
+  return arguments;
+}
+
 // Two writers of one output at once, each with --force, each its own
 // content: both succeed, and what is left is all of one of them.
 TEST(Faults, ConcurrentWritersOfOneOutputEndWithOneWholeOutputOfOneOfThem) {
@@ -402,14 +412,6 @@ TEST(Faults, ConcurrentWritersOfOneOutputEndWithOneWholeOutputOfOneOfThem) {
        {"convert", colour, "--mode", "colour", "--out-dir", "OUT"},
        ""},
       {"a site", {"web", "--dir", a, "--out", "OUT/site"}, {"web", "--dir", b, "--out", "OUT/site"}, "site"},
-  };
-  const auto placed = [](std::vector<std::string> arguments, const std::filesystem::path& out) {
-    for (std::string& argument : arguments) {
-      if (argument == "OUT") argument = out.string();
-      if (argument.starts_with("OUT/")) argument = (out / argument.substr(4)).string();
-    }
-    arguments.push_back("--force");
-    return arguments;
   };
   const auto contents = tree_contents;
   for (const Case& c : cases) {
@@ -453,14 +455,6 @@ TEST(Faults, AStopAtAnyMomentOfConvertOrWebLeavesTheEarlierOutputOrTheNewOneWhol
       {"web",
        {"web", "--dir", colour.path().string(), "--out", "OUT/site"},
        {"web", "--dir", kSampleDir.string(), "--out", "OUT/site"}},
-  };
-  const auto placed = [](std::vector<std::string> arguments, const std::filesystem::path& out) {
-    for (std::string& argument : arguments) {
-      if (argument == "OUT") argument = out.string();
-      if (argument.starts_with("OUT/")) argument = (out / argument.substr(4)).string();
-    }
-    arguments.push_back("--force");
-    return arguments;
   };
   for (const Case& c : cases) {
     test::TempDir earlier;

@@ -77,6 +77,20 @@ struct ConvertArguments {
   std::string relief = "auto";
 };
 
+// A validator that takes what `parse` takes, and says what it says of the rest.
+CLI::Validator parsed_by(void (*parse)(const std::string&)) {
+  return CLI::Validator(
+      [parse](std::string& text) -> std::string {
+        try {
+          parse(text);
+        } catch (const ToolError& error) {
+          return error.what();
+        }
+        return "";
+      },
+      "");
+}
+
 }  // namespace
 
 void add_convert_command(CLI::App& app) {
@@ -100,16 +114,7 @@ void add_convert_command(CLI::App& app) {
                    "entry N (default " +
                        std::string(kDefaultRamp) + ")")
       ->type_name("COLOURS")
-      ->check(CLI::Validator(
-          [](std::string& text) -> std::string {
-            try {
-              parse_ramp(text);
-            } catch (const ToolError& error) {
-              return error.what();
-            }
-            return "";
-          },
-          ""));
+      ->check(parsed_by([](const std::string& text) { parse_ramp(text); }));
   convert
       ->add_option("--fit", arguments->fit,
                    "Onto the 4:3 screen: contain (letterbox, black), cover (crop) or stretch (a 320 x 200 picture "
@@ -139,16 +144,7 @@ void add_convert_command(CLI::App& app) {
                    "What shows through a picture's transparent parts, and the letterbox: a colour as in --ramp "
                    "(default: white behind dark shapes, black behind light ones)")
       ->type_name("COLOUR")
-      ->check(CLI::Validator(
-          [](std::string& text) -> std::string {
-            try {
-              parse_colour_text(text);
-            } catch (const ToolError& error) {
-              return error.what();
-            }
-            return "";
-          },
-          ""));
+      ->check(parsed_by([](const std::string& text) { parse_colour_text(text); }));
   add_force_option(*convert, options->overwrite, "Replace existing logo.bin and logo.pal");
   convert->callback([arguments] {
     ConvertOptions& chosen = arguments->options;
