@@ -25,9 +25,10 @@ namespace {
 // One or two commands that show a command at work, under its --help.
 constexpr std::pair<const char*, const char*> kExamples[] = {
     {"trace", "  relief-tool trace --dir assets > intro.trace\n  relief-tool trace --dir mylogo --machine 486dx33"},
-    {"play", "  relief-tool play --dir assets\n  relief-tool play --dir mylogo --fullscreen --loop"},
+    {"play", "  relief-tool play --dir assets\n  relief-tool play --dir mylogo --terminal=symbols"},
     {"record",
-     "  relief-tool record --dir assets --out intro.gif\n  relief-tool record --dir assets --out intro.mp4 --scale 4"},
+     "  relief-tool record --dir assets --out intro.webp\n"
+     "  relief-tool record --dir assets --out intro.mp4 --scale 4 --fps 60"},
     {"screenshot", "  relief-tool screenshot --dir assets --at 60 --out frame-60.png"},
     {"storyboard", "  relief-tool storyboard --dir assets --out storyboard.png"},
     {"convert",
@@ -35,7 +36,7 @@ constexpr std::pair<const char*, const char*> kExamples[] = {
      "  relief-tool convert photo.jpg --out-dir mylogo --fit cover --relief soft"},
     {"preview", "  relief-tool preview --dir mylogo --out preview.png"},
     {"info", "  relief-tool info --dir mylogo"},
-    {"web", "  relief-tool web --dir mylogo --out mysite"},
+    {"web", "  relief-tool web --dir mylogo --out mysite\n  relief-tool web --dir mylogo --out intro.html --kiosk"},
     {"machines", "  relief-tool machines\n  relief-tool play --dir assets --machine 386sx16"},
 };
 
