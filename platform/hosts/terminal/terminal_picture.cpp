@@ -236,7 +236,9 @@ TerminalPicture::TerminalPicture(TerminalProtocol protocol) : chafa_(std::make_u
   chafa_->info = detect_terminal();
   chafa_->protocol = protocol == TerminalProtocol::Auto ? best_protocol(chafa_->info) : protocol;
   // A protocol asked for by name is spoken even where the entry does not list it.
-  chafa_term_info_supplement(chafa_->info, chafa_term_db_get_fallback_info(chafa_term_db_get_default()));
+  ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+  chafa_term_info_supplement(chafa_->info, fallback);
+  chafa_term_info_unref(fallback);
   chafa_->direct_colour = chafa_term_info_have_seq(chafa_->info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT);
   chafa_->symbols = chafa_symbol_map_new();
   chafa_symbol_map_add_by_tags(chafa_->symbols, kSymbolTags);
