@@ -28,8 +28,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr char kCtrlC = 0x03;
 constexpr char kEscape = 0x1b;
+// q, Q and Ctrl-C (which a raw terminal passes on as a byte) stop the player.
+constexpr std::string_view kStopKeys("qQ\x03", 3);
 
 Clock::time_point time_point_of(std::int64_t ns) {
   return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns)));
@@ -287,7 +288,7 @@ bool read_keys(int fd, ProgramRun& run) {
   }
   const std::string_view typed(keys.data(), static_cast<std::size_t>(got));
   // An escape alone is the Esc key; followed by more, a cursor key's sequence.
-  const bool stop_key = typed.find_first_of(std::string_view("qQ\x03", 3)) != std::string_view::npos ||
+  const bool stop_key = typed.find_first_of(kStopKeys) != std::string_view::npos ||
                         typed == std::string_view(&kEscape, 1);
   if (stop_key && !run.keys().waiting()) {
     run.stop();
