@@ -2,6 +2,9 @@
 #include "platform/clock/steady_real_clock.h"
 
 #include <chrono>
+#include <ctime>
+
+#include "platform/vga/vga_adapter.h"
 
 namespace relief {
 
@@ -26,6 +29,17 @@ void SteadyRealClock::request_stop() {
     stop_requested_.store(true);
   }
   stop_signal_.notify_all();
+}
+
+double time_of_day_at_power_on() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t whole_seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&whole_seconds, &local);
+  const double fraction =
+      std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(whole_seconds)).count();
+  const double power_on = static_cast<double>(VgaAdapter::kPowerOnTime) / static_cast<double>(kTicksPerSecond);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction - power_on;
 }
 
 }  // namespace relief

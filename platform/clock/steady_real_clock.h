@@ -26,4 +26,9 @@ class SteadyRealClock final : public RealClock {
   std::condition_variable stop_signal_;
 };
 
+// The desktop's time of day at emulated time 0, in seconds since midnight, so
+// that the emulated PC's clock reads like the one on the wall, as a DOS
+// machine's does.
+double time_of_day_at_power_on();
+
 }  // namespace relief

@@ -229,6 +229,7 @@ class ProgramRun final : public Host {
   void run(const PcProgram& program, PcConfig config) {
     try {
       config.has_graphics_mode = true;
+      config.time_of_day_at_zero = time_of_day_at_power_on();
       if (log_ != nullptr) log_->run_started(time_point_of(real_clock_.now_ns()));
       exit_code_ = run_on_host(*this, config, program);
     } catch (...) {

@@ -2,7 +2,6 @@
 #include "platform/hosts/window/window_run_host.h"
 
 #include <chrono>
-#include <ctime>
 
 namespace relief {
 
@@ -12,19 +11,6 @@ using Clock = std::chrono::steady_clock;
 
 Clock::time_point time_point_of(std::int64_t ns) {
   return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns)));
-}
-
-// The host's time of day at emulated time 0, so that the emulated PC's clock
-// reads like the one on the wall, as a DOS machine's does.
-double time_of_day_at_power_on() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t whole_seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&whole_seconds, &local);
-  const double fraction =
-      std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(whole_seconds)).count();
-  const double power_on = static_cast<double>(VgaAdapter::kPowerOnTime) / static_cast<double>(kTicksPerSecond);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction - power_on;
 }
 
 }  // namespace
