@@ -203,6 +203,19 @@ CLI::Validator one_of(std::vector<std::string> names, std::map<std::string, std:
       "");
 }
 
+CLI::Validator parsed_by(void (*parse)(const std::string&)) {
+  return CLI::Validator(
+      [parse](std::string& text) -> std::string {
+        try {
+          parse(text);
+        } catch (const ToolError& error) {
+          return error.what();
+        }
+        return "";
+      },
+      "");
+}
+
 void add_rating_option(CLI::App& command, std::optional<std::int16_t>& rating) {
   // The help says the ranges that matter; the 16-bit bounds are for the error alone.
   command

@@ -29,6 +29,10 @@ CLI::Validator whole_number_from(std::int64_t lowest);
 // it then becomes), and lists them when it is not.
 CLI::Validator one_of(std::vector<std::string> names, std::map<std::string, std::string> aliases = {});
 
+// Checks that `parse` takes an option's text, and says what it said of the
+// text (a ToolError) when it does not.
+CLI::Validator parsed_by(void (*parse)(const std::string&));
+
 // --rating N: a 16-bit speed rating that replaces the probe's result.
 void add_rating_option(CLI::App& command, std::optional<std::int16_t>& rating);
 

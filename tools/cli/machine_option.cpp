@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "tools/cli/command_line.h"
 #include "tools/cli/tool_support.h"
 
 namespace relief::tool {
@@ -21,19 +22,12 @@ AccessCosts machine_option_costs(std::string_view machine) {
 }
 
 void add_machine_option(CLI::App& command, std::string& machine) {
-  const CLI::Validator known_machine(
-      [](std::string& text) -> std::string {
-        if (text.empty()) {
-          return "must name a machine: one of " + machine_model_names() + ", or a number of stores per second";
-        }
-        try {
-          machine_option_costs(text);
-        } catch (const ToolError& error) {
-          return error.what();
-        }
-        return "";
-      },
-      "");
+  const CLI::Validator known_machine = parsed_by([](const std::string& text) {
+    if (text.empty()) {
+      throw ToolError("must name a machine: one of " + machine_model_names() + ", or a number of stores per second");
+    }
+    machine_option_costs(text);
+  });
   command
       .add_option("--machine", machine,
                   "Emulate a slower PC: " + machine_model_names() +

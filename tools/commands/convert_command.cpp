@@ -77,20 +77,6 @@ struct ConvertArguments {
   std::string relief = "auto";
 };
 
-// A validator that takes what `parse` takes, and says what it says of the rest.
-CLI::Validator parsed_by(void (*parse)(const std::string&)) {
-  return CLI::Validator(
-      [parse](std::string& text) -> std::string {
-        try {
-          parse(text);
-        } catch (const ToolError& error) {
-          return error.what();
-        }
-        return "";
-      },
-      "");
-}
-
 }  // namespace
 
 void add_convert_command(CLI::App& app) {
