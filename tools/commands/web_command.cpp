@@ -21,8 +21,9 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/error_report.h"
 #include "platform/dos/memory_image.h"
+#include "tools/base/tool_errors.h"
 #include "tools/cli/overwrite_option.h"
-#include "tools/cli/tool_support.h"
+#include "tools/logo/logo_files.h"
 #include "tools/output/atomic_file.h"
 
 namespace relief::tool {
@@ -38,8 +39,6 @@ constexpr std::string_view kBodyTag = "<body>";
 constexpr std::string_view kKioskBodyTag = "<body class=\"kiosk\">";
 constexpr std::string_view kModuleScriptTag = "<script src=\"relief-page.js\"></script>";
 constexpr std::string_view kPageScriptTag = "<script src=\"relief.js\"></script>";
-
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 // A file of the site, read whole; a site is a few hundred kilobytes.
 Bytes read_whole(const fs::path& file) {

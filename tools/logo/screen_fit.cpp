@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 
 namespace relief::tool {
 

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <random>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 
 namespace relief::tool {
 
@@ -23,8 +23,6 @@ namespace {
 constexpr const char* kTemporaryMark = ".relief-";
 constexpr const char* kTemporaryEnd = ".tmp";
 constexpr int kCreateAttempts = 100;
-
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& path, int error) {
   throw ToolError("cannot " + what + " " + quoted(path) + ": " + std::strerror(error));

@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "platform/posix/terminal_console.h"
+#include "platform/dos/terminal_console.h"
 #include "platform/hosts/window/window_keys.h"
 
 namespace relief {

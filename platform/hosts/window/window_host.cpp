@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/hosts/terminal_only_host.h"
+#include "platform/hosts/terminal_only/terminal_only_host.h"
 #include "platform/hosts/window/play_loop.h"
 #include "platform/hosts/window/sdl_video.h"
 #include "platform/posix/signals.h"
