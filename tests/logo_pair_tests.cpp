@@ -13,8 +13,9 @@
 #include "tests/support/child_process.h"
 #include "tests/support/sample_folder.h"
 #include "tests/support/test_pc.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/logo/logo_bytes.h"
+#include "tools/logo/logo_files.h"
 #include "tools/logo/logo_pair_check.h"
 
 namespace relief {

@@ -3,9 +3,10 @@
 
 #include <cstdio>
 
+#include "tools/base/tool_errors.h"
 #include "tools/cli/command_line.h"
 #include "tools/cli/machine_option.h"
-#include "tools/cli/tool_support.h"
+#include "tools/logo/logo_files.h"
 #include "tools/logo/logo_pair_check.h"
 
 namespace relief::tool {

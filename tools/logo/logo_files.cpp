@@ -1,17 +1,22 @@
 // Writing the logo pair safely.
 #include "tools/logo/logo_files.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "platform/dos/logo_pair.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/output/atomic_file.h"
 
 namespace relief::tool {
 
-namespace {
-
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
-}  // namespace
+FileDescriptor open_logo_directory(const std::string& path) {
+  FileDescriptor fd(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.is_open()) throw ToolError("cannot open folder '" + path + "': " + std::strerror(errno));
+  return fd;
+}
 
 void require_folder(const std::filesystem::path& folder) {
   std::error_code error;

@@ -16,7 +16,7 @@
 #include "intro/image_buffer.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/error_report.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 
 namespace relief::tool {
 
