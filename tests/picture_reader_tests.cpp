@@ -168,8 +168,8 @@ TEST(PictureReader, RefusesFilesThatAreNoPicture) {
   const std::string text = "a text file, not a picture\n";
   folder.write("notes.png", std::vector<std::uint8_t>(text.begin(), text.end()));
   folder.write("empty.png", {});
-  expect_refused(folder / "notes.png", "'" + (folder / "notes.png").string() + "' is not a PNG or JPEG picture");
-  expect_refused(folder / "empty.png", "is not a PNG or JPEG picture");
+  expect_refused(folder / "notes.png", "'" + (folder / "notes.png").string() + "' is not a PNG, JPEG, GIF or WebP picture");
+  expect_refused(folder / "empty.png", "is empty: not a picture");
   expect_refused(folder / "missing.png",
                  "cannot open '" + (folder / "missing.png").string() + "': No such file or directory");
 }
