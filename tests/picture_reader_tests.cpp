@@ -238,7 +238,7 @@ TEST(PictureReader, SizeLimitsAreASideAndATotalDeclaredAndATotalHeld) {
   };
   const Case cases[] = {{1, 1, true, true},          {65535, 1, true, true},       {65536, 1, false, true},
                         {1, 65536, false, true},     {8000, 5000, true, true},     {8000, 5001, true, false},
-                        {20000, 20000, true, false}, {20001, 20000, false, false}, {0, 10, false, true},
+                        {10000, 10000, true, false}, {10001, 10000, false, false}, {0, 10, false, true},
                         {10, 0, false, true}};
   const auto accepts = [](auto check, const Case& c) {
     try {

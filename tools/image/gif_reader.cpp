@@ -95,7 +95,15 @@ Picture read_gif_picture(PictureStream& stream) {
 
   const int width = gif->SWidth;
   const int height = gif->SHeight;
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+  Picture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.format = "GIF";
+  picture.file_width = width;
+  picture.file_height = height;
+  // Red, green, blue and alpha bytes in the pixels' own memory: transparent where the frame leaves the screen.
+  picture.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  auto* rgba = reinterpret_cast<std::uint8_t*>(picture.pixels.data());
   std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
   const auto place_row = [&](int y) {
     const int screen_y = frame.Top + y;
@@ -129,13 +137,7 @@ Picture read_gif_picture(PictureStream& stream) {
     }
   }
 
-  Picture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.format = "GIF";
-  picture.file_width = width;
-  picture.file_height = height;
-  set_rgba_pixels(picture, rgba.data());
+  take_rgba_in_place(picture, nullptr);
   return picture;
 }
 

@@ -29,7 +29,7 @@ namespace {
 // a few thousand make a small file take minutes. libjpeg's own working memory
 // (a progressive picture keeps all its coefficients) is held to a bound too.
 constexpr int kMostScans = 100;
-constexpr long kMostDecoderBytes = 320L * 1024 * 1024;
+constexpr long kMostDecoderBytes = 200L * 1024 * 1024;
 // libjpeg scales in the DCT by n / 8.
 constexpr unsigned kScaleEighths = 8;
 constexpr unsigned kExifMarker = JPEG_APP0 + 1;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "tools/cli/tool_support.h"
+#include "tools/image/colour_path.h"
 
 namespace relief::tool {
 
@@ -76,19 +77,29 @@ void check_held_size(const std::filesystem::path& path, std::uint64_t width, std
                   " million)");
 }
 
-void set_rgba_pixels(Picture& picture, const std::uint8_t* rgba) {
-  const std::size_t count = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
-  picture.pixels.resize(count);
-  picture.alpha.resize(count);
+void take_rgba_in_place(Picture& picture, ColourPath* colours) {
+  const auto width = static_cast<std::size_t>(picture.width);
+  picture.alpha.resize(picture.pixels.size());
   bool opaque = true;
-  for (std::size_t i = 0; i < count; ++i, rgba += 4) {
-    const std::uint8_t alpha = rgba[3];
-    const auto over_black = [alpha](std::uint8_t channel) {
-      return static_cast<std::uint8_t>((channel * alpha + 127) / 255);
-    };
-    picture.pixels[i] = pack_rgb(over_black(rgba[0]), over_black(rgba[1]), over_black(rgba[2]));
-    picture.alpha[i] = alpha;
-    opaque = opaque && alpha == 255;
+  for (std::size_t y = 0; y < static_cast<std::size_t>(picture.height); ++y) {
+    RgbPixel* pixels = picture.pixels.data() + y * width;
+    std::uint8_t* alpha = picture.alpha.data() + y * width;
+    const auto* rgba = reinterpret_cast<const std::uint8_t*>(pixels);
+    // Each pixel's bytes are read before the pixel is written.
+    for (std::size_t x = 0; x < width; ++x) alpha[x] = rgba[4 * x + 3];
+    if (colours != nullptr) {
+      colours->to_srgb(rgba, width, pixels);
+    } else {
+      for (std::size_t x = 0; x < width; ++x) pixels[x] = pack_rgb(rgba[4 * x], rgba[4 * x + 1], rgba[4 * x + 2]);
+    }
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::uint8_t a = alpha[x];
+      opaque = opaque && a == 255;
+      if (a == 255) continue;
+      const auto over_black = [a](std::uint8_t channel) { return static_cast<std::uint8_t>((channel * a + 127) / 255); };
+      const RgbPixel colour = pixels[x];
+      pixels[x] = pack_rgb(over_black(red_of(colour)), over_black(green_of(colour)), over_black(blue_of(colour)));
+    }
   }
   if (opaque) picture.alpha.clear();
 }

@@ -16,7 +16,8 @@ namespace relief::tool {
 // What a file may declare: a JPEG's largest side, and a total that a reader
 // reaches only by shrinking as it decodes (JPEG in the DCT, PNG row by row).
 inline constexpr std::uint64_t kMaxPictureSide = 65535;
-inline constexpr std::uint64_t kMaxPicturePixels = 400'000'000;
+// 100 million keeps the slowest kind, 16-bit RGBA PNG, within about 1.5 s.
+inline constexpr std::uint64_t kMaxPicturePixels = 100'000'000;
 // What the reader holds in memory once decoded: 4 bytes a pixel and 1 of alpha.
 inline constexpr std::uint64_t kMaxHeldPixels = 40'000'000;
 
@@ -42,8 +43,11 @@ Picture read_jpeg_picture(PictureStream& stream, const LeastScale& least_scale);
 Picture read_gif_picture(PictureStream& stream);
 Picture read_webp_picture(PictureStream& stream);
 
-// Keeps alpha beside the colour, each colour over black as a Picture holds
-// it; drops alpha that is opaque all over. `rgba` is 4 bytes a pixel, sRGB.
-void set_rgba_pixels(Picture& picture, const std::uint8_t* rgba);
+// For a reader that decodes red, green, blue and alpha bytes into the
+// picture's own pixels (sized already, 4 bytes each): turns them in place
+// into sRGB (through `colours`, when given) over black, with alpha beside;
+// alpha that is opaque all over is dropped.
+class ColourPath;
+void take_rgba_in_place(Picture& picture, ColourPath* colours);
 
 }  // namespace relief::tool

@@ -1,8 +1,12 @@
-// WebP input through libwebp's demuxer: a still, or an animation's first
-// frame on its canvas, with alpha kept and through its colour profile.
+// WebP input through libwebp and its demuxer: a still, or an animation's
+// first frame on its canvas (transparent where the frame does not reach),
+// with alpha kept and through its colour profile. The frame is decoded
+// straight into the picture's memory.
+#include <webp/decode.h>
 #include <webp/demux.h>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,60 +22,84 @@ namespace {
 // converter holds fits in this with room to spare.
 constexpr std::size_t kMostWebpBytes = 100 * 1024 * 1024;
 
-struct AnimDecoderDeleter {
-  void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+struct DemuxDeleter {
+  void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
 };
 
-std::span<const std::uint8_t> colour_profile(const WebPAnimDecoder* decoder, WebPChunkIterator& chunk) {
-  const WebPDemuxer* demuxer = WebPAnimDecoderGetDemuxer(decoder);
-  if ((WebPDemuxGetI(demuxer, WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) == 0) return {};
-  if (WebPDemuxGetChunk(demuxer, "ICCP", 1, &chunk) == 0) return {};
-  return {chunk.chunk.bytes, chunk.chunk.size};
-}
+class Chunk {
+ public:
+  Chunk(const WebPDemuxer* demuxer, const char* name) {
+    found_ = WebPDemuxGetChunk(demuxer, name, 1, &iterator_) != 0;
+  }
+  ~Chunk() { WebPDemuxReleaseChunkIterator(&iterator_); }
+  Chunk(const Chunk&) = delete;
+  Chunk& operator=(const Chunk&) = delete;
+
+  std::span<const std::uint8_t> bytes() const {
+    return found_ ? std::span<const std::uint8_t>{iterator_.chunk.bytes, iterator_.chunk.size}
+                  : std::span<const std::uint8_t>{};
+  }
+
+ private:
+  WebPChunkIterator iterator_{};
+  bool found_ = false;
+};
+
+class FirstFrame {
+ public:
+  explicit FirstFrame(const WebPDemuxer* demuxer) { found_ = WebPDemuxGetFrame(demuxer, 1, &iterator_) != 0; }
+  ~FirstFrame() { WebPDemuxReleaseIterator(&iterator_); }
+  FirstFrame(const FirstFrame&) = delete;
+  FirstFrame& operator=(const FirstFrame&) = delete;
+
+  bool found() const { return found_; }
+  const WebPIterator& get() const { return iterator_; }
+
+ private:
+  WebPIterator iterator_{};
+  bool found_ = false;
+};
 
 }  // namespace
 
 Picture read_webp_picture(PictureStream& stream) {
   const std::vector<std::uint8_t> bytes = stream.read_all(kMostWebpBytes);
   const WebPData data{bytes.data(), bytes.size()};
-  WebPAnimDecoderOptions options;
-  if (WebPAnimDecoderOptionsInit(&options) == 0) throw ToolError("cannot set up libwebp");
-  options.color_mode = MODE_RGBA;
-  options.use_threads = 0;
-  const std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(WebPAnimDecoderNew(&data, &options));
   const auto damaged = [&] { return ToolError(stream.name() + " is a damaged or truncated WebP"); };
-  if (!decoder) throw damaged();
-  WebPAnimInfo info{};
-  if (WebPAnimDecoderGetInfo(decoder.get(), &info) == 0) throw damaged();
-  check_picture_size(stream.path(), info.canvas_width, info.canvas_height);
-  check_held_size(stream.path(), info.canvas_width, info.canvas_height);
-  std::uint8_t* canvas = nullptr;
-  int timestamp = 0;
-  if (WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) == 0) throw damaged();
+  const std::unique_ptr<WebPDemuxer, DemuxDeleter> demuxer(WebPDemux(&data));
+  if (!demuxer) throw damaged();
+  const std::uint32_t width = WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_WIDTH);
+  const std::uint32_t height = WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_HEIGHT);
+  const std::uint32_t frames = WebPDemuxGetI(demuxer.get(), WEBP_FF_FRAME_COUNT);
+  check_picture_size(stream.path(), width, height);
+  check_held_size(stream.path(), width, height);
+  const FirstFrame first(demuxer.get());
+  if (!first.found()) throw damaged();
+  const WebPIterator& frame = first.get();
+  if (frame.x_offset < 0 || frame.y_offset < 0 || frame.width <= 0 || frame.height <= 0 ||
+      static_cast<std::uint32_t>(frame.x_offset + frame.width) > width ||
+      static_cast<std::uint32_t>(frame.y_offset + frame.height) > height) {
+    throw damaged();
+  }
 
   Picture picture;
-  picture.width = static_cast<int>(info.canvas_width);
-  picture.height = static_cast<int>(info.canvas_height);
-  picture.format = info.frame_count > 1 ? "WebP animation" : "WebP";
+  picture.width = static_cast<int>(width);
+  picture.height = static_cast<int>(height);
+  picture.format = frames > 1 ? "WebP animation" : "WebP";
   picture.file_width = picture.width;
   picture.file_height = picture.height;
-  // Through the profile first, alpha left as it is, then over black.
-  WebPChunkIterator chunk{};
-  ColourPath colours(SampleLayout::Rgbx, colour_profile(decoder.get(), chunk));
-  const std::size_t row_pixels = info.canvas_width;
-  std::vector<RgbPixel> row(row_pixels);
-  for (std::uint32_t y = 0; y < info.canvas_height; ++y) {
-    std::uint8_t* samples = canvas + std::size_t{y} * row_pixels * 4;
-    colours.to_srgb(samples, row_pixels, row.data());
-    for (std::size_t x = 0; x < row_pixels; ++x) {
-      samples[4 * x] = red_of(row[x]);
-      samples[4 * x + 1] = green_of(row[x]);
-      samples[4 * x + 2] = blue_of(row[x]);
-    }
+  picture.pixels.assign(std::size_t{width} * height, 0);
+  const std::size_t stride = std::size_t{width} * 4;
+  auto* canvas = reinterpret_cast<std::uint8_t*>(picture.pixels.data());
+  std::uint8_t* at = canvas + static_cast<std::size_t>(frame.y_offset) * stride + static_cast<std::size_t>(frame.x_offset) * 4;
+  const std::size_t reach = picture.pixels.size() * 4 - static_cast<std::size_t>(at - canvas);
+  if (WebPDecodeRGBAInto(frame.fragment.bytes, frame.fragment.size, at, reach, static_cast<int>(stride)) == nullptr) {
+    throw damaged();
   }
-  WebPDemuxReleaseChunkIterator(&chunk);
-  set_rgba_pixels(picture, canvas);
-  if (info.frame_count > 1) picture.steps.push_back("its first frame of " + std::to_string(info.frame_count));
+  const Chunk profile(demuxer.get(), "ICCP");
+  ColourPath colours(SampleLayout::Rgbx, profile.bytes());
+  take_rgba_in_place(picture, &colours);
+  if (frames > 1) picture.steps.push_back("its first frame of " + std::to_string(frames));
   if (!colours.note().empty()) picture.steps.push_back(colours.note());
   return picture;
 }
