@@ -263,6 +263,24 @@ TEST_F(WebExport, AKioskPageIsMarkedForThePageScript) {
   EXPECT_NE(read("kiosk.html").find("<body class=\"kiosk\">"), std::string::npos);
 }
 
+// A title is the page's text, never its markup: in the site and in the one file.
+TEST_F(WebExport, TheTitleIsEscapedIntoThePage) {
+  write("page/index.html", "<html><head><title>Relief</title></head>" + std::string(kIndexWithHooks).substr(6));
+  options.title = "Tom & Jerry's <script>alert(\"x\")</script>";
+  const std::string escaped = "<title>Tom &amp; Jerry&#39;s &lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;</title>";
+  export_web_site(options);
+  EXPECT_NE(read("site/index.html").find(escaped), std::string::npos) << read("site/index.html");
+  options.out = root / "titled.html";
+  export_web_site(options);
+  const std::string html = read("titled.html");
+  EXPECT_NE(html.find(escaped), std::string::npos);
+  EXPECT_EQ(html.find("<script>alert"), std::string::npos);
+  options.title.clear();
+  options.out = root / "plain.html";
+  export_web_site(options);
+  EXPECT_NE(read("plain.html").find("<title>Relief</title>"), std::string::npos);
+}
+
 TEST_F(WebExport, APageItCannotInlineIsRefusedAndNothingIsWritten) {
   struct Case {
     const char* what;

@@ -2,7 +2,8 @@
 // plays on a click or Enter, shows each retrace start's picture as the run
 // draws it, and says beside the screen what an error report means.
 // ?autoplay plays at once (there is no sound, so browsers allow it), ?loop
-// plays again after each complete run, ?machine=NAME picks a machine model.
+// plays again after each complete run, ?machine=NAME picks a machine model,
+// ?embed (or any frame) fills the frame with the picture, f toggles fullscreen.
 // A page written as one file (relief-tool web --out NAME.html) carries its
 // .wasm and its pair inline, deflated, so that it plays from file:// too.
 // Test hooks: ?trace writes the virtual-time trace into <pre id="trace">;
@@ -27,6 +28,8 @@
   const kiosk = document.body.classList.contains('kiosk');
   // Inside another page the screen waits for a click: the focus stays where the visitor has it.
   const framed = window.self !== window.top;
+  // ?embed, or any frame: the picture fills the frame, Play and Fullscreen over it.
+  if (framed || params.has('embed')) document.documentElement.classList.add('embed');
 
   // state: idle, playing, ended or error; lines: "<n> <screen crc> <dac crc>" per retrace start.
   const relief = { state: 'idle', lines: [], lateness: [], drawn: [], clickedAt: null, firstFrameMs: null, captured: null };
@@ -270,9 +273,11 @@
     return { run };
   }
 
+  // The focus stays on the screen, in fullscreen and out of it, so that keys still reach the run.
   function toggleFullscreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+    const keepFocus = () => stage.focus({ preventScroll: true });
+    if (document.fullscreenElement) document.exitFullscreen().then(keepFocus, () => {});
+    else if (stage.requestFullscreen) stage.requestFullscreen().then(keepFocus, () => {});
   }
 
   // A click or key on the screen plays, or ends the report's key wait.
@@ -284,7 +289,11 @@
     }
   }
 
+  // f (as in video players), F11, Alt+Enter. While the report waits for a key, f is a key like any other.
   function isFullscreenKey(event) {
+    if (event.key === 'f' && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      return !(relief.state === 'error' && running) && !['INPUT', 'SELECT'].includes(document.activeElement.tagName);
+    }
     return event.key === 'F11' || (event.key === 'Enter' && event.altKey);
   }
 
@@ -402,7 +411,11 @@
 
   function wireEvents() {
     stage.addEventListener('click', activate);
-    playButton.addEventListener('click', play);
+    // Then the screen has the focus: keys reach the run, and an embedded page's controls leave the picture.
+    playButton.addEventListener('click', () => {
+      stage.focus({ preventScroll: true });
+      play();
+    });
     fullscreenButton.addEventListener('click', toggleFullscreen);
     fileInput.addEventListener('change', () => readChosen(fileInput.files));
     document.addEventListener('keydown', (event) => {

@@ -65,3 +65,37 @@ eachBrowser('?autoplay&loop plays with no click, and again after the end', { tim
   assert.deepStrictEqual(await page.evaluate(() => window.relief.lines), goldenLines());
   await page.waitForFunction(() => window.relief.state === 'playing', { timeout: 5000 });
 });
+
+// A label wraps with its control, never apart from it: "Machine" beside its select at every size.
+eachBrowser('the Machine label stays beside its select', { timeout: 60000 }, async (t, name) => {
+  const page = await openPage(t, name);
+  for (const size of SIZES) {
+    await page.setViewport(size);
+    await page.waitForFunction(({ width, height }) => innerWidth === width && innerHeight === height, {}, size);
+    const { label, select } = await page.evaluate(() => {
+      const rect = (element) => element.getBoundingClientRect().toJSON();
+      return { label: rect(document.querySelector('label[for="machine"]')), select: rect(document.getElementById('machine')) };
+    });
+    const where = `${size.width}x${size.height}: label ${JSON.stringify(label)}, select ${JSON.stringify(select)}`;
+    assert.ok(label.top < select.bottom && select.top < label.bottom, `${where}: not on one line`);
+    assert.ok(label.right <= select.left && select.left - label.right < 24, `${where}: not beside it`);
+    assert.ok(select.right <= size.width + 0.5, `${where}: the select runs out of the window`);
+  }
+});
+
+// f toggles fullscreen as in video players, and the focus stays on the screen either way.
+eachBrowser('f toggles fullscreen and the screen keeps the focus', { timeout: 60000 }, async (t, name) => {
+  const page = await openPage(t, name);
+  await page.keyboard.press('f');
+  await page.waitForFunction(() => document.fullscreenElement === document.getElementById('stage'), { timeout: 5000 });
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'stage');
+  await page.keyboard.press('f');
+  await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'stage');
+  // From the Fullscreen button, by keyboard: the focus goes to the screen, not nowhere.
+  await page.focus('#fullscreen');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+  await page.waitForFunction(() => document.activeElement.id === 'stage', { timeout: 5000 });
+  assert.strictEqual(await page.evaluate(() => window.relief.state), 'idle', 'f and Enter on the button do not play');
+});

@@ -92,7 +92,7 @@ void check_inputs(const WebSiteOptions& options) {
 std::string kilobytes(std::uintmax_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KiB"; }
 
 void write_single_file(const WebSiteOptions& options, const LogoPair& pair) {
-  const std::string html = one_file_page(options.page, options.kiosk, pair.picture, pair.palette);
+  const std::string html = one_file_page(options.page, options.kiosk, pair.picture, pair.palette, options.title);
   AtomicFile file(options.out, options.overwrite);
   file.write(bytes_of(html));
   file.commit();
@@ -111,7 +111,7 @@ void write_site(const WebSiteOptions& options, const LogoPair& pair) {
     site.write(name, bytes);
     total += bytes.size();
   };
-  add("index.html", bytes_of(page_html(options.page, options.kiosk)));
+  add("index.html", bytes_of(page_html(options.page, options.kiosk, options.title)));
   for (const char* name : kPageFiles) {
     if (std::string_view(name) != "index.html") add(name, read_page_file(options.page / name));
   }
@@ -153,6 +153,8 @@ void add_web_command(CLI::App& app) {
       ->type_name("DIR|NAME.html")
       ->required();
   web->add_flag("--kiosk", options->kiosk, "The screen with Play and Fullscreen only, for visitors");
+  web->add_option("--title", options->title, "The page's title, as a browser's tab and bookmarks show it (default: Relief)")
+      ->type_name("TITLE");
   web->add_option("--page", options->page,
                   "The page that 'make web' built (default: the one installed beside relief-tool, or build-web/ "
                   "beside its build folder)")

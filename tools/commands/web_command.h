@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
+#include <string>
 
 #include "tools/output/output_folder.h"
 #include "tools/web/page_locator.h"
@@ -21,6 +22,8 @@ struct WebSiteOptions {
   Overwrite overwrite = Overwrite::Refuse;
   // The screen with Play and Fullscreen only, for visitors.
   bool kiosk = false;
+  // The page's title; empty: "Relief".
+  std::string title;
 };
 
 // Every site holds this file: --force replaces only a folder that holds it.

@@ -19,6 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 // The places in index.html that a kiosk page and a one-file page change.
 constexpr std::string_view kBodyTag = "<body>";
 constexpr std::string_view kKioskBodyTag = "<body class=\"kiosk\">";
+constexpr std::string_view kTitle = "<title>Relief</title>";
 constexpr std::string_view kModuleScriptTag = "<script src=\"relief-page.js\"></script>";
 constexpr std::string_view kPageScriptTag = "<script src=\"relief.js\"></script>";
 
@@ -93,15 +94,31 @@ Bytes read_page_file(const fs::path& file) {
   return bytes;
 }
 
-std::string page_html(const fs::path& page, bool kiosk) {
+std::string html_escaped(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&#39;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string page_html(const fs::path& page, bool kiosk, std::string_view title) {
   std::string html = read_text(page / "index.html");
   if (kiosk) replace_once(html, kBodyTag, kKioskBodyTag, page);
+  if (!title.empty()) replace_once(html, kTitle, "<title>" + html_escaped(title) + "</title>", page);
   return html;
 }
 
 std::string one_file_page(const fs::path& page, bool kiosk, std::span<const std::uint8_t> picture,
-                          const std::optional<std::vector<std::uint8_t>>& palette) {
-  std::string html = page_html(page, kiosk);
+                          const std::optional<std::vector<std::uint8_t>>& palette, std::string_view title) {
+  std::string html = page_html(page, kiosk, title);
   std::string module = inline_file("relief-page.wasm", read_page_file(page / "relief-page.wasm"));
   module += inline_file("logo.bin", picture);
   if (palette) module += inline_file("logo.pal", *palette);
