@@ -81,6 +81,50 @@ TEST(AtomicFrameSequence, RefusesAFrameNumberInAFolderName) {
   EXPECT_EQ(folder.entries(), std::vector<std::string>{});
 }
 
+// Errors name the user's paths, never the staging folder the frames wait in.
+TEST(AtomicFrameSequence, ErrorsNameTheFramesNotWhereTheyWait) {
+  test::TempDir folder;
+  const auto frame_path = [&folder](std::uint64_t n) { return (folder / "fr" / (std::to_string(n) + ".png")).string(); };
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> writer;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a writer's error naming the frame and its folder",
+       [](const std::filesystem::path& staged) {
+         throw ToolError("cannot write '" + staged.string() + "' in '" + staged.parent_path().string() + "'");
+       },
+       "cannot write '" + frame_path(1) + "' in '" + (folder / "fr").string() + "'"},
+      {"a frame the writer never made", [](const std::filesystem::path&) {},
+       "cannot write '" + frame_path(1) + "': No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    try {
+      AtomicFrameSequence frames(frame_path, Overwrite::Refuse);
+      frames.write_frame(1, c.writer);
+      frames.commit(1);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const ToolError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message) << c.what;
+    }
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{}) << c.what;
+  }
+}
+
+// A folder that is there but takes no files is said to be so, not "No such file or directory".
+TEST(AtomicFile, AFolderThatTakesNoFilesIsSaidToBeOne) {
+  if (!std::filesystem::exists("/proc/self/status")) GTEST_SKIP() << "no /proc";
+  try {
+    AtomicFile file("/proc/self/x.html", Overwrite::Replace);
+    ADD_FAILURE() << "made a file in /proc";
+  } catch (const ToolError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "cannot write in '/proc/self': it takes no new files (it is in the proc file system, the kernel's "
+              "view of itself); choose a folder of your own");
+  }
+}
+
 TEST(AtomicFolder, AppearsWholeReplacesOnlyOneOfItsKindWhenAskedAndLeavesNoStaging) {
   test::TempDir folder;
   const std::string marker = ".made-here";

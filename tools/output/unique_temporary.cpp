@@ -69,9 +69,9 @@ std::string make_unique_temporary(const std::string& stem, const std::filesystem
     const std::string name = temporary_name(stem);
     const int error = make(name);
     if (error == 0) return name;
-    if (error != EEXIST) fail("write in", folder, error);
+    if (error != EEXIST) fail_to_write_in(folder, error);
   }
-  fail("write in", folder, EEXIST);
+  fail_to_write_in(folder, EEXIST);
 }
 
 void remove_stale_temporaries(int folder_fd) {
