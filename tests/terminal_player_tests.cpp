@@ -106,8 +106,10 @@ class TmuxPane {
   fs::path socket_;
 };
 
+// tmux keeps 24-bit colours where the terminal outside it says it shows them.
 std::string play_command(const std::string& arguments) {
-  return "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + quoted(RELIEF_TOOL_PATH) + " play " + arguments;
+  return "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER COLORTERM=truecolor " + quoted(RELIEF_TOOL_PATH) +
+         " play " + arguments;
 }
 
 bool have_tmux() { return !tmux_program().empty(); }

@@ -14,10 +14,10 @@ namespace {
 // A Pixel's bytes are R, G, B, A in memory where it is packed R | G << 8 | ...
 static_assert(std::endian::native == std::endian::little);
 
-// The cells fitted at once: a canvas of up to 64 x 16 of them, a few
-// hundred kilobytes however large the terminal.
+// The cells fitted at once: a canvas of up to 64 x 64 of them, a megabyte
+// however large the terminal.
 constexpr int kCanvasColumns = 64;
-constexpr int kCanvasRows = 16;
+constexpr int kCanvasRows = 64;
 constexpr std::size_t kCanvasCells = std::size_t{kCanvasColumns} * kCanvasRows;
 constexpr std::size_t kPixelsPerCell = std::size_t{kCellPixels} * kCellPixels;
 // One-coloured cells remembered: more colours than the intro ever shows.
@@ -118,12 +118,14 @@ std::vector<SymbolCell> SymbolCells::draw_whole(const DisplayFrame& frame, int c
 
 const std::vector<SymbolCell>& SymbolCells::draw(const DisplayFrame& frame, int columns, int rows) {
   if (columns != columns_ || rows != rows_) resize(columns, rows);
+  if (one_colour_cells_.size() > kOneColourCellsKept) one_colour_cells_.clear();
   std::array<Pixel, 256> palette{};
   for (std::size_t i = 0; i < palette.size(); ++i) {
     palette[i] = Pixel{frame.colours[i * 3]} | Pixel{frame.colours[i * 3 + 1]} << 8 |
                  Pixel{frame.colours[i * 3 + 2]} << 16 | Pixel{0xFF} << 24;
   }
   std::vector<Queued> queued;
+  std::unordered_map<Pixel, std::vector<std::size_t>> one_colour_queued;
   std::size_t cell = 0;
   for (std::size_t row = 0; row < static_cast<std::size_t>(rows); ++row) {
     for (std::size_t column = 0; column < static_cast<std::size_t>(columns); ++column, ++cell) {
@@ -146,16 +148,23 @@ const std::vector<SymbolCell>& SymbolCells::draw(const DisplayFrame& frame, int 
       if (same) continue;
       known_[cell] = true;
       if (one_colour) {
+        // A colour fitted before, or fitted once for all the cells of it in this frame.
         const auto kept = one_colour_cells_.find(first);
         if (kept != one_colour_cells_.end()) {
           cells_[cell] = kept->second;
-          continue;
+        } else {
+          if (!one_colour_queued.contains(first)) queued.push_back({cell, true});
+          one_colour_queued[first].push_back(cell);
         }
+        continue;
       }
-      queued.push_back({cell, one_colour});
+      queued.push_back({cell, false});
     }
   }
   fit(queued);
+  for (const auto& [colour, cells] : one_colour_queued) {
+    for (const std::size_t same : cells) cells_[same] = one_colour_cells_.at(colour);
+  }
   return cells_;
 }
 
@@ -181,7 +190,6 @@ void SymbolCells::fit(const std::vector<Queued>& queued) {
                                  reinterpret_cast<const guint8*>(canvas_pixels_.data()),
                                  static_cast<gint>(kRowPixels), rows * kCellPixels,
                                  static_cast<gint>(kRowPixels * sizeof(Pixel)));
-    if (one_colour_cells_.size() > kOneColourCellsKept) one_colour_cells_.clear();
     for (std::size_t slot = 0; slot < count; ++slot) {
       const Queued& cell = queued[start + slot];
       cells_[cell.cell] = cell_at(canvas, static_cast<int>(slot % kCanvasColumns), static_cast<int>(slot / kCanvasColumns));
