@@ -22,6 +22,8 @@ constexpr std::size_t kCanvasCells = std::size_t{kCanvasColumns} * kCanvasRows;
 constexpr std::size_t kPixelsPerCell = std::size_t{kCellPixels} * kCellPixels;
 // One-coloured cells remembered: more colours than the intro ever shows.
 constexpr std::size_t kOneColourCellsKept = 1 << 16;
+constexpr gunichar kSpace = ' ';
+constexpr gint kNoColour = -1;
 
 // Blocks and their halves, quarters and borders, all one cell wide and the
 // same in every font; ASCII where the locale cannot show them.
@@ -78,6 +80,9 @@ SymbolCell SymbolCells::cell_at(ChafaCanvas* canvas, int x, int y) const {
   } else {
     chafa_canvas_get_raw_colors_at(canvas, x, y, &cell.foreground, &cell.background);
   }
+  // A space shows only its background; what libchafa leaves as its
+  // foreground depends on the canvas around it.
+  if (cell.symbol == kSpace) cell.foreground = kNoColour;
   return cell;
 }
 

@@ -18,7 +18,8 @@
 namespace relief {
 
 // A cell as libchafa fits it: a symbol in one colour on another, each packed
-// RGB in direct colour or the terminal's colour number otherwise.
+// RGB in direct colour or the terminal's colour number otherwise; a space
+// has only its background (its foreground -1).
 struct SymbolCell {
   gunichar symbol = 0;
   gint foreground = -1;
