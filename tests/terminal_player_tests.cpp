@@ -75,6 +75,7 @@ class TmuxPane {
     return tmux(arguments).out;
   }
   void send_keys(const std::string& keys) const { tmux({"send-keys", "-l", keys}); }
+  std::string title() const { return tmux({"display-message", "-p", "#{pane_title}"}).out; }
   // The command's process: the pane's shell's one child.
   pid_t command_pid() const {
     const std::string shell = tmux({"display-message", "-p", "#{pane_pid}"}).out;
@@ -289,6 +290,41 @@ TEST(TerminalPlayer, ABadTerminalIsSaidWithExitOneAndTheTerminalAsItWas) {
     EXPECT_EQ(pane.exit_code(10s), 1) << test_case.command;
     EXPECT_NE(pane.error_output().find(test_case.message), std::string::npos) << pane.error_output();
     EXPECT_EQ(pane.mode_after(), pane.mode_before()) << test_case.command;
+  }
+}
+
+TEST(TerminalPlayer, InTmuxAnOuterTerminalsProtocolIsNotSentAndAForcedOneFallsBackToSymbolsWithALine) {
+  if (!have_tmux()) GTEST_SKIP() << "no tmux";
+  struct Case {
+    std::string command;
+    std::string note;  // empty: none
+  };
+  const std::vector<Case> cases = {
+      // What Debian's ssh carries in from a Mac, and a kitty's TERM kept by the user.
+      {"LC_TERMINAL=iTerm2 " + play_command("--terminal"), ""},
+      {"TERM=xterm-kitty KONSOLE_VERSION=220401 " + play_command("--terminal"), ""},
+      {play_command("--terminal=kitty"),
+       "relief-tool: the terminal does not confirm kitty's graphics (tmux and screen do not pass it on): playing in "
+       "symbols\n"},
+      {play_command("--terminal=iterm"),
+       "relief-tool: the terminal does not confirm iTerm's images (tmux and screen do not pass it on): playing in "
+       "symbols\n"},
+      // tmux answers the device attributes itself, without sixels.
+      {play_command("--terminal=sixels"),
+       "relief-tool: the terminal does not confirm sixels (its device attributes do not list them): playing in "
+       "symbols\n"},
+  };
+  for (const Case& test_case : cases) {
+    const TmuxPane pane(80, 24, test_case.command, kSampleDir);
+    const std::string title = pane.title();
+    std::this_thread::sleep_for(1500ms);
+    // The picture in coloured cells, not a blank pane.
+    EXPECT_GT(brightest_cell(pane.capture(true)).brightness, kDarkBrightness) << test_case.command;
+    pane.send_keys("q");
+    EXPECT_EQ(pane.exit_code(3s), 0) << test_case.command;
+    EXPECT_EQ(pane.error_output(), test_case.note);
+    EXPECT_EQ(pane.title(), title) << "no sequence taken as the pane's title";
+    EXPECT_EQ(pane.mode_after(), pane.mode_before());
   }
 }
 
