@@ -240,20 +240,35 @@ TEST(TerminalPlayer, TheSweepsLightMovesAcrossTheCellsAndTheTerminalIsGivenBackA
   EXPECT_EQ(log.presented.back(), log.retraces.rbegin()->first) << "the fade's last step is shown, not left out";
 }
 
-TEST(TerminalPlayer, QEscAndCtrlCEndItAtOnceAndSigtermAndSighupToo) {
+TEST(TerminalPlayer, QAndEscEndItWithZeroCtrlCAndEveryTerminatingSignalWith128PlusTheSignal) {
   if (!have_tmux()) GTEST_SKIP() << "no tmux";
-  for (const std::string stop : {"q", "\x1b", "\x03", "SIGTERM", "SIGHUP"}) {
-    const TmuxPane pane(80, 24, play_command("--terminal=symbols"), kSampleDir);
-    std::this_thread::sleep_for(700ms);
-    if (stop == "SIGTERM" || stop == "SIGHUP") {
-      kill(pane.command_pid(), stop == "SIGTERM" ? SIGTERM : SIGHUP);
-    } else {
-      pane.send_keys(stop);
+  struct Case {
+    std::string key;  // or none, and then the signal is sent
+    int signal;
+    int exit_code;
+  };
+  const std::vector<Case> cases = {
+      {"q", 0, 0},          {"\x1b", 0, 0},         {"\x03", 0, 130},        {"", SIGTERM, 143},
+      {"", SIGHUP, 129},    {"", SIGINT, 130},      {"", SIGQUIT, 131},      {"", SIGPIPE, 141},
+      {"", SIGUSR1, 138},   {"", SIGALRM, 142},     {"", SIGXCPU, 152},      {"", SIGRTMIN, 128 + SIGRTMIN},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.key.empty() ? "signal " + std::to_string(c.signal) : "key " + std::to_string(c.key[0]);
+    for (const std::string loop : {"", " --loop"}) {
+      const TmuxPane pane(80, 24, play_command("--terminal=symbols" + loop), kSampleDir);
+      std::this_thread::sleep_for(700ms);
+      if (c.key.empty()) {
+        kill(pane.command_pid(), c.signal);
+      } else {
+        pane.send_keys(c.key);
+      }
+      // A whole run takes six seconds.
+      EXPECT_EQ(pane.exit_code(2s), c.exit_code) << what << loop << " " << pane.error_output();
+      EXPECT_EQ(pane.mode_after(), pane.mode_before()) << what << loop;
+      EXPECT_EQ(pane.capture(true).find("\x1b[38;2"), std::string::npos) << what << loop;
+      if (!c.key.empty() || c.signal == SIGTERM) continue;  // the loop once is enough for the rest
+      break;
     }
-    // A whole run takes six seconds.
-    EXPECT_EQ(pane.exit_code(2s), 0) << static_cast<int>(stop[0]) << " " << pane.error_output();
-    EXPECT_EQ(pane.mode_after(), pane.mode_before()) << static_cast<int>(stop[0]);
-    EXPECT_EQ(pane.capture(true).find("\x1b[38;2"), std::string::npos);
   }
 }
 
@@ -347,7 +362,7 @@ TEST(TerminalPlayer, TheErrorReportIsDrawnWaitsForAKeyFromTheTerminalAndIsOnTheS
 
 TEST(TerminalPlayer, TheWindowsOptionsAndAnUnknownModeAreUsageErrors) {
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {"play", "--terminal", "--loop"},
+           {"play", "--terminal", "--fullscreen"},
            {"play", "--terminal=sixels", "--scale", "2"},
            {"play", "--terminal=ascii"},
        }) {

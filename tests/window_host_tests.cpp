@@ -260,7 +260,22 @@ TEST(WindowHost, OnATerminalTheReportWaitsForAKeyAndLeavesTheTerminalAsItWas) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
-TEST(WindowHost, CtrlCIsIgnoredWhileSigtermAndSighupEndAnEndlessPlayCleanly) {
+TEST(WindowHost, TheToolsPlayEndsOnCtrlCSigtermAndSighupWith128PlusTheSignalEvenLooping) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SampleFolder folder;
+    test::ChildSetup setup = on_dummy_driver();
+    setup.while_running = [signal](pid_t pid) { test::signal_when_held(pid, signal); };
+    const test::ChildResult result =
+        test::run_tool({"play", "--loop", "--timing-log", "timing.log"}, folder.path(), setup);
+    EXPECT_EQ(result.exit_code, 128 + signal) << signal;
+    EXPECT_EQ(result.out, "") << signal;
+    const std::string log = file_text(folder / "timing.log");
+    EXPECT_EQ(log.rfind("start ", 0), 0u) << signal;
+    EXPECT_NE(log.find("\nend "), std::string::npos) << signal;
+  }
+}
+
+TEST(WindowHost, ReliefIgnoresCtrlCWhileSigtermAndSighupEndItCleanly) {
   for (const int signal : {SIGTERM, SIGHUP}) {
     SampleFolder folder;
     test::ChildSetup setup = on_dummy_driver();
@@ -269,13 +284,10 @@ TEST(WindowHost, CtrlCIsIgnoredWhileSigtermAndSighupEndAnEndlessPlayCleanly) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       kill(pid, signal);
     };
-    const test::ChildResult result =
-        test::run_tool({"play", "--loop", "--timing-log", "timing.log"}, folder.path(), setup);
+    const test::ChildResult result = test::run_child({RELIEF_PATH}, folder.path(), setup);
+    EXPECT_FALSE(result.timed_out) << signal;
     EXPECT_EQ(result.exit_code, 0) << signal;
     EXPECT_EQ(result.out, "") << signal;
-    const std::string log = file_text(folder / "timing.log");
-    EXPECT_EQ(log.rfind("start ", 0), 0u) << signal;
-    EXPECT_NE(log.find("\nend "), std::string::npos) << signal;
   }
 }
 
