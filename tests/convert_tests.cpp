@@ -15,7 +15,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/test_pc.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/logo/brightness.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/logo/palette_climb.h"

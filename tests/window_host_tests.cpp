@@ -21,13 +21,13 @@
 
 #include "intro/call_sites.h"
 #include "platform/dos/error_report.h"
-#include "platform/hosts/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 #include "tests/support/child_process.h"
 #include "tests/support/sample_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
-#include "tools/play/timing_log.h"
 #include "tools/commands/trace_command.h"
+#include "tools/play/timing_log.h"
 
 namespace relief {
 namespace {

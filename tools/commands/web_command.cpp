@@ -17,8 +17,9 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/error_report.h"
 #include "platform/dos/memory_image.h"
+#include "tools/base/tool_errors.h"
 #include "tools/cli/overwrite_option.h"
-#include "tools/cli/tool_support.h"
+#include "tools/logo/logo_files.h"
 #include "tools/output/atomic_file.h"
 #include "tools/output/atomic_folder.h"
 #include "tools/web/one_file_page.h"
@@ -31,8 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Bytes = std::vector<std::uint8_t>;
-
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};

@@ -6,7 +6,7 @@
 #include <memory>
 #include <numeric>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/logo/brightness.h"
 #include "tools/logo/logo_files.h"
 #include "tools/logo/logo_making.h"

@@ -1,19 +1,17 @@
 // The logo file encodings and their safe writing.
 #include "tools/logo/logo_files.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/dos/memory_image.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/output/atomic_file.h"
 
 namespace relief::tool {
-
-namespace {
-
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
-}  // namespace
 
 DacLevels dac_levels_from_colours(std::span<const std::uint8_t, kPaletteBytes> colours) {
   DacLevels levels{};
@@ -21,6 +19,12 @@ DacLevels dac_levels_from_colours(std::span<const std::uint8_t, kPaletteBytes> c
     levels[i] = dac_level_from_8bit(colours[i]);
   }
   return levels;
+}
+
+FileDescriptor open_logo_directory(const std::string& path) {
+  FileDescriptor fd(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.is_open()) throw ToolError("cannot open folder '" + path + "': " + std::strerror(errno));
+  return fd;
 }
 
 void require_folder(const std::filesystem::path& folder) {

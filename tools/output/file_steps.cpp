@@ -10,11 +10,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 
 namespace relief::tool::file_steps {
-
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 void fail(const std::string& what, const std::filesystem::path& path, int error) {
   throw ToolError("cannot " + what + " " + quoted(path) + ": " + std::strerror(error));

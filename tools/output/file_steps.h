@@ -12,8 +12,6 @@
 
 namespace relief::tool::file_steps {
 
-std::string quoted(const std::filesystem::path& path);
-
 // Throws ToolError "cannot <what> '<path>': <strerror(error)>".
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& path, int error);
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 
 namespace relief::tool {
 
@@ -21,8 +21,6 @@ constexpr std::string_view kBodyTag = "<body>";
 constexpr std::string_view kKioskBodyTag = "<body class=\"kiosk\">";
 constexpr std::string_view kModuleScriptTag = "<script src=\"relief-page.js\"></script>";
 constexpr std::string_view kPageScriptTag = "<script src=\"relief.js\"></script>";
-
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 std::string read_text(const fs::path& file) {
   const Bytes bytes = read_page_file(file);

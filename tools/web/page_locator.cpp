@@ -5,17 +5,11 @@
 #include <string>
 #include <system_error>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 
 namespace relief::tool {
 
-namespace {
-
 namespace fs = std::filesystem;
-
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
-
-}  // namespace
 
 fs::path page_beside_program() {
   std::error_code error;

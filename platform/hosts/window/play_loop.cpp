@@ -7,10 +7,10 @@
 #include <memory>
 #include <optional>
 
-#include "platform/hosts/window/display_window.h"
-#include "platform/hosts/window/sdl_support.h"
 #include "platform/hosts/realtime/program_thread.h"
 #include "platform/hosts/realtime/stop_keys.h"
+#include "platform/hosts/window/display_window.h"
+#include "platform/hosts/window/sdl_support.h"
 #include "platform/hosts/window/window_console.h"
 
 namespace relief {

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/terminal_console.h"
 #include "platform/hosts/realtime/key_relay.h"
-#include "platform/posix/terminal_console.h"
 
 namespace relief {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/hosts/realtime/host_signals.h"
-#include "platform/hosts/terminal_only_host.h"
+#include "platform/hosts/terminal_only/terminal_only_host.h"
 #include "platform/hosts/window/play_loop.h"
 #include "platform/hosts/window/sdl_video.h"
 #include "platform/posix/signals.h"

@@ -1,5 +1,5 @@
 // The null host with a console and a frame sink of the caller's.
-#include "platform/hosts/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 
 namespace relief {
 

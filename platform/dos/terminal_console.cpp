@@ -1,5 +1,5 @@
 // Standard output and the key wait on a raw terminal.
-#include "platform/posix/terminal_console.h"
+#include "platform/dos/terminal_console.h"
 
 #include <unistd.h>
 

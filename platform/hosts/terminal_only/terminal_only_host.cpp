@@ -1,8 +1,8 @@
 // The terminal-only host: the steady clock and the terminal's console.
-#include "platform/hosts/terminal_only_host.h"
+#include "platform/hosts/terminal_only/terminal_only_host.h"
 
 #include "platform/clock/steady_real_clock.h"
-#include "platform/posix/terminal_console.h"
+#include "platform/dos/terminal_console.h"
 
 namespace relief {
 

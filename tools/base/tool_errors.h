@@ -1,4 +1,5 @@
-// Pieces that every relief-tool command shares.
+// The tool's errors, which every layer of it throws, and the small helpers
+// of its messages.
 #pragma once
 
 #include <filesystem>
@@ -6,7 +7,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/posix/file_descriptor.h"
 #include "platform/posix/signals.h"
 
 namespace relief::tool {
@@ -37,16 +37,11 @@ class IntroReportError : public ToolError {
   std::string directory_;
 };
 
+// A name as messages show it: 'logo.bin'.
+std::string quoted(const std::filesystem::path& path);
+
 // A file name's extension with its dot, in lower case: "x.MP4" is a ".mp4".
 std::string lowercase_extension(const std::filesystem::path& path);
-
-// The folder that plays the intro's current directory. Like the intro's
-// current directory it needs only search permission.
-FileDescriptor open_logo_directory(const std::string& path);
-
-// Flushes and closes standard output; false (errno set) when anything
-// written to it was lost.
-bool standard_output_written();
 
 // Throws "interrupted; nothing was written" once a stop signal has come.
 void throw_if_stopped(StopSignals& stop);

@@ -1,5 +1,5 @@
 // Registering the shared options, and the picture commands' first steps.
-#include "tools/cli/command_options.h"
+#include "tools/commands/picture_options.h"
 
 #include "tools/cli/command_line.h"
 #include "tools/cli/overwrite_option.h"
