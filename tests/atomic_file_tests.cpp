@@ -403,6 +403,9 @@ TEST(LogoFiles, AFailureWhileWritingLeavesNoFileBehind) {
   const FileToWrite unstageable[] = {{"logo.bin", bytes}, {"no-such-folder/logo.pal", bytes}};
   EXPECT_THROW(write_files_atomically(folder.path(), unstageable, Overwrite::Refuse), ToolError);
   EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+  // The folders made for the pair go with it.
+  EXPECT_THROW(write_files_atomically(folder / "made" / "deeper", unstageable, Overwrite::Refuse), ToolError);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{});
 
   // The second rename fails, a folder being in the way: the first file, new, is taken back out.
   std::filesystem::create_directories(folder / "logo.pal" / "inside");

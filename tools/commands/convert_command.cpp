@@ -84,7 +84,7 @@ void add_convert_command(CLI::App& app) {
   ConvertOptions* options = &arguments->options;
   CLI::App* convert = app.add_subcommand("convert", "Make logo.bin and logo.pal from a PNG, JPEG, GIF or WebP picture");
   convert->add_option("IMAGE", options->image, "The picture: PNG (any kind), JPEG, GIF or WebP (an animation's first frame); - reads standard input")->type_name("")->required();
-  convert->add_option("--out-dir", options->out_dir, "Folder to write logo.bin and logo.pal to")
+  convert->add_option("--out-dir", options->out_dir, "Folder to write logo.bin and logo.pal to (made, with its parents, where it is missing)")
       ->type_name("DIR")
       ->capture_default_str();
   convert
