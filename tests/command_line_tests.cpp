@@ -206,7 +206,7 @@ TEST(CommandLine, TheClosestNameIsASlipOfTheKeyboardNotAGuess) {
       {"screnshot", "screenshot"}, {"machine", "machines"}, {"inof", "info"},
       {"x", std::nullopt}, {"paint", std::nullopt}, {"", std::nullopt}, {"rec", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(tool::closest_name(c.typed, names), c.suggested) << c.typed;
+  for (const Case& c : cases) EXPECT_EQ(closest_name(c.typed, names), c.suggested) << c.typed;
 }
 
 }  // namespace

@@ -86,4 +86,16 @@ EMSCRIPTEN_KEEPALIVE const char* relief_machine_description(int machine) {
   return found != nullptr ? found->description.data() : "";
 }
 
+// ?machine=NAME as --machine takes it: the model's place in the list, in any case; -1 for none.
+EMSCRIPTEN_KEEPALIVE int relief_machine_find(const char* name) {
+  const relief::MachineModel* found = relief::find_machine_model(name);
+  return found != nullptr ? static_cast<int>(found - relief::machine_models().data()) : -1;
+}
+
+// "; did you mean '486dx33'?" after a name that names no model, or "".
+EMSCRIPTEN_KEEPALIVE const char* relief_machine_did_you_mean(PageState* page, const char* name) {
+  page->answer = relief::machine_did_you_mean(name);
+  return page->answer.c_str();
+}
+
 }  // extern "C"

@@ -12,6 +12,7 @@
 #include <numeric>
 #include <vector>
 
+#include "tools/cli/completion_hints.h"
 #include "tools/cli/tool_support.h"
 
 namespace relief::tool {
@@ -20,22 +21,10 @@ namespace {
 
 // Long arguments are cut in messages: nobody needs 300 digits read back.
 constexpr std::size_t kLongestEcho = 24;
-// Suggestions are for slips of the keyboard, not guesses.
-constexpr std::size_t kMostEdits = 2;
 
 std::string echo(const std::string& text) {
   if (text.size() <= kLongestEcho) return "'" + text + "'";
   return "'" + text.substr(0, kLongestEcho) + "...'";
-}
-
-std::string with_thousands(std::int64_t number) {
-  const std::string digits = std::to_string(number < 0 ? -number : number);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return (number < 0 ? "-" : "") + grouped;
 }
 
 // The option's help says its range in words; CLI11's "N:1 to 8" beside the name would say it twice.
@@ -49,22 +38,6 @@ CLI::Validator whole_number_check(std::int64_t lowest, std::int64_t highest, con
         return "must be " + wanted + ", not " + echo(text);
       },
       "");
-}
-
-// Edits (insertions, deletions, changes, swaps of neighbours) from one text to the other.
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
-      const bool swapped = i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1];
-      if (swapped) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-    }
-  }
-  return d[a.size()][b.size()];
 }
 
 std::vector<std::string> command_names(CLI::App& app) {
@@ -200,7 +173,7 @@ CLI::Validator one_of(std::vector<std::string> names, std::map<std::string, std:
         if (std::find(names.begin(), names.end(), text) != names.end()) return "";
         return "must be " + listed + ", not " + echo(text) + did_you_mean(text, names);
       },
-      "");
+      "", completes_words(names).get_name());
 }
 
 CLI::Validator parsed_by(void (*parse)(const std::string&)) {
@@ -226,19 +199,6 @@ void add_rating_option(CLI::App& command, std::optional<std::int16_t>& rating) {
       ->check(whole_number(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
-std::optional<std::string> closest_name(std::string_view typed, std::span<const std::string> names) {
-  std::optional<std::string> best;
-  std::size_t best_edits = kMostEdits + 1;
-  for (const std::string& name : names) {
-    const std::size_t edits = edit_distance(typed, name);
-    if (edits < best_edits && 2 * edits < std::max(typed.size(), name.size())) {
-      best = name;
-      best_edits = edits;
-    }
-  }
-  return best;
-}
-
 int run_command_line(CLI::App& app, int argc, char** argv, const int& exit_code) {
   const std::vector<std::string> typed(argv, argv + argc);
   if (const std::optional<std::string> unknown = unknown_first_word(app, typed)) return usage_error(app, *unknown);
@@ -251,6 +211,9 @@ int run_command_line(CLI::App& app, int argc, char** argv, const int& exit_code)
     return usage_error(app, explained(app, error));
   } catch (const UsageError& error) {
     return usage_error(app, error.what());
+  } catch (const Interrupted& error) {
+    std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), error.what());
+    return kSignalExitBase + error.signal_number();
   } catch (const IntroReportError& error) {
     std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), error.what());
     advise_after_intro_report(error.directory());

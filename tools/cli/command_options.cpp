@@ -2,6 +2,7 @@
 #include "tools/cli/command_options.h"
 
 #include "tools/cli/command_line.h"
+#include "tools/cli/completion_hints.h"
 #include "tools/cli/overwrite_option.h"
 #include "tools/record/frame_png.h"
 
@@ -22,10 +23,13 @@ void add_output_force_option(CLI::App& command, Overwrite& overwrite) {
 void add_picture_request_options(CLI::App& command, PictureRequest& request, bool with_machine) {
   const char* help =
       request.names == PictureNames::Png ? "PNG file to write" : "PNG or WebP file to write (.png, .webp)";
-  command.add_option("--out", request.out, help)->type_name("FILE")->required();
+  const std::vector<std::string> extensions =
+      request.names == PictureNames::Png ? std::vector<std::string>{"png"} : std::vector<std::string>{"png", "webp"};
+  command.add_option("--out", request.out, help)->type_name("FILE")->required()->check(completes_files(extensions));
   add_run_options(command, request.run, with_machine);
   add_picture_options(command, request.picture);
   add_output_force_option(command, request.overwrite);
+  add_quiet_option(command, request.reports);
 }
 
 Recording record_for_picture(const PictureRequest& request) {

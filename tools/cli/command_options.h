@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/cli/intro_run.h"
+#include "tools/cli/reports.h"
 #include "tools/output/atomic_file.h"
 #include "tools/record/frame_layout.h"
 #include "tools/record/intro_capture.h"
@@ -37,10 +38,11 @@ struct PictureRequest {
   PictureOptions picture;
   Overwrite overwrite = Overwrite::Refuse;
   PictureNames names = PictureNames::Png;
+  Reports reports;
 };
 
 // --out FILE (its help naming `request.names`), the run's options (--machine
-// and --rating with `with_machine`), --scale, --no-aspect and --force.
+// and --rating with `with_machine`), --scale, --no-aspect, --force and --quiet.
 void add_picture_request_options(CLI::App& command, PictureRequest& request, bool with_machine);
 
 // Refuses a name the request does not take and, unless replacing, an existing

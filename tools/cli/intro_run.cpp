@@ -2,6 +2,7 @@
 #include "tools/cli/intro_run.h"
 
 #include "tools/cli/command_line.h"
+#include "tools/cli/completion_hints.h"
 #include "tools/cli/machine_option.h"
 #include "tools/cli/tool_support.h"
 
@@ -10,6 +11,7 @@ namespace relief::tool {
 void add_directory_option(CLI::App& command, IntroRun& run) {
   command.add_option("--dir", run.directory, "Folder holding logo.pal and logo.bin")
       ->type_name("DIR")
+      ->check(completes_folders())
       ->capture_default_str();
 }
 

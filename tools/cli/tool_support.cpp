@@ -11,6 +11,18 @@
 
 namespace relief::tool {
 
+std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+std::string with_thousands(std::int64_t number) {
+  const std::string digits = std::to_string(number < 0 ? -number : number);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return (number < 0 ? "-" : "") + grouped;
+}
+
 std::string lowercase_extension(const std::filesystem::path& path) {
   std::string extension = path.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -34,7 +46,7 @@ bool standard_output_written() {
 }
 
 void throw_if_stopped(StopSignals& stop) {
-  if (stop.requested()) throw ToolError("interrupted; nothing was written");
+  if (stop.requested()) throw Interrupted(stop.signal_number());
 }
 
 }  // namespace relief::tool

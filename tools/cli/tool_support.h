@@ -1,6 +1,7 @@
 // Pieces that every relief-tool command shares.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -37,6 +38,24 @@ class IntroReportError : public ToolError {
   std::string directory_;
 };
 
+// A stop signal ended the command before its output was in place: reported
+// as "interrupted; nothing was written", exit 128 + the signal, as a shell
+// reports a command that the signal ended.
+class Interrupted : public ToolError {
+ public:
+  explicit Interrupted(int signal) : ToolError("interrupted; nothing was written"), signal_(signal) {}
+  int signal_number() const { return signal_; }
+
+ private:
+  int signal_;
+};
+
+// A name as messages show it: 'logo.bin'.
+std::string quoted(const std::filesystem::path& path);
+
+// A number with its thousands marked, as the reports write numbers: "64,000", "-32,768".
+std::string with_thousands(std::int64_t number);
+
 // A file name's extension with its dot, in lower case: "x.MP4" is a ".mp4".
 std::string lowercase_extension(const std::filesystem::path& path);
 
@@ -48,7 +67,7 @@ FileDescriptor open_logo_directory(const std::string& path);
 // written to it was lost.
 bool standard_output_written();
 
-// Throws "interrupted; nothing was written" once a stop signal has come.
+// Throws Interrupted once a stop signal has come.
 void throw_if_stopped(StopSignals& stop);
 
 }  // namespace relief::tool

@@ -39,8 +39,6 @@ constexpr std::string_view kKioskBodyTag = "<body class=\"kiosk\">";
 constexpr std::string_view kModuleScriptTag = "<script src=\"relief-page.js\"></script>";
 constexpr std::string_view kPageScriptTag = "<script src=\"relief.js\"></script>";
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
-
 // A file of the site, read whole; a site is a few hundred kilobytes.
 Bytes read_whole(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -154,7 +152,7 @@ void check_inputs(const WebSiteOptions& options) {
   std::error_code error;
   const auto status = fs::symlink_status(options.out, error);
   if (!fs::exists(status)) return;
-  if (options.overwrite == Overwrite::Refuse) throw ToolError(quoted(options.out) + " exists: use --force to replace it");
+  if (options.overwrite == Overwrite::Refuse) throw ToolError(exists_message(options.out));
   if (is_single_file(options.out)) {
     if (fs::is_directory(status)) throw ToolError(quoted(options.out) + " is a folder: it is not replaced");
   } else if (!fs::is_directory(status)) {

@@ -9,12 +9,6 @@
 
 namespace relief::tool {
 
-namespace {
-
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
-}  // namespace
-
 DacLevels dac_levels_from_colours(std::span<const std::uint8_t, kPaletteBytes> colours) {
   DacLevels levels{};
   for (std::size_t i = 0; i < levels.size(); ++i) {

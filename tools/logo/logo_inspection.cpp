@@ -40,15 +40,7 @@ struct LogoFile {
   std::optional<RunTimeErrorCode> refused;
 };
 
-std::string thousands(std::uintmax_t number) {
-  const std::string digits = std::to_string(number);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
-}
+std::string thousands(std::uintmax_t number) { return with_thousands(static_cast<std::int64_t>(number)); }
 
 // "1 byte is", "2 bytes are": a count with its noun and verb agreeing.
 std::string counted(std::uintmax_t number, const std::string& noun, const std::string& rest_one,

@@ -24,14 +24,8 @@ constexpr const char* kTemporaryMark = ".relief-";
 constexpr const char* kTemporaryEnd = ".tmp";
 constexpr int kCreateAttempts = 100;
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& path, int error) {
   throw ToolError("cannot " + what + " " + quoted(path) + ": " + std::strerror(error));
-}
-
-std::string exists_message(const std::filesystem::path& path) {
-  return quoted(path) + " exists already (use --force to replace it)";
 }
 
 // "<pid>-<random>": whose it is, and unlike any other of its.
@@ -147,6 +141,8 @@ void write_naming_target(const std::function<void(const std::filesystem::path&)>
                          const std::filesystem::path& temporary, const std::filesystem::path& target) {
   try {
     writer(temporary);
+  } catch (const Interrupted&) {
+    throw;
   } catch (const ToolError& error) {
     std::string message = error.what();
     if (const std::size_t at = message.find(temporary.string()); at != std::string::npos) {
@@ -157,6 +153,10 @@ void write_naming_target(const std::function<void(const std::filesystem::path&)>
 }
 
 }  // namespace
+
+std::string exists_message(const std::filesystem::path& path) {
+  return quoted(path) + " exists already (use --force to replace it)";
+}
 
 FolderLock::FolderLock(int folder_fd) : fd_(openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
   if (!fd_.is_open()) return;

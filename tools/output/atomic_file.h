@@ -22,6 +22,9 @@ namespace relief::tool {
 
 enum class Overwrite { Refuse, Replace };
 
+// "'NAME' exists already (use --force to replace it)": what every refused output says.
+std::string exists_message(const std::filesystem::path& path);
+
 // The lock that writers of one folder take to move their outputs in, one
 // writer at a time: flock on a descriptor of the folder itself, so that no
 // lock file is ever left. Where the folder cannot be opened for it (a folder
