@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "tests/support/picture_files.h"
+#include "tests/support/pixman_screen_fit.h"
 #include "tools/logo/screen_fit.h"
 
 namespace relief {
@@ -112,6 +114,32 @@ TEST(ScreenFit, LeavesBlackOutsideTheLetterbox) {
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
       ASSERT_EQ(screen.at(x, y), x >= 40 && x < 280 ? kWhite : 0u) << x << ", " << y;
+    }
+  }
+}
+
+// The tool's own resampler (which the page runs too) against pixman's, which
+// the tool used before: every fit of random sizes and noise, shrunk and
+// enlarged, cropped and letterboxed, the same bytes.
+TEST(ScreenFit, ResamplesExactlyAsPixmanDid) {
+  std::mt19937 random(2027);
+  std::uniform_int_distribution<int> side(1, 1400);
+  std::uniform_int_distribution<std::uint32_t> colour(0, 0xFFFFFF);
+  struct Size {
+    int width, height;
+  };
+  std::vector<Size> sizes{{1, 1}, {3, 1}, {1, 700}, {321, 201}, {319, 199}, {640, 480}, {641, 479}, {2000, 1500}};
+  for (int i = 0; i < 24; ++i) sizes.push_back({side(random), side(random)});
+  for (const Size size : sizes) {
+    const std::uint32_t seed = colour(random);
+    // Noise over smooth gradients: every tap's weight shows.
+    const Picture picture = test::make_picture(size.width, size.height, [seed](int x, int y) {
+      const auto v = static_cast<std::uint32_t>(x * 7919 + y * 104729) ^ seed;
+      return (v * 2654435761u) % 5 == 0 ? (v & 0xFFFFFF) : pack_rgb(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 128);
+    });
+    for (const Fit fit : {Fit::Contain, Fit::Cover, Fit::Stretch}) {
+      EXPECT_EQ(tool::fit_to_screen(picture, fit, 0x123456).pixels, test::fit_with_pixman(picture, fit, 0x123456).pixels)
+          << size.width << " x " << size.height << ", fit " << static_cast<int>(fit);
     }
   }
 }

@@ -13,6 +13,10 @@ namespace relief::tool {
 
 std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
+std::string exists_message(const std::filesystem::path& path) {
+  return quoted(path) + " exists already (use --force to replace it)";
+}
+
 std::string with_thousands(std::int64_t number) {
   const std::string digits = std::to_string(number < 0 ? -number : number);
   std::string grouped;

@@ -53,6 +53,9 @@ class Interrupted : public ToolError {
 // A name as messages show it: 'logo.bin'.
 std::string quoted(const std::filesystem::path& path);
 
+// "'NAME' exists already (use --force to replace it)": what every refused output says.
+std::string exists_message(const std::filesystem::path& path);
+
 // A number with its thousands marked, as the reports write numbers: "64,000", "-32,768".
 std::string with_thousands(std::int64_t number);
 

@@ -7,7 +7,8 @@
 
 #include <filesystem>
 
-#include "tools/output/atomic_file.h"
+#include "tools/output/output_folder.h"
+#include "tools/web/page_locator.h"
 
 namespace relief::tool {
 
@@ -21,9 +22,6 @@ struct WebSiteOptions {
   // The screen with Play and Fullscreen only, for visitors.
   bool kiosk = false;
 };
-
-// The files of a built page, as `make web` leaves them.
-inline constexpr const char* kPageFiles[] = {"index.html", "relief.js", "relief-page.js", "relief-page.wasm"};
 
 // Every site holds this file: --force replaces only a folder that holds it.
 inline constexpr const char* kSiteMarker = ".relief-site";
