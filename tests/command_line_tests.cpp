@@ -28,16 +28,18 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
   const std::vector<Case> cases = {
       {{},
        "relief-tool: name a command: trace, play, record, screenshot, storyboard, convert, preview, info, "
-       "web, machines\nsee relief-tool --help\n"},
+       "web, machines, completion\nsee relief-tool --help\n"},
       {{"tarce"}, "relief-tool: unknown command 'tarce'; did you mean 'trace'?\nsee relief-tool --help\n"},
       {{"recrod", "--out", "x.gif"},
        "relief-tool: unknown command 'recrod'; did you mean 'record'?\n"
        "see relief-tool --help\n"},
       {{"paint"}, "relief-tool: unknown command 'paint'\nsee relief-tool --help\n"},
       {{"screenshot", "--at", "0", "--out", "x.png"},
-       "relief-tool: --at: must be a whole number, 1 or more, not '0'\nsee relief-tool screenshot --help\n"},
+       "relief-tool: --at: must be a retrace number (1 or more) or seconds such as 1.5s, not '0'\n"
+       "see relief-tool screenshot --help\n"},
       {{"screenshot", "--at", std::string(300, '9'), "--out", "x.png"},
-       "relief-tool: --at: must be a whole number, 1 or more, not '999999999999999999999999...'\n"
+       "relief-tool: --at: must be a retrace number (1 or more) or seconds such as 1.5s, not "
+       "'999999999999999999999999...'\n"
        "see relief-tool screenshot --help\n"},
       {{"record", "--scale", "9", "--out", "x.gif"},
        "relief-tool: --scale: must be a whole number from 1 to 8, not '9'\nsee relief-tool record --help\n"},
@@ -54,6 +56,16 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
       {{"record", "--machine", "", "--out", "x.gif"},
        "relief-tool: --machine: must name a machine: one of 386sx16, 386dx40, 486sx25, 486dx33, 486dx2-66, "
        "pentium100, or a number of stores per second\nsee relief-tool record --help\n"},
+      {{"play", "--machine", "486dx"},
+       "relief-tool: --machine: unknown machine '486dx'; did you mean '486dx33' or '486dx2-66'?: use one of 386sx16, "
+       "386dx40, 486sx25, 486dx33, 486dx2-66, pentium100, or a number of video-memory stores per second\n"
+       "see relief-tool play --help\n"},
+      {{"play", "--terminal=sixel"},
+       "relief-tool: --terminal: must be auto, kitty, sixels, iterm or symbols, not 'sixel'; did you mean 'sixels'?\n"
+       "see relief-tool play --help\n"},
+      {{"record", "--fps", "70", "--out", "x.mp4"},
+       "relief-tool: --fps: must be 30, 50 or 60, not '70'\nsee relief-tool record --help\n"},
+      {{"completion", "tcsh"}, "relief-tool: SHELL: must be bash, zsh or fish, not 'tcsh'\nsee relief-tool completion --help\n"},
       {{"play", "--machine", "amiga500"},
        "relief-tool: --machine: unknown machine 'amiga500': use one of 386sx16, 386dx40, 486sx25, 486dx33, "
        "486dx2-66, pentium100, or a number of video-memory stores per second\nsee relief-tool play --help\n"},
@@ -74,7 +86,7 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
        "(frames/%04d.png), "
        ".mp4, .webm or .mkv\nsee relief-tool record --help\n"},
       {{"preview", "--out", "preview.jpg"},
-       "relief-tool: 'preview.jpg' is not a .png file name\nsee relief-tool preview --help\n"},
+       "relief-tool: 'preview.jpg' is not a .png or .webp file name\nsee relief-tool preview --help\n"},
       {{"convert", "x.png", "--fit", "fill"},
        "relief-tool: --fit: must be contain, cover or stretch, not 'fill'\nsee relief-tool convert --help\n"},
       {{"--verison"}, "relief-tool: unknown option '--verison'; did you mean '--version'?\nsee relief-tool --help\n"},
@@ -106,7 +118,9 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputAndExitZero) {
   EXPECT_TRUE(version.out.starts_with("relief-tool ")) << version.out;
   const test::ChildResult help = test::run_tool({"--help"}, kSampleDir);
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("Exit codes: 0 success, 1 failure (with a message), 2 usage error, 255"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit codes: 0 success, 1 failure (with a message), 2 usage error, 128 + N after"),
+            std::string::npos)
+      << help.out;
   const test::ChildResult record_help = test::run_tool({"record", "--help"}, kSampleDir);
   EXPECT_NE(record_help.out.find("486dx2-66"), std::string::npos) << "--help names the machines";
 }
@@ -192,7 +206,9 @@ TEST(CommandLine, NamesAreTakenAsUsersWriteThem) {
       {"convert", (kSampleDir / "sample-source.png").string(), "--mode", "color", "--out-dir", logo.path().string()},
       logo.path());
   EXPECT_EQ(color.exit_code, 0) << color.err;
-  EXPECT_NE(color.out.find("(colour palette)"), std::string::npos) << color.out;
+  EXPECT_NE(color.err.find("(colour palette)"), std::string::npos) << color.err;
+  const test::ChildResult upper = test::run_tool({"trace", "--dir", kSampleDir.string(), "--machine", "486DX33"}, out.path());
+  EXPECT_EQ(upper.exit_code, 0) << upper.err;
 }
 
 TEST(CommandLine, TheClosestNameIsASlipOfTheKeyboardNotAGuess) {

@@ -68,7 +68,7 @@ TEST(RecordCommand, BadRequestsSayWhyAndLeaveNothing) {
       {{"screenshot", "--out", "OUT/shot.gif", "--at", "1"}, "is not a .png or .webp file name"},
       {{"record", "--out", "OUT/intro.gif", "--fps", "60"}, "--fps is for video"},
       {{"record", "--out", "OUT/intro.mp4", "--fps", "25"}, "--fps"},
-      {{"preview", "--out", "OUT/preview.jpg"}, "is not a .png file name"},
+      {{"preview", "--out", "OUT/preview.jpg"}, "is not a .png or .webp file name"},
       {{"preview", "--out", "OUT/a-file/preview.png"}, "is not a folder"},
       {{"storyboard", "--out", "OUT/storyboard.gif"}, "is not a .png or .webp file name"},
       {{"storyboard", "--out", "OUT/missing/storyboard.png"}, "does not exist"},

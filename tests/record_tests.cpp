@@ -149,9 +149,9 @@ TEST(PngFrames, ScreenshotIsTheFrameOfItsRetraceAsPngOrWebp) {
   test::TempDir out;
   const FrameLayout layout(1, true);
   const Frame& frame = *sample_recording().frames[199];
-  write_frame_picture(out / "shot.png", frame, layout);
+  write_frame_picture(out / "shot.png", frame, layout, Overwrite::Refuse, PictureFormat::Png);
   EXPECT_EQ(read_png(out / "shot.png").rgb, layout.scale_rgb(frame));
-  write_frame_picture(out / "shot.webp", frame, layout);
+  write_frame_picture(out / "shot.webp", frame, layout, Overwrite::Refuse, PictureFormat::Webp);
   const std::vector<std::uint8_t> webp = file_bytes(out / "shot.webp");
   int width = 0;
   int height = 0;
@@ -354,6 +354,16 @@ bool have_ffmpeg() {
          test::run_child({"/usr/bin/env", "ffmpeg", "-version"}, ".").exit_code == 0;
 }
 
+
+// A video's scale, shape and rate, the rest as the tool's defaults.
+VideoShape shaped(int scale, bool keep_aspect, std::optional<int> fps) {
+  VideoShape shape;
+  shape.scale = scale;
+  shape.keep_aspect = keep_aspect;
+  shape.fps = fps;
+  return shape;
+}
+
 TEST(Video, HoldsEveryFrameAtItsRateInSquarePixels) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
   const Recording& recording = sample_excerpt();
@@ -367,12 +377,12 @@ TEST(Video, HoldsEveryFrameAtItsRateInSquarePixels) {
     const char* rate;
   };
   const double seconds = static_cast<double>(recording.frames.size()) * kFrameRateDenominator / kFrameRateNumerator;
-  for (const Case& c : {Case{"intro.mp4", VideoFormat::Mp4, "h264", {2, true, std::nullopt}, "640", "480",
+  for (const Case& c : {Case{"intro.mp4", VideoFormat::Mp4, "h264", shaped(2, true, std::nullopt), "640", "480",
                              "125875/1796"},
-                        Case{"intro-60.mp4", VideoFormat::Mp4, "h264", {4, true, 60}, "1280", "960", "60/1"},
-                        Case{"intro.mkv", VideoFormat::Matroska, "h264", {2, false, std::nullopt}, "640", "400",
+                        Case{"intro-60.mp4", VideoFormat::Mp4, "h264", shaped(4, true, 60), "1280", "960", "60/1"},
+                        Case{"intro.mkv", VideoFormat::Matroska, "h264", shaped(2, false, std::nullopt), "640", "400",
                              nullptr},
-                        Case{"intro.webm", VideoFormat::WebM, "vp9", {2, true, 30}, "640", "480", nullptr}}) {
+                        Case{"intro.webm", VideoFormat::WebM, "vp9", shaped(2, true, 30), "640", "480", nullptr}}) {
     test::TempDir out;
     const RecordingSummary written = write_video(out / c.name, c.format, recording, c.shape);
     EXPECT_EQ(out.entries(), std::vector<std::string>{c.name});
@@ -414,8 +424,8 @@ TEST(VideoRate, EachFrameShowsTheRetraceOnScreenAtItsMoment) {
 TEST(Video, FramesDecodeCloseToTheRunInOrder) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
   const Recording& recording = sample_excerpt();
-  for (const VideoShape& shape : {VideoShape{2, false, std::nullopt}, VideoShape{2, false, 50},
-                                  VideoShape{2, true, std::nullopt}}) {
+  for (const VideoShape& shape : {shaped(2, false, std::nullopt), shaped(2, false, 50),
+                                  shaped(2, true, std::nullopt)}) {
     test::TempDir out;
     write_video(out / "intro.mp4", VideoFormat::Mp4, recording, shape);
     // Back to RGB with exact rounding (the fast path of the conversion is two

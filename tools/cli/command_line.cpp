@@ -22,11 +22,6 @@ namespace {
 // Long arguments are cut in messages: nobody needs 300 digits read back.
 constexpr std::size_t kLongestEcho = 24;
 
-std::string echo(const std::string& text) {
-  if (text.size() <= kLongestEcho) return "'" + text + "'";
-  return "'" + text.substr(0, kLongestEcho) + "...'";
-}
-
 // The option's help says its range in words; CLI11's "N:1 to 8" beside the name would say it twice.
 CLI::Validator whole_number_check(std::int64_t lowest, std::int64_t highest, const std::string& wanted) {
   return CLI::Validator(
@@ -35,7 +30,7 @@ CLI::Validator whole_number_check(std::int64_t lowest, std::int64_t highest, con
         const char* end = text.data() + text.size();
         const auto [stop, error] = std::from_chars(text.data(), end, value);
         if (error == std::errc{} && stop == end && value >= lowest && value <= highest) return "";
-        return "must be " + wanted + ", not " + echo(text);
+        return "must be " + wanted + ", not " + echoed(text);
       },
       "");
 }
@@ -77,7 +72,7 @@ std::string did_you_mean(std::string_view typed, std::span<const std::string> na
 std::optional<std::string> unknown_command_name(CLI::App& app, const std::string& typed) {
   const std::vector<std::string> names = command_names(app);
   if (std::find(names.begin(), names.end(), typed) != names.end()) return std::nullopt;
-  return "unknown command " + echo(typed) + did_you_mean(typed, names);
+  return "unknown command " + echoed(typed) + did_you_mean(typed, names);
 }
 
 // A first word that names no command or global option, said before CLI11
@@ -91,13 +86,13 @@ std::optional<std::string> unknown_first_word(CLI::App& app, const std::vector<s
   const std::string name = typed.substr(0, typed.find('='));
   const std::vector<std::string> names = option_names(app);
   if (std::find(names.begin(), names.end(), name) != names.end()) return std::nullopt;
-  return "unknown option " + echo(name) + did_you_mean(name, names);
+  return "unknown option " + echoed(name) + did_you_mean(name, names);
 }
 
 // "help" and "help COMMAND", as "--help" and "COMMAND --help" say them.
 std::vector<std::string> with_help_spelled_out(CLI::App& app, std::vector<std::string> arguments) {
   if (arguments.size() < 2 || arguments[1] != "help") return arguments;
-  if (arguments.size() > 3) throw UsageError("help takes at most one command, not " + echo(arguments[3]));
+  if (arguments.size() > 3) throw UsageError("help takes at most one command, not " + echoed(arguments[3]));
   if (arguments.size() == 2) return {arguments[0], "--help"};
   if (const std::optional<std::string> unknown = unknown_command_name(app, arguments[2])) throw UsageError(*unknown);
   return {arguments[0], arguments[2], "--help"};
@@ -125,12 +120,12 @@ std::string explained(CLI::App& app, const CLI::ParseError& error) {
     for (const std::string& argument : left_over) {
       if (!argument.starts_with("-") || argument == "-") continue;
       const std::string name = argument.substr(0, argument.find('='));
-      return "unknown option " + echo(name) + " for '" + command->get_name() + "'" +
+      return "unknown option " + echoed(name) + " for '" + command->get_name() + "'" +
              did_you_mean(name, option_names(*command));
     }
   }
   if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && !left_over.empty()) {
-    return "unexpected argument " + echo(left_over.front());
+    return "unexpected argument " + echoed(left_over.front());
   }
   return error.what();
 }
@@ -144,6 +139,11 @@ int output_checked(const CLI::App& app, int exit_code) {
 }
 
 }  // namespace
+
+std::string echoed(const std::string& text) {
+  if (text.size() <= kLongestEcho) return "'" + text + "'";
+  return "'" + text.substr(0, kLongestEcho) + "...'";
+}
 
 void advise_after_intro_report(const std::string& directory) {
   std::fprintf(stderr,
@@ -171,7 +171,7 @@ CLI::Validator one_of(std::vector<std::string> names, std::map<std::string, std:
       [names, aliases, listed](std::string& text) -> std::string {
         if (const auto alias = aliases.find(text); alias != aliases.end()) text = alias->second;
         if (std::find(names.begin(), names.end(), text) != names.end()) return "";
-        return "must be " + listed + ", not " + echo(text) + did_you_mean(text, names);
+        return "must be " + listed + ", not " + echoed(text) + did_you_mean(text, names);
       },
       "", completes_words(names).get_name());
 }

@@ -22,6 +22,10 @@ inline constexpr int kUsageErrorExit = 2;
 inline constexpr int kSignalExitBase = 128;
 inline constexpr int kIntroReportExit = 255;
 
+// An argument as messages quote it: 'text', cut short when long (nobody
+// needs 300 digits read back).
+std::string echoed(const std::string& text);
+
 // Checks that an option's text is a whole number from `lowest` to `highest`,
 // and says so in words when it is not.
 CLI::Validator whole_number(std::int64_t lowest, std::int64_t highest);
