@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -209,6 +212,47 @@ TEST(CommandLine, NamesAreTakenAsUsersWriteThem) {
   EXPECT_NE(color.err.find("(colour palette)"), std::string::npos) << color.err;
   const test::ChildResult upper = test::run_tool({"trace", "--dir", kSampleDir.string(), "--machine", "486DX33"}, out.path());
   EXPECT_EQ(upper.exit_code, 0) << upper.err;
+}
+
+// The lines of a help text, "\r\n" or "\n" ended.
+std::vector<std::string> help_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(CommandLine, HelpIsAsWideAsTheTerminalAndWrappedUnderItsColumn) {
+  const std::vector<std::string> commands = {"trace", "play",  "record", "screenshot", "storyboard", "convert",
+                                             "preview", "info", "web",   "machines",   "completion"};
+  for (const std::string& command : commands) {
+    const test::ChildResult help = test::run_tool({command, "--help"}, kSampleDir);
+    ASSERT_EQ(help.exit_code, 0) << command;
+    for (const std::string& line : help_lines(help.out)) {
+      EXPECT_LE(line.size(), 80u) << command << ": not a terminal, 80 columns: " << line;
+    }
+  }
+  // An option's words go on under its description's column, not back at the margin.
+  const test::ChildResult convert = test::run_tool({"convert", "--help"}, kSampleDir);
+  const std::vector<std::string> lines = help_lines(convert.out);
+  const auto relief = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("  --relief RELIEF");
+  });
+  ASSERT_NE(relief, lines.end()) << convert.out;
+  EXPECT_EQ(relief->find("How the picture"), 30u) << *relief;
+  EXPECT_EQ(std::next(relief)->find_first_not_of(' '), 30u) << *std::next(relief);
+
+  for (const int columns : {60, 132}) {
+    const std::optional<std::string> shown = test::run_tool_on_a_terminal({"record", "--help"}, kSampleDir, columns);
+    if (!shown) GTEST_SKIP() << "script(1) is not installed";
+    std::size_t widest = 0;
+    for (const std::string& line : help_lines(*shown)) widest = std::max(widest, line.size());
+    EXPECT_LE(widest, static_cast<std::size_t>(columns)) << *shown;
+    EXPECT_GT(widest, static_cast<std::size_t>(columns) - 15) << "the width is used: " << *shown;
+  }
 }
 
 TEST(CommandLine, TheClosestNameIsASlipOfTheKeyboardNotAGuess) {
