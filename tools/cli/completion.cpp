@@ -1,6 +1,7 @@
 // Writing the completion scripts.
 #include "tools/cli/completion.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@ namespace {
 // What the scripts say of an option in a menu: its help up to the first
 // pause, a few words.
 constexpr std::size_t kLongestSummary = 60;
+constexpr std::size_t kShortestSummary = 16;
 
 struct OptionSpec {
   std::vector<std::string> flags;  // "-q", "--quiet"
@@ -32,7 +34,10 @@ struct CommandSpec {
 };
 
 std::string summary_of(const std::string& help) {
-  std::string text = help.substr(0, help.find_first_of(":;(\n"));
+  // At a pause, past the first few words ("Video only: 60, 50 or 30 ...").
+  std::size_t end = help.size();
+  for (const char* pause : {": ", "; ", " (", ". ", "\n"}) end = std::min(end, help.find(pause, kShortestSummary));
+  std::string text = help.substr(0, end);
   while (!text.empty() && (text.back() == ' ' || text.back() == ',' || text.back() == '.')) text.pop_back();
   if (text.size() <= kLongestSummary) return text;
   const std::size_t cut = text.rfind(' ', kLongestSummary);
@@ -250,7 +255,7 @@ std::string zsh_script(CLI::App& app) {
 std::string fish_value(const CompletionHint& hint) {
   switch (hint.kind) {
     case CompletionHint::Kind::Words: return " -x -a " + single_quoted(joined(hint.items, " "));
-    case CompletionHint::Kind::Files: return " -x -a " + single_quoted("(__fish_complete_suffix " + joined(hint.items, " ", ".") + ")");
+    case CompletionHint::Kind::Files: return " -x -a " + single_quoted("(__relief_tool_files " + joined(hint.items, " ") + ")");
     case CompletionHint::Kind::Folders: return " -x -a '(__fish_complete_directories)'";
   }
   return "";
@@ -270,6 +275,23 @@ std::string fish_script(CLI::App& app) {
   const std::string all = joined(names, " ") + " help";
   std::string out =
       "# fish completion for relief-tool, made by 'relief-tool completion fish' from its options.\n"
+      "\n"
+      "# Files ending in one of the arguments (in any case), and folders on the way to them.\n"
+      "function __relief_tool_files\n"
+      "    for name in (commandline -ct)*\n"
+      "        if test -d $name\n"
+      "            echo $name/\n"
+      "            continue\n"
+      "        end\n"
+      "        for extension in $argv\n"
+      "            if string match -qi -- \"*.$extension\" $name\n"
+      "                echo $name\n"
+      "                break\n"
+      "            end\n"
+      "        end\n"
+      "    end\n"
+      "end\n"
+      "\n"
       "complete -c relief-tool -f\n";
   for (const OptionSpec& option : global_options(app)) out += fish_option("not __fish_seen_subcommand_from " + all, option);
   for (const CommandSpec& command : commands) {
