@@ -12,8 +12,8 @@
 #include <numeric>
 #include <vector>
 
+#include "tools/base/tool_errors.h"
 #include "tools/cli/completion_hints.h"
-#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 
@@ -130,6 +130,17 @@ std::string explained(CLI::App& app, const CLI::ParseError& error) {
   return error.what();
 }
 
+// Flushes and closes standard output; false (errno set) when anything
+// written to it was lost.
+bool standard_output_written() {
+  const bool flushed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  const int flush_error = errno;
+  // A command that printed nothing to a closed standard output lost nothing.
+  const bool closed = std::fclose(stdout) == 0 || errno == EBADF;
+  if (!flushed) errno = flush_error;
+  return flushed && closed;
+}
+
 // What a command printed counts only once it is out: a full disk or a
 // closed standard output is a failure, not a success.
 int output_checked(const CLI::App& app, int exit_code) {
@@ -154,12 +165,12 @@ void advise_after_intro_report(const std::string& directory) {
 
 CLI::Validator whole_number(std::int64_t lowest, std::int64_t highest) {
   return whole_number_check(lowest, highest,
-                            "a whole number from " + with_thousands(lowest) + " to " + with_thousands(highest));
+                            "a whole number from " + thousands(lowest) + " to " + thousands(highest));
 }
 
 CLI::Validator whole_number_from(std::int64_t lowest) {
   return whole_number_check(lowest, std::numeric_limits<std::int64_t>::max(),
-                            "a whole number, " + with_thousands(lowest) + " or more");
+                            "a whole number, " + thousands(lowest) + " or more");
 }
 
 CLI::Validator one_of(std::vector<std::string> names, std::map<std::string, std::string> aliases) {

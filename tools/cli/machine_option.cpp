@@ -3,9 +3,9 @@
 
 #include <charconv>
 
+#include "tools/base/tool_errors.h"
 #include "tools/cli/command_line.h"
 #include "tools/cli/completion_hints.h"
-#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 
@@ -18,7 +18,7 @@ AccessCosts machine_option_costs(std::string_view machine) {
                     machine_model_names() + ", or a number of video-memory stores per second");
   }
   throw ToolError("a machine of " + std::string(machine) + " stores per second is out of range: use " +
-                  with_thousands(kSlowestStoresPerSecond) + " to " + with_thousands(kFastestStoresPerSecond) +
+                  thousands(kSlowestStoresPerSecond) + " to " + thousands(kFastestStoresPerSecond) +
                   ", or one of " + machine_model_names());
 }
 

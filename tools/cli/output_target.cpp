@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/posix/signals.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 
 namespace relief::tool {
 

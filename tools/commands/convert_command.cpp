@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "tools/base/tool_errors.h"
 #include "tools/cli/command_line.h"
 #include "tools/cli/completion_hints.h"
 #include "tools/cli/overwrite_option.h"
 #include "tools/cli/reports.h"
-#include "tools/cli/tool_support.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/logo/ramp_palette.h"
 
@@ -49,8 +49,8 @@ std::string relief_line(const ReliefChoice& relief) {
 
 void print_steps(const ConvertOptions& options, const ConvertReport& report) {
   const Placement& place = report.placement;
-  std::fprintf(stderr, "read %s: %d x %d %s\n", options.image.c_str(), report.picture_width, report.picture_height,
-              report.picture_format.c_str());
+  std::fprintf(stderr, "read %s: %d x %d %s\n", options.image == "-" ? "standard input" : options.image.c_str(),
+               report.picture_width, report.picture_height, report.picture_format.c_str());
   for (const std::string& step : report.reading) std::fprintf(stderr, "  %s\n", step.c_str());
   if (report.transparency) {
     std::fprintf(stderr, "transparency: composited %s (--background COLOUR to choose)\n", report.transparency->c_str());
@@ -91,11 +91,13 @@ struct ConvertArguments {
 void add_convert_command(CLI::App& app) {
   auto arguments = std::make_shared<ConvertArguments>();
   ConvertOptions* options = &arguments->options;
-  CLI::App* convert = app.add_subcommand("convert", "Make logo.bin and logo.pal from a PNG or JPEG picture");
-  convert->add_option("IMAGE", options->image, "The picture: PNG (any kind) or JPEG")
+  CLI::App* convert = app.add_subcommand("convert", "Make logo.bin and logo.pal from a PNG, JPEG, GIF or WebP picture");
+  convert
+      ->add_option("IMAGE", options->image,
+                   "The picture: PNG (any kind), JPEG, GIF or WebP (an animation's first frame); - reads standard input")
       ->type_name("")
       ->required()
-      ->check(completes_files({"png", "jpg", "jpeg"}));
+      ->check(completes_files({"png", "jpg", "jpeg", "gif", "webp"}));
   convert->add_option("--out-dir", options->out_dir, "Folder to write logo.bin and logo.pal to")
       ->type_name("DIR")
       ->check(completes_folders())

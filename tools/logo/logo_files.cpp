@@ -1,20 +1,21 @@
-// The logo file encodings and their safe writing.
+// Writing the logo pair safely.
 #include "tools/logo/logo_files.h"
 
-#include <algorithm>
+#include <fcntl.h>
 
-#include "platform/dos/memory_image.h"
-#include "tools/cli/tool_support.h"
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos/logo_pair.h"
+#include "tools/base/tool_errors.h"
 #include "tools/output/atomic_file.h"
 
 namespace relief::tool {
 
-DacLevels dac_levels_from_colours(std::span<const std::uint8_t, kPaletteBytes> colours) {
-  DacLevels levels{};
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    levels[i] = dac_level_from_8bit(colours[i]);
-  }
-  return levels;
+FileDescriptor open_logo_directory(const std::string& path) {
+  FileDescriptor fd(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.is_open()) throw ToolError("cannot open folder '" + path + "': " + std::strerror(errno));
+  return fd;
 }
 
 void require_folder(const std::filesystem::path& folder) {
@@ -30,10 +31,10 @@ void refuse_existing(const std::filesystem::path& folder, std::span<const std::s
 
 void write_logo_files(const std::filesystem::path& folder, std::span<const std::uint8_t> pixels,
                       std::span<const std::uint8_t, kDacLevels> levels, Overwrite overwrite) {
-  // Saved from A000:0000, the screen, as a program that saved its picture would have it.
-  const std::vector<std::uint8_t> image = encode_memory_image(0xA000, 0, pixels);
+  const LogoPairBytes pair = logo_pair_bytes(pixels, levels);
   require_folder(folder);
-  const FileToWrite files[] = {{"logo.bin", image}, {"logo.pal", levels}};
+  const FileToWrite files[] = {{std::string(kPictureFileName), pair.picture},
+                               {std::string(kPaletteFileName), pair.palette}};
   write_files_atomically(folder, files, overwrite);
 }
 

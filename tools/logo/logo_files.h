@@ -1,5 +1,5 @@
-// Writing the intro's two input files: "logo.bin" (a memory image of the
-// 64,000 pixels) and "logo.pal" (256 entries of 6-bit red, green, blue).
+// Writing the intro's two input files, "logo.bin" and "logo.pal", whose bytes
+// logo_bytes.h makes.
 #pragma once
 
 #include <array>
@@ -9,19 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/vga/dac_colour.h"
+#include "platform/posix/file_descriptor.h"
 #include "platform/vga/screen_format.h"
+#include "tools/logo/logo_bytes.h"
 #include "tools/output/atomic_file.h"
 
 namespace relief::tool {
-
-// 8-bit channel values to the DAC's 6-bit levels, rounded to the nearest.
-DacLevels dac_levels_from_colours(std::span<const std::uint8_t, kPaletteBytes> colours);
 
 // "logo.bin" from 64,000 pixels and "logo.pal" from 768 levels, as one pair,
 // all or nothing. Throws ToolError.
 void write_logo_files(const std::filesystem::path& folder, std::span<const std::uint8_t> pixels,
                       std::span<const std::uint8_t, kDacLevels> levels, Overwrite overwrite);
+
+// The folder that plays the intro's current directory. Like the intro's
+// current directory it needs only search permission. Throws ToolError.
+FileDescriptor open_logo_directory(const std::string& path);
 
 // Throws ToolError when `folder` is not an existing folder.
 void require_folder(const std::filesystem::path& folder);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/posix/signals.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/output/file_steps.h"
 #include "tools/output/unique_temporary.h"
 

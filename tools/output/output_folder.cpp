@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/output/file_steps.h"
 #include "tools/output/unique_temporary.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/base/tool_errors.h"
 #include "tools/cli/output_target.h"
-#include "tools/cli/tool_support.h"
 #include "tools/output/atomic_file.h"
 #include "tools/record/gif_timing.h"
 #include "tools/record/parallel_work.h"

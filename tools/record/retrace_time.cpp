@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "tools/cli/command_line.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/record/intro_capture.h"
 
 namespace relief::tool {

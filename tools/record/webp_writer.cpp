@@ -8,8 +8,8 @@
 #include <array>
 #include <string>
 
+#include "tools/base/tool_errors.h"
 #include "tools/cli/output_target.h"
-#include "tools/cli/tool_support.h"
 #include "tools/record/parallel_work.h"
 
 namespace relief::tool {

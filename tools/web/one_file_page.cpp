@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 
 namespace relief::tool {
 

@@ -5,15 +5,11 @@
 #include <string>
 #include <system_error>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 
 namespace relief::tool {
 
-namespace {
-
 namespace fs = std::filesystem;
-
-}  // namespace
 
 fs::path page_beside_program() {
   std::error_code error;
