@@ -27,6 +27,7 @@ struct Page {
   relief::PageState state;
   std::array<std::uint8_t, relief::kPaletteBytes> colours{};
   std::array<std::uint8_t, relief::kScreenBytes> picture{};
+  std::string answer;  // a text the script reads as soon as it has asked for it
 };
 
 std::span<const std::uint8_t> file_of(const Page& page, std::string_view name) {
@@ -143,7 +144,7 @@ EMSCRIPTEN_KEEPALIVE int relief_machine_find(const char* name) {
 }
 
 // "; did you mean '486dx33'?" after a name that names no model, or "".
-EMSCRIPTEN_KEEPALIVE const char* relief_machine_did_you_mean(PageState* page, const char* name) {
+EMSCRIPTEN_KEEPALIVE const char* relief_machine_did_you_mean(Page* page, const char* name) {
   page->answer = relief::machine_did_you_mean(name);
   return page->answer.c_str();
 }

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "platform/emulated_pc.h"
 #include "platform/hosts/browser/run_control.h"
@@ -29,7 +28,6 @@ struct PageState {
   MemoryFolder files;
   RunControl control;
   PageKeys keys;
-  std::string answer;  // a text the script reads as soon as it has asked for it
 };
 
 // The headless run: every retrace start's line goes to the page. Returns the exit code.
