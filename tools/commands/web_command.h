@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "tools/cli/reports.h"
 #include "tools/output/output_folder.h"
 #include "tools/web/page_locator.h"
 
@@ -21,6 +22,8 @@ struct WebSiteOptions {
   Overwrite overwrite = Overwrite::Refuse;
   // The screen with Play and Fullscreen only, for visitors.
   bool kiosk = false;
+  // -q: no word of what was written.
+  Reports reports;
 };
 
 // Every site holds this file, listing the files it wrote: --force replaces
@@ -34,7 +37,7 @@ inline constexpr const char* kSiteMarker = ".relief-site";
 // an empty folder there, or with Replace into one of our sites, whose own
 // files it replaces and whose other files stay and are named); one file is
 // written beside itself and renamed, replacing a file only with Replace.
-// Says on standard error what it wrote and how to view it.
+// Says on standard error what it wrote and how to view it, unless quiet.
 // Throws ToolError.
 void export_web_site(const WebSiteOptions& options);
 
