@@ -9,8 +9,8 @@ namespace relief::tool {
 namespace {
 
 // Every pixel its own index and each index its own colour, so a misplaced pixel shows.
-Frame numbered_frame() {
-  Frame frame;
+DisplayFrame numbered_frame() {
+  DisplayFrame frame;
   for (std::size_t i = 0; i < kScreenBytes; ++i) frame.pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
   for (std::size_t i = 0; i < kPaletteBytes; ++i) frame.colours[i] = static_cast<std::uint8_t>(i * 13 + 5);
   return frame;
@@ -54,7 +54,7 @@ TEST(FrameLayout, RowsRepeatEvenlyInOrderAndEveryRowShows) {
 }
 
 TEST(FrameLayout, EveryOutputPixelIsItsSourcePixelExactly) {
-  const Frame frame = numbered_frame();
+  const DisplayFrame frame = numbered_frame();
   for (auto [scale, aspect] : {std::pair{1, true}, {1, false}, {2, true}, {3, true}, {4, false}}) {
     const FrameLayout layout(scale, aspect);
     const auto indices = layout.scale_indices(frame);

@@ -61,7 +61,7 @@ bool encode_rows(PngBytes& out, ImageSize size, const std::vector<png_bytep>& ro
   return true;
 }
 
-std::vector<std::uint8_t> encode_frame_png(const Frame& frame, const FrameLayout& layout) {
+std::vector<std::uint8_t> encode_frame_png(const DisplayFrame& frame, const FrameLayout& layout) {
   std::vector<std::uint8_t> indices = layout.scale_indices(frame);
   std::vector<png_bytep> rows(static_cast<std::size_t>(layout.size().height));
   for (std::size_t y = 0; y < rows.size(); ++y) {
@@ -109,7 +109,7 @@ void require_picture_name(const std::string& name) {
   }
 }
 
-void write_frame_picture(const std::filesystem::path& path, const Frame& frame, const FrameLayout& layout,
+void write_frame_picture(const std::filesystem::path& path, const DisplayFrame& frame, const FrameLayout& layout,
                          Overwrite overwrite) {
   StopSignals stop;
   AtomicFile file(path, overwrite);
@@ -123,7 +123,7 @@ RecordingSummary write_png_frames(const FramePattern& pattern, const Recording& 
                                   Overwrite overwrite) {
   StopSignals stop;
   AtomicFrameSequence frames([&pattern](std::uint64_t number) { return pattern.name_for(number); }, overwrite);
-  // Identical neighbours share one Frame: each distinct one is encoded once, by the first retrace that shows it.
+  // Identical neighbours share one frame: each distinct one is encoded once, by the first retrace that shows it.
   std::vector<std::size_t> first_showing;
   for (std::size_t i = 0; i < recording.frames.size(); ++i) {
     if (i == 0 || recording.frames[i] != recording.frames[i - 1]) first_showing.push_back(i);

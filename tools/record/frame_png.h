@@ -19,7 +19,7 @@ void require_picture_name(const std::string& name);
 
 // Writes one frame to `path` through a temporary file, as a lossless WebP
 // when the name ends in ".webp", otherwise as a PNG; throws ToolError.
-void write_frame_picture(const std::filesystem::path& path, const Frame& frame, const FrameLayout& layout,
+void write_frame_picture(const std::filesystem::path& path, const DisplayFrame& frame, const FrameLayout& layout,
                      Overwrite overwrite = Overwrite::Refuse);
 
 // Writes every frame of the recording, numbered by its retrace (from 1), as

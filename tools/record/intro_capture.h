@@ -14,7 +14,7 @@
 namespace relief::tool {
 
 struct Recording {
-  // Frame i is what retrace i + 1 showed; identical neighbours share one Frame.
+  // Frame i is what retrace i + 1 showed; identical neighbours share one frame.
   std::vector<FramePtr> frames;
   std::int16_t speed_rating = 0;
 };

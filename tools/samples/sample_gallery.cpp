@@ -147,13 +147,6 @@ constexpr GallerySample kSamples[] = {
 
 std::span<const GallerySample> gallery_samples() { return kSamples; }
 
-const GallerySample& gallery_sample(std::string_view name) {
-  for (const GallerySample& sample : kSamples) {
-    if (sample.name == name) return sample;
-  }
-  throw ToolError("the gallery has no sample '" + std::string(name) + "'");
-}
-
 GreyPicture draw_pixel_font_text(std::string_view text, int scale, int width, int height) {
   // Capitals stand on glyph rows 0 to 6 and columns 1 to 5 of their 8 x 8 cell.
   std::vector<std::string_view> lines;
