@@ -383,7 +383,7 @@ TEST_F(ConvertCommand, BadInputGivesAClearMessageAndLeavesNoFile) {
     int exit_code = 1;  // 2: an option that makes no sense whatever the picture, a usage error
   };
   const Case cases[] = {
-      {{"notes.png", "--out-dir", "."}, "'notes.png' is not a PNG or JPEG picture"},
+      {{"notes.png", "--out-dir", "."}, "'notes.png' is not a PNG, JPEG, GIF or WebP picture"},
       {{"missing.png", "--out-dir", "."}, "cannot open 'missing.png': No such file or directory"},
       {{"cut.png", "--out-dir", "."}, "'cut.png' is a damaged or truncated PNG"},
       {{"huge.png", "--out-dir", "."}, "'huge.png' declares 50000 x 50000 pixels"},

@@ -260,6 +260,34 @@ TEST(WindowHost, OnATerminalTheReportWaitsForAKeyAndLeavesTheTerminalAsItWas) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
+TEST(WindowHost, TheToolsPlaySaysWhatTheReportMeansBeforeItsKeyWaitNotAfter) {
+  SampleFolder folder({"logo.pal"});
+  { std::ofstream(folder / "logo.bin") << "not a memory image"; }
+  PseudoTerminal terminal;
+  std::string said_before_the_key;
+  test::ChildSetup setup = on_dummy_driver();
+  setup.stdin_fd = terminal.child_side();
+  setup.stdout_fd = terminal.child_side();
+  setup.while_running = [&](pid_t pid) {
+    EXPECT_NE(read_until(terminal.keyboard(), std::string(kKeyPrompt)), "");
+    said_before_the_key = file_text(folder / "said");
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0) {
+      const char key = 'k';
+      EXPECT_EQ(write(terminal.keyboard(), &key, 1), 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+  // Its standard error in a file, to be read while it waits.
+  const test::ChildResult result =
+      test::run_child({"/bin/sh", "-c", "exec \"$0\" play 2> said", RELIEF_TOOL_PATH}, folder.path(), setup);
+  EXPECT_EQ(result.exit_code, kErrorExitCode);
+  const std::string explanation =
+      "relief-tool: logo.bin is not a memory image: convert a picture with relief-tool convert.\n";
+  EXPECT_EQ(said_before_the_key, explanation);
+  EXPECT_EQ(file_text(folder / "said"), explanation) << "said once, before the wait";
+}
+
 TEST(WindowHost, TheToolsPlayEndsOnCtrlCSigtermAndSighupWith128PlusTheSignalEvenLooping) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SampleFolder folder;

@@ -35,7 +35,8 @@ void add_run_options(CLI::App& command, IntroRun& run, bool with_machine);
 // machine's costs.
 class IntroSetup {
  public:
-  // Throws ToolError when the folder cannot be opened.
+  // Throws ToolError when the folder cannot be opened. Says on standard error
+  // what is amiss with a pair that is almost right (LOGO.BIN, a PNG named logo.bin).
   explicit IntroSetup(const IntroRun& run);
 
   const PcConfig& config() const { return config_; }

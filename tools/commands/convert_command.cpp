@@ -47,8 +47,8 @@ std::string relief_line(const ReliefChoice& relief) {
 
 void print_report(const ConvertOptions& options, const ConvertReport& report) {
   const Placement& place = report.placement;
-  std::printf("read %s: %d x %d %s\n", options.image.c_str(), report.picture_width, report.picture_height,
-              report.picture_format.c_str());
+  std::printf("read %s: %d x %d %s\n", options.image == "-" ? "standard input" : options.image.c_str(),
+              report.picture_width, report.picture_height, report.picture_format.c_str());
   for (const std::string& step : report.reading) std::printf("  %s\n", step.c_str());
   if (report.transparency) {
     std::printf("transparency: composited %s (--background COLOUR to choose)\n", report.transparency->c_str());
@@ -82,8 +82,8 @@ struct ConvertArguments {
 void add_convert_command(CLI::App& app) {
   auto arguments = std::make_shared<ConvertArguments>();
   ConvertOptions* options = &arguments->options;
-  CLI::App* convert = app.add_subcommand("convert", "Make logo.bin and logo.pal from a PNG or JPEG picture");
-  convert->add_option("IMAGE", options->image, "The picture: PNG (any kind) or JPEG")->type_name("")->required();
+  CLI::App* convert = app.add_subcommand("convert", "Make logo.bin and logo.pal from a PNG, JPEG, GIF or WebP picture");
+  convert->add_option("IMAGE", options->image, "The picture: PNG (any kind), JPEG, GIF or WebP (an animation's first frame); - reads standard input")->type_name("")->required();
   convert->add_option("--out-dir", options->out_dir, "Folder to write logo.bin and logo.pal to")
       ->type_name("DIR")
       ->capture_default_str();

@@ -14,12 +14,11 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/dos/dos_files.h"
-#include "platform/dos/error_report.h"
-#include "platform/dos/memory_image.h"
+#include "platform/dos/logo_pair.h"
 #include "tools/base/tool_errors.h"
 #include "tools/cli/overwrite_option.h"
 #include "tools/logo/logo_files.h"
+#include "tools/logo/logo_pair_check.h"
 #include "tools/output/atomic_file.h"
 #include "tools/output/atomic_folder.h"
 #include "tools/web/one_file_page.h"
@@ -39,54 +38,23 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 
 bool is_single_file(const fs::path& out) { return lowercase_extension(out) == ".html"; }
 
-// The most a memory image can hold (a 7-byte header and a one-word length of
-// data); a palette is read to byte 768 only. A larger file is no logo.
-constexpr std::uintmax_t kLargestLogoFile = kMemoryImageHeaderBytes + 0xFFFF;
-
-std::string run_time_error_text(RunTimeErrorCode code) {
-  const int number = static_cast<int>(code);
-  return "the intro stops with run-time error " + std::to_string(number) + " (\"" +
-         std::string(error_text(number)) + "\")";
-}
-
 // One of the folder's logo files as the intro's open finds it, read whole:
-// none when it is missing (and `missing_is_an_error` is false).
-std::optional<std::vector<std::uint8_t>> read_logo_file(const FileDescriptor& folder, const fs::path& shown,
-                                                         bool missing_is_an_error) {
-  FileDescriptor fd;
-  try {
-    fd = open_regular_file(folder.get(), shown.filename().string(), missing_is_an_error);
-  } catch (const FileError& error) {
-    throw ToolError(quoted(shown) + " cannot be used: " + run_time_error_text(error.code) +
-                    "; see relief-tool info");
+// none when it is missing. A file larger than any logo file can use is no logo.
+std::optional<std::vector<std::uint8_t>> read_logo_bytes(const FileDescriptor& folder, std::string_view name,
+                                                          const fs::path& shown) {
+  LogoFile file = read_logo_file(folder, name, shown);
+  if (file.refused) {
+    throw ToolError(quoted(shown) + " cannot be used: " + intro_stops_with(*file.refused) + "; see relief-tool info");
   }
-  if (!fd.is_open()) return std::nullopt;
-  struct stat status {};
-  if (fstat(fd.get(), &status) != 0) throw ToolError("cannot read " + quoted(shown) + ": " + std::strerror(errno));
-  const auto size = static_cast<std::uintmax_t>(status.st_size);
-  if (size > kLargestLogoFile) {
-    throw ToolError(quoted(shown) + " holds " + std::to_string(size) + " bytes, more than the " +
-                    std::to_string(kLargestLogoFile) + " a logo file can use: no page should ship it");
+  if (file.missing) return std::nullopt;
+  if (file.size > kLargestLogoFile) {
+    throw ToolError(quoted(shown) + " holds " + thousands(file.size) + " bytes, more than the " +
+                    thousands(kLargestLogoFile) + " a logo file can use: no page should ship it");
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  try {
-    bytes.resize(read_fully(fd.get(), bytes));
-  } catch (const FileError&) {
-    throw ToolError("cannot read " + quoted(shown) + ": " + std::strerror(errno));
-  }
-  return bytes;
+  return std::move(file.bytes);
 }
 
-// A picture the intro loads: a header and as many data bytes as it says.
-void refuse_unloadable_picture(std::span<const std::uint8_t> bytes, const fs::path& shown) {
-  const std::optional<MemoryImageHeader> header = decode_memory_image_header(bytes);
-  if (!header || bytes.size() - kMemoryImageHeaderBytes < header->length) {
-    throw ToolError(quoted(shown) + " is not a picture the intro loads: " +
-                    run_time_error_text(RunTimeErrorCode::BadFileMode) + "; see relief-tool info");
-  }
-}
-
-// The pair, checked before anything is written.
+// The pair, checked before anything is written: what the intro refuses is refused here.
 struct LogoPair {
   std::vector<std::uint8_t> picture;
   std::optional<std::vector<std::uint8_t>> palette;
@@ -94,20 +62,22 @@ struct LogoPair {
 
 LogoPair read_logo_pair(const fs::path& directory) {
   const FileDescriptor folder = open_logo_directory(directory.string());
-  LogoPair pair;
-  pair.picture = *read_logo_file(folder, directory / "logo.bin", true);
-  refuse_unloadable_picture(pair.picture, directory / "logo.bin");
-  pair.palette = read_logo_file(folder, directory / "logo.pal", false);
-  return pair;
+  const fs::path picture_path = directory / kPictureFileName;
+  const std::optional<std::vector<std::uint8_t>> picture = read_logo_bytes(folder, kPictureFileName, picture_path);
+  if (!picture) {
+    const std::optional<std::string> found = case_swapped_name(folder, kPictureFileName);
+    throw ToolError("no logo.bin in " + quoted(directory) + (found ? ": " + *found : ""));
+  }
+  if (const std::optional<std::string> refusal = picture_refusal(*picture, picture->size())) {
+    throw ToolError(quoted(picture_path) + " is not a picture the intro loads: " + *refusal + ", so " +
+                    intro_stops_with(RunTimeErrorCode::BadFileMode) + "; see relief-tool info");
+  }
+  return {*picture, read_logo_bytes(folder, kPaletteFileName, directory / kPaletteFileName)};
 }
 
 void check_inputs(const WebSiteOptions& options) {
   require_built_page(options.page);
   if (!fs::is_directory(options.directory)) throw ToolError(quoted(options.directory) + " is not a folder");
-  std::error_code ignored;
-  if (!fs::exists(fs::symlink_status(options.directory / "logo.bin", ignored))) {
-    throw ToolError("no logo.bin in " + quoted(options.directory));
-  }
   std::error_code error;
   const auto status = fs::symlink_status(options.out, error);
   if (!fs::exists(status)) return;

@@ -41,19 +41,18 @@ ConvertReport convert_logo(const ConvertOptions& options) {
   require_folder(options.out_dir);
   refuse_existing(options.out_dir, kLogoNames, options.overwrite);
 
-  const Picture picture = read_picture(
+  Picture picture = read_picture(
       options.image, [fit = options.fit](int width, int height) { return least_scale_for(width, height, fit); });
   ConvertReport report{
       picture.file_width, picture.file_height, picture.format, picture.steps, std::nullopt, {}, {}, {}};
   RgbPixel surround = asked_background.value_or(0);
-  std::optional<Picture> opaque;
   if (picture.has_alpha()) {
     const Background behind = background_for(picture, asked_background);
     surround = behind.colour;
     report.transparency = behind.reason;
-    opaque = composited(picture, surround);
+    picture = composited(std::move(picture), surround);
   }
-  const Picture& shown = opaque ? *opaque : picture;
+  const Picture& shown = picture;
   const Picture screen = fit_to_screen(shown, options.fit, surround);
   Logo logo = options.mode == PaletteMode::Ramp ? ramp_logo(screen, stops) : colour_logo(screen);
   report.placement = place_on_screen(shown.width, shown.height, options.fit);

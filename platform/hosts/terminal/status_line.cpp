@@ -7,7 +7,15 @@ namespace relief {
 
 namespace {
 
-// `text` cut to `columns` characters, never inside one of UTF-8's.
+constexpr std::string_view kEllipsis = "\u2026";
+
+// The characters of UTF-8 `text`.
+int characters(std::string_view text) {
+  return static_cast<int>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// `text` cut to its first `columns` characters, never inside one.
 std::string_view cut_to(std::string_view text, int columns) {
   int counted = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -19,12 +27,17 @@ std::string_view cut_to(std::string_view text, int columns) {
 
 }  // namespace
 
-std::string status_line(std::string_view text, TerminalSize size, CellArea picture) {
-  // Rows count from 1 in the cursor's address.
+std::string status_line(std::string_view text, std::string_view prompt, TerminalSize size, CellArea picture) {
+  // Rows count from 1 in the cursor's address; the last column stays free,
+  // so that the line never wraps.
   const int row = std::clamp(picture.row + picture.rows + 1, 1, std::max(size.rows, 1));
-  std::string out = "\x1b[" + std::to_string(row) + ";1H\x1b[0m\x1b[2K";
-  out += cut_to(text, size.columns);
-  return out;
+  const int width = std::max(size.columns - 1, 0);
+  std::string line(text);
+  if (characters(text) + characters(prompt) > width) {
+    line = std::string(cut_to(text, std::max(width - characters(prompt) - 1, 0))) + std::string(kEllipsis);
+  }
+  line += prompt;
+  return "\x1b[" + std::to_string(row) + ";1H\x1b[0m\x1b[2K" + std::string(cut_to(line, width));
 }
 
 }  // namespace relief

@@ -41,6 +41,7 @@ TerminalRunOutcome TerminalPlayer::play(ProgramThread& run, PlayerConsole& conso
   std::optional<Clock::time_point> last_picture_due;
   pending_ = {};
   status_.clear();
+  waits_for_key_ = false;
   stopped_.reset();
   for (;;) {
     if (pending_.done()) {
@@ -53,7 +54,7 @@ TerminalRunOutcome TerminalPlayer::play(ProgramThread& run, PlayerConsole& conso
         pending_.bytes = picture_.update(frame, size_);
         // One that needs no bytes is on the screen already: shown now.
         if (newer) pending_.retrace = retrace;
-        if (!status_.empty() && (!pending_.bytes.empty() || redraw_status_)) pending_.bytes += status_bytes();
+        if (waits_for_key_ && (!pending_.bytes.empty() || redraw_status_)) pending_.bytes += status_bytes();
         redraw_ = redraw_status_ = false;
         pending_.write_some(out);
         continue;
@@ -95,8 +96,8 @@ TerminalRunOutcome TerminalPlayer::play(ProgramThread& run, PlayerConsole& conso
     if (sources[1].revents != 0) take_signals(run);
     if (sources[2].revents != 0) {
       wait_began.drain();
-      const std::string explanation = options_.explain_report ? options_.explain_report(console.text()) : "";
-      status_ = explanation + std::string(explanation.empty() ? kPressAKey.substr(1) : kPressAKey);
+      status_ = options_.explain_report ? options_.explain_report(console.text()) : "";
+      waits_for_key_ = true;
       redraw_status_ = true;
     }
     if (sources[3].revents != 0) read_keys(run);
@@ -111,7 +112,7 @@ void TerminalPlayer::take_signals(ProgramThread& run) {
     if (signal == SIGWINCH) {
       size_ = session_.size();
       redraw_ = true;
-      redraw_status_ = !status_.empty();
+      redraw_status_ = waits_for_key_;
     } else if (signal == SIGTSTP) {
       suspend();
     } else if (signal == SIGCONT) {
@@ -168,12 +169,12 @@ void TerminalPlayer::resume() {
   picture_.forget();
   size_ = session_.size();
   redraw_ = true;
-  redraw_status_ = !status_.empty();
+  redraw_status_ = waits_for_key_;
 }
 
 std::string TerminalPlayer::status_bytes() const {
-  const bool pixels = picture_.protocol() != TerminalProtocol::Symbols;
-  return status_line(status_, size_, picture_area(size_, pixels));
+  const std::string_view prompt = status_.empty() ? kPressAKey.substr(1) : kPressAKey;
+  return status_line(status_, prompt, size_, picture_.area(size_));
 }
 
 }  // namespace relief

@@ -44,7 +44,8 @@ class TerminalPlayer {
   const TerminalOptions& options_;
   TerminalSize size_;
   PendingOutput pending_;
-  // What the status line says; empty while there is none.
+  // While the report waits for a key: the status line, and what it says.
+  bool waits_for_key_ = false;
   std::string status_;
   bool redraw_ = false;
   bool redraw_status_ = false;

@@ -89,10 +89,13 @@ void TerminalSession::give_back() {
   leave += kLeave;
   if (!send(leave)) {
     // Taking nothing: what it has not taken of the pictures goes, output
-    // stopped by XOFF starts again, and the way back, cut-off image ended
-    // first, is queued for when the terminal reads again.
+    // stopped by XOFF starts again (as XON-XOFF flow control turned off
+    // does), and the way back, cut-off image ended first, is queued for when
+    // the terminal reads again.
     tcflush(terminal_fd_, TCOFLUSH);
-    tcflow(terminal_fd_, TCOON);
+    termios flowing = playing_;
+    flowing.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(terminal_fd_, TCSANOW, &flowing);
     send(std::string(kCutOff) + farewell_after_cut_off_ + std::string(kLeave));
   }
   cut_off_ = false;
