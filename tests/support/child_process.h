@@ -49,6 +49,12 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::filesyste
 ChildResult run_tool(const std::vector<std::string>& arguments, const std::filesystem::path& working_dir,
                      const ChildSetup& setup = {});
 
+// relief-tool with `arguments` in a terminal of its own, `columns` wide
+// (script(1) gives it one): what the terminal showed, its lines ended by
+// "\r\n"; none where script is not installed.
+std::optional<std::string> run_tool_on_a_terminal(const std::vector<std::string>& arguments,
+                                                  const std::filesystem::path& working_dir, int columns = 100);
+
 // Whom the tests run as where root would pass every permission check: nobody.
 inline constexpr uid_t kUserNobody = 65534;
 
