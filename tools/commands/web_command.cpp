@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "platform/dos/logo_pair.h"
+#include "platform/posix/signals.h"
 #include "tools/base/tool_errors.h"
+#include "tools/cli/completion_hints.h"
 #include "tools/cli/overwrite_option.h"
 #include "tools/logo/logo_files.h"
 #include "tools/logo/logo_pair_check.h"
@@ -81,7 +84,10 @@ void check_inputs(const WebSiteOptions& options) {
   std::error_code error;
   const auto status = fs::symlink_status(options.out, error);
   if (!fs::exists(status)) return;
-  if (options.overwrite == Overwrite::Refuse) throw ToolError(quoted(options.out) + " exists: use --force to replace it");
+  // An empty folder, as a user makes one for the site, is written into.
+  const bool empty_folder = fs::is_directory(status) && fs::is_empty(options.out, error);
+  if (options.overwrite == Overwrite::Refuse && !(empty_folder && !is_single_file(options.out)))
+    throw ToolError(exists_message(options.out));
   if (is_single_file(options.out)) {
     if (fs::is_directory(status)) throw ToolError(quoted(options.out) + " is a folder: it is not replaced");
   } else if (!fs::is_directory(status)) {
@@ -91,17 +97,41 @@ void check_inputs(const WebSiteOptions& options) {
 
 std::string kilobytes(std::uintmax_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KiB"; }
 
+// The address a browser opens `file` at: every byte but letters, digits,
+// "-._~" and the slashes percent-encoded, so that a space, "#" or "?" in a
+// folder's name is not read as the end of the path.
+std::string file_url(const fs::path& file) {
+  std::string url = "file://";
+  for (const char c : file.string()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || std::string_view("-._~/").find(c) != std::string_view::npos) {
+      url += c;
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      url += escaped;
+    }
+  }
+  return url;
+}
+
 void write_single_file(const WebSiteOptions& options, const LogoPair& pair) {
+  // Held from before the temporary is made: a stop leaves nothing behind, and
+  // one during the commit waits until the file is in place.
+  StopSignals stop;
   const std::string html = one_file_page(options.page, options.kiosk, pair.picture, pair.palette, options.title);
+  throw_if_stopped(stop);
   AtomicFile file(options.out, options.overwrite);
   file.write(bytes_of(html));
+  throw_if_stopped(stop);
   file.commit();
   std::error_code error;
-  const fs::path shown = fs::absolute(options.out, error);
+  const fs::path shown = fs::absolute(options.out, error).lexically_normal();
+  if (options.reports.quiet()) return;
   std::fprintf(stderr,
-               "wrote %s (%s): one file that plays by itself. Open it in a browser (file://%s), attach it to a "
+               "wrote %s (%s): one file that plays by itself. Open it in a browser (%s), attach it to a "
                "mail, or put it on any web server.\n",
-               options.out.c_str(), kilobytes(html.size()).c_str(), (error ? options.out : shown).c_str());
+               options.out.c_str(), kilobytes(html.size()).c_str(), file_url(error ? options.out : shown).c_str());
 }
 
 void write_site(const WebSiteOptions& options, const LogoPair& pair) {
@@ -118,7 +148,14 @@ void write_site(const WebSiteOptions& options, const LogoPair& pair) {
   add("logo.bin", pair.picture);
   // Without a palette the page plays as the intro does without one.
   if (pair.palette) add("logo.pal", *pair.palette);
-  site.commit();
+  const std::vector<std::string> kept = site.commit();
+  if (!kept.empty()) {
+    std::string names;
+    for (const std::string& name : kept) names += (names.empty() ? "" : ", ") + name;
+    std::fprintf(stderr, "kept in %s what this command did not write there: %s\n", options.out.c_str(),
+                 names.c_str());
+  }
+  if (options.reports.quiet()) return;
   std::fprintf(stderr,
                "wrote the site %s (%s): its index.html plays from any web server, e.g. "
                "python3 -m http.server -d %s, then http://localhost:8000/ (from disk, write one file: --out "
@@ -146,11 +183,13 @@ void add_web_command(CLI::App& app) {
       "web", "Write a web site, or one HTML file, that plays the intro with the folder's logo.bin and logo.pal");
   web->add_option("--dir", options->directory, "Folder holding logo.bin and logo.pal")
       ->type_name("DIR")
+      ->check(completes_folders())
       ->capture_default_str();
   web->add_option("--out", options->out,
                   "A name ending in .html: one file that plays by itself, from disk too; otherwise the folder to "
-                  "write the site to (made; must not exist unless --force)")
+                  "write the site to (made, or an empty one; an earlier site needs --force)")
       ->type_name("DIR|NAME.html")
+      ->check(completes_files({"html"}))
       ->required();
   web->add_flag("--kiosk", options->kiosk, "The screen with Play and Fullscreen only, for visitors");
   web->add_option("--title", options->title, "The page's title, as a browser's tab and bookmarks show it (default: Relief)")
@@ -158,8 +197,10 @@ void add_web_command(CLI::App& app) {
   web->add_option("--page", options->page,
                   "The page that 'make web' built (default: the one installed beside relief-tool, or build-web/ "
                   "beside its build folder)")
-      ->type_name("DIR");
-  add_force_option(*web, options->overwrite, "Replace an existing file, or a site folder that this command wrote");
+      ->type_name("DIR")
+      ->check(completes_folders());
+  add_force_option(*web, options->overwrite, "Replace an existing file, or the files of a site that this command wrote (what else its folder holds stays)");
+  add_quiet_option(*web, options->reports);
   web->callback([options] { export_web_site(*options); });
 }
 
