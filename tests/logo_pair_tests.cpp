@@ -14,6 +14,7 @@
 #include "tests/support/sample_folder.h"
 #include "tests/support/test_pc.h"
 #include "tools/base/tool_errors.h"
+#include "tools/image/picture_reader.h"
 #include "tools/logo/logo_bytes.h"
 #include "tools/logo/logo_files.h"
 #include "tools/logo/logo_pair_check.h"
@@ -118,7 +119,7 @@ TEST(LogoPair, TellsPicturesByTheirFirstBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
     const Bytes bytes(c.start.begin(), c.start.end());
-    EXPECT_EQ(tool::picture_kind(bytes), c.kind);
+    EXPECT_EQ(tool::readable_picture_format(bytes), c.kind);
   }
 }
 

@@ -104,6 +104,15 @@ void take_rgba_in_place(Picture& picture, ColourPath* colours) {
   if (opaque) picture.alpha.clear();
 }
 
+std::optional<std::string_view> readable_picture_format(std::span<const std::uint8_t> head) {
+  const std::vector<std::uint8_t> bytes(head.begin(), head.end());
+  if (has(bytes, kPng)) return "PNG";
+  if (has(bytes, kJpeg)) return "JPEG";
+  if (has(bytes, kGif87) || has(bytes, kGif89)) return "GIF";
+  if (has(bytes, kRiff) && has(bytes, kWebp)) return "WebP";
+  return std::nullopt;
+}
+
 Picture read_picture(const std::filesystem::path& path, const LeastScale& least_scale) {
   PictureStream stream(path, kHeadBytes);
   const std::vector<std::uint8_t>& head = stream.head();

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
 
 #include "tools/image/orientation.h"
 #include "tools/image/picture.h"
@@ -31,6 +34,10 @@ using LeastScale = std::function<double(int width, int height)>;
 // that converts it), for what is not a regular file, for a damaged or
 // truncated file, and for a picture beyond the limits.
 Picture read_picture(const std::filesystem::path& path, const LeastScale& least_scale = {});
+
+// "PNG", "JPEG", "GIF" or "WebP" when a file's first bytes (`head`, 12 of
+// them are enough) are those of a picture that read_picture reads.
+std::optional<std::string_view> readable_picture_format(std::span<const std::uint8_t> head);
 
 // Throws ToolError when a picture of this declared size is too large or empty.
 void check_picture_size(const std::filesystem::path& path, std::uint64_t width, std::uint64_t height);

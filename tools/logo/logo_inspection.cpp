@@ -13,6 +13,7 @@
 #include "platform/interfaces/image_buffer.h"
 #include "platform/vga/screen_format.h"
 #include "tools/base/tool_errors.h"
+#include "tools/image/picture_reader.h"
 #include "tools/logo/flatness.h"
 #include "tools/logo/logo_files.h"
 #include "tools/logo/logo_pair_check.h"
@@ -98,7 +99,7 @@ std::optional<std::string> describe_image(const LogoFile& file, const FileDescri
   }
   if (refusal == PictureRefusal::NotAMemoryImage) {
     report.item("marker", std::to_string(bytes[0]) + ", not 253 (FDh): not a memory image");
-    if (const auto kind = picture_kind(bytes)) {
+    if (const auto kind = readable_picture_format(bytes)) {
       report.item("picture", "this is a " + std::string(*kind) + " picture: make a logo of it with relief-tool convert");
     }
     return run_time_error(RunTimeErrorCode::BadFileMode);

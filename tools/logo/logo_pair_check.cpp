@@ -17,6 +17,7 @@
 #include "platform/dos/error_report.h"
 #include "platform/interfaces/image_buffer.h"
 #include "tools/base/tool_errors.h"
+#include "tools/image/picture_reader.h"
 
 namespace relief::tool {
 
@@ -29,13 +30,6 @@ std::string cannot_read(const std::filesystem::path& shown) {
 struct DirectoryCloser {
   void operator()(DIR* directory) const { closedir(directory); }
 };
-
-template <std::size_t N>
-bool starts_with(std::span<const std::uint8_t> bytes, std::size_t at, const char (&text)[N]) {
-  constexpr std::size_t length = N - 1;
-  return bytes.size() >= at + length && std::equal(text, text + length, bytes.begin() + static_cast<long>(at),
-                                                   [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
-}
 
 }  // namespace
 
@@ -71,7 +65,7 @@ std::optional<std::string> picture_refusal(std::span<const std::uint8_t> bytes, 
       return "it holds " + thousands(size) + " bytes, fewer than a memory image's 7-byte header";
     case PictureRefusal::NotAMemoryImage: {
       std::string why = "its first byte is " + std::to_string(bytes[0]) + ", not 253 (FDh): it is not a memory image";
-      if (const auto kind = picture_kind(bytes)) {
+      if (const auto kind = readable_picture_format(bytes)) {
         why += "; this is a " + std::string(*kind) + " picture: make a logo of it with relief-tool convert";
       }
       return why;
@@ -90,14 +84,6 @@ std::string intro_stops_with(RunTimeErrorCode code) {
   const int number = static_cast<int>(code);
   return "the intro stops with run-time error " + std::to_string(number) + " (\"" + std::string(error_text(number)) +
          "\")";
-}
-
-std::optional<std::string_view> picture_kind(std::span<const std::uint8_t> start) {
-  if (starts_with(start, 0, "\x89PNG\r\n\x1a\n")) return "PNG";
-  if (starts_with(start, 0, "\xff\xd8\xff")) return "JPEG";
-  if (starts_with(start, 0, "GIF87a") || starts_with(start, 0, "GIF89a")) return "GIF";
-  if (starts_with(start, 0, "RIFF") && starts_with(start, 8, "WEBP")) return "WebP";
-  return std::nullopt;
 }
 
 std::optional<std::string> case_swapped_name(const FileDescriptor& folder, std::string_view name) {
@@ -138,7 +124,7 @@ std::vector<std::string> pair_advice(const FileDescriptor& folder) {
   } catch (const FileError&) {
     return advice;
   }
-  if (const auto kind = picture_kind(std::span(head).first(got))) {
+  if (const auto kind = readable_picture_format(std::span(head).first(got))) {
     advice.push_back(std::string(kPictureFileName) + ": this is a " + std::string(*kind) +
                      " picture: make a logo of it with relief-tool convert");
   }

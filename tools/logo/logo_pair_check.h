@@ -42,9 +42,6 @@ std::optional<std::string> picture_refusal(std::span<const std::uint8_t> bytes, 
 // "the intro stops with run-time error 54 (\"Bad file mode\")".
 std::string intro_stops_with(RunTimeErrorCode code);
 
-// "PNG", "JPEG", "GIF" or "WebP" for a file that starts as such a picture does.
-std::optional<std::string_view> picture_kind(std::span<const std::uint8_t> start);
-
 // "found LOGO.BIN: names are case-sensitive here; rename it to logo.bin",
 // where `name` is missing from `folder` but a name that differs only in case
 // is there.
