@@ -5,7 +5,7 @@
 #   make quick-test the tests that take no window, no ffmpeg and no long run (a few seconds)
 #   make bench      builds the benchmarks (build/bench/)
 #   make install PREFIX=~/.local   installs the programs, the samples, the page and the man pages, stripped
-#   make uninstall  removes what the last make install wrote
+#   make uninstall  removes what the last make install wrote under its prefix
 #   make deb        builds build-deb/relief_VERSION_ARCH.deb
 
 BUILD_DIR ?= build
@@ -98,17 +98,26 @@ fuzz:
 	@sh scripts/install-deps.sh clang libclang-rt-14-dev
 	JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
-# Stripped, and listed in $(BUILD_DIR)/install_manifest.txt for make uninstall.
+# Stripped, and listed in $(BUILD_DIR)/install_manifest.txt for make uninstall,
+# beside the prefix it went to ($(BUILD_DIR)/install_prefix.txt): uninstall
+# removes only what is under it. PREFIX reaches the shell only as the
+# variable RELIEF_PREFIX, never in a command's text, so that any name works
+# ("$$HOME/with space") and none is run. INSTALL_PAGE=no leaves out the page.
+INSTALL_PAGE ?= yes
+install uninstall: export RELIEF_PREFIX = $(PREFIX)
 install: build
-	@cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
-	@if command -v em++ >/dev/null; then $(MAKE) --no-print-directory web && \
-	  cmake --install $(WEB_DIR)/.build --component page --prefix $(PREFIX); \
+	@cmake --install $(BUILD_DIR) --prefix "$$RELIEF_PREFIX" --strip
+	@if [ "$(INSTALL_PAGE)" = no ]; then echo "The page is not installed (INSTALL_PAGE=no)."; \
+	elif command -v em++ >/dev/null; then $(MAKE) --no-print-directory web && \
+	  cmake --install $(WEB_DIR)/.build --component page --prefix "$$RELIEF_PREFIX"; \
 	else echo "The page is not installed: relief-tool web needs it built with emscripten (sudo apt-get install emscripten)."; fi
-	@case ":$$PATH:" in *":$(abspath $(PREFIX))/bin:"*) ;; \
-	  *) echo "$(abspath $(PREFIX))/bin is not on PATH: add it with  export PATH=\"$(abspath $(PREFIX))/bin:\$$PATH\"";; esac
+	@realpath -m -- "$$RELIEF_PREFIX" >$(BUILD_DIR)/install_prefix.txt
+	@bin=$$(realpath -m -- "$$RELIEF_PREFIX/bin"); case ":$$PATH:" in *":$$bin:"*) ;; \
+	  *) printf '%s is not on PATH: add it with  export PATH="%s:$$PATH"\n' "$$bin" "$$bin";; esac
 
 uninstall:
-	@sh scripts/uninstall.sh $(BUILD_DIR)/install_manifest.txt $(WEB_DIR)/.build/install_manifest_page.txt
+	@sh scripts/uninstall.sh $(BUILD_DIR)/install_prefix.txt $(BUILD_DIR)/install_manifest.txt \
+	  $(WEB_DIR)/.build/install_manifest_page.txt
 
 # The Debian package: a build of its own for /usr, the page in it, the
 # dependencies worked out from the binaries; lintian checks it.
