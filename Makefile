@@ -1,5 +1,6 @@
 # Relief: everything a fresh Debian machine needs, in two commands.
 #   make run        installs what the programs need, builds relief and relief-tool, plays the sample logo
+#                   (in the terminal where there is no display; recorded where there is neither)
 #   make test       installs what the tests need (the page's browsers too), builds everything, runs all tests
 #   make            installs what the programs need and builds relief and relief-tool
 #   make quick-test the tests that take no window, no ffmpeg and no long run (a few seconds)
@@ -80,12 +81,15 @@ bench: configure-all
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@echo "The benchmarks are in $(abspath $(BUILD_DIR))/bench/ (and the scripts in bench/)"
 
-# Without a display there is nothing to play on: record the sample instead.
+# Without a display the sample plays in the terminal, when standard output is
+# one (over ssh); with neither (CI) it is recorded instead.
 run: build
-	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then echo "No display to play on: recording the sample instead."; \
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then cd $(SAMPLE_DIR) && ../$(BUILD_DIR)/relief; \
+	elif [ -t 1 ]; then echo "No display to play on: playing the sample in this terminal (q ends it)."; \
+	  $(BUILD_DIR)/relief-tool play --dir $(SAMPLE_DIR) --terminal=auto; \
+	else echo "No display to play on and no terminal: recording the sample instead."; \
 	  $(BUILD_DIR)/relief-tool record --dir $(SAMPLE_DIR) --scale 2 --out $(BUILD_DIR)/intro.gif --force && \
-	  echo "The sample intro is recorded in $(abspath $(BUILD_DIR))/intro.gif"; \
-	else cd $(SAMPLE_DIR) && ../$(BUILD_DIR)/relief; fi
+	  echo "The sample intro is recorded in $(abspath $(BUILD_DIR))/intro.gif"; fi
 
 record-sample: build
 	$(BUILD_DIR)/relief-tool record --dir $(SAMPLE_DIR) --scale 2 --out $(BUILD_DIR)/intro.gif --force
