@@ -70,12 +70,14 @@ test::ChildSetup without_display() {
   return setup;
 }
 
-// A built page for `web` to export (each file holding its own name), so that
-// these tests need no `make web`.
+// A built page for `web` to export (each file holding its own name, the
+// index the places a one-file page fills in), so that these tests need no `make web`.
 const std::filesystem::path& stand_in_page() {
   static const test::TempDir page;
   static const bool filled = [] {
     for (const char* name : tool::kPageFiles) std::ofstream(page / name) << name;
+    std::ofstream(page / "index.html")
+        << "<html><body>\n<script src=\"relief-page.js\"></script>\n<script src=\"relief.js\"></script>\n</body></html>";
     return true;
   }();
   static_cast<void>(filled);
@@ -267,6 +269,7 @@ TEST(Faults, AStopAtAnyMomentEndsAnOutputCommandWithNothingWritten) {
       {"storyboard", "--out", "OUT/board.png"},
       {"preview", "--out", "OUT/preview.png"},
       {"web", "--out", "OUT/site"},
+      {"web", "--out", "OUT/intro.html"},
       {"convert", (kSampleDir / "sample-source.png").string(), "--out-dir", "OUT/."},
   };
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {

@@ -540,6 +540,31 @@ TEST(TerminalPlayer, AnySizeATerminalSaysPlaysAndAProtocolItDoesNotConfirmFallsB
   }
 }
 
+TEST(TerminalPlayer, AFaultGivesTheTerminalBackBeforeItStrikes) {
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    const StallablePty pty;
+    const std::string before = pty.mode();
+    test::ChildSetup setup;
+    setup.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    setup.set_env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"},
+                     {"ASAN_OPTIONS", "handle_abort=0:disable_coredump=1"}};
+    setup.stdin_fd = pty.terminal();
+    setup.stdout_fd = pty.terminal();
+    setup.deadline = 15s;
+    std::string shown;
+    setup.while_running = [&](pid_t pid) {
+      pty.read_for(600ms);
+      kill(pid, fault);
+      shown = pty.read_for(2s, true);
+    };
+    const test::ChildResult result = test::run_tool({"play", "--terminal=symbols"}, kSampleDir, setup);
+    EXPECT_FALSE(result.timed_out) << fault;
+    EXPECT_NE(result.exit_code, 0) << fault;
+    EXPECT_NE(shown.find("\x1b[?1049l"), std::string::npos) << fault;
+    EXPECT_EQ(pty.mode(), before) << fault;
+  }
+}
+
 // The process's state letter in /proc: 'T' while stopped.
 char process_state(pid_t pid) {
   const std::string stat = file_text("/proc/" + std::to_string(pid) + "/stat");

@@ -253,6 +253,18 @@ TEST_F(WebExport, OneFileHoldsThePageItsScriptsTheWasmAndThePair) {
   EXPECT_NE(html.find("<body>"), std::string::npos);
 }
 
+TEST_F(WebExport, TheOneFilesAddressIsOneABrowserOpens) {
+  write("page/index.html", kIndexWithHooks);
+  std::filesystem::create_directory(root / "my logos #1?");
+  options.out = root / "my logos #1?" / "intro 100%.html";
+  ::testing::internal::CaptureStderr();
+  export_web_site(options);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("(file://" + root.path().string() + "/my%20logos%20%231%3F/intro%20100%25.html)"),
+            std::string::npos)
+      << said;
+}
+
 TEST_F(WebExport, AKioskPageIsMarkedForThePageScript) {
   write("page/index.html", kIndexWithHooks);
   options.kiosk = true;

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/dos/logo_pair.h"
+#include "platform/posix/signals.h"
 #include "tools/base/tool_errors.h"
 #include "tools/cli/overwrite_option.h"
 #include "tools/logo/logo_files.h"
@@ -91,17 +93,40 @@ void check_inputs(const WebSiteOptions& options) {
 
 std::string kilobytes(std::uintmax_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KiB"; }
 
+// The address a browser opens `file` at: every byte but letters, digits,
+// "-._~" and the slashes percent-encoded, so that a space, "#" or "?" in a
+// folder's name is not read as the end of the path.
+std::string file_url(const fs::path& file) {
+  std::string url = "file://";
+  for (const char c : file.string()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || std::string_view("-._~/").find(c) != std::string_view::npos) {
+      url += c;
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      url += escaped;
+    }
+  }
+  return url;
+}
+
 void write_single_file(const WebSiteOptions& options, const LogoPair& pair) {
+  // Held from before the temporary is made: a stop leaves nothing behind, and
+  // one during the commit waits until the file is in place.
+  StopSignals stop;
   const std::string html = one_file_page(options.page, options.kiosk, pair.picture, pair.palette);
+  throw_if_stopped(stop);
   AtomicFile file(options.out, options.overwrite);
   file.write(bytes_of(html));
+  throw_if_stopped(stop);
   file.commit();
   std::error_code error;
-  const fs::path shown = fs::absolute(options.out, error);
+  const fs::path shown = fs::absolute(options.out, error).lexically_normal();
   std::fprintf(stderr,
-               "wrote %s (%s): one file that plays by itself. Open it in a browser (file://%s), attach it to a "
+               "wrote %s (%s): one file that plays by itself. Open it in a browser (%s), attach it to a "
                "mail, or put it on any web server.\n",
-               options.out.c_str(), kilobytes(html.size()).c_str(), (error ? options.out : shown).c_str());
+               options.out.c_str(), kilobytes(html.size()).c_str(), file_url(error ? options.out : shown).c_str());
 }
 
 void write_site(const WebSiteOptions& options, const LogoPair& pair) {
