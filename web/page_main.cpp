@@ -27,6 +27,7 @@ struct Page {
   relief::PageState state;
   std::array<std::uint8_t, relief::kPaletteBytes> colours{};
   std::array<std::uint8_t, relief::kScreenBytes> picture{};
+  std::string answer;  // a text the script reads as soon as it has asked for it
 };
 
 std::span<const std::uint8_t> file_of(const Page& page, std::string_view name) {
@@ -134,6 +135,18 @@ EMSCRIPTEN_KEEPALIVE const char* relief_machine_name(int machine) {
 EMSCRIPTEN_KEEPALIVE const char* relief_machine_description(int machine) {
   const auto* found = model(machine);
   return found != nullptr ? found->description.data() : "";
+}
+
+// ?machine=NAME as --machine takes it: the model's place in the list, in any case; -1 for none.
+EMSCRIPTEN_KEEPALIVE int relief_machine_find(const char* name) {
+  const relief::MachineModel* found = relief::find_machine_model(name);
+  return found != nullptr ? static_cast<int>(found - relief::machine_models().data()) : -1;
+}
+
+// "; did you mean '486dx33'?" after a name that names no model, or "".
+EMSCRIPTEN_KEEPALIVE const char* relief_machine_did_you_mean(Page* page, const char* name) {
+  page->answer = relief::machine_did_you_mean(name);
+  return page->answer.c_str();
 }
 
 }  // extern "C"

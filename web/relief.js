@@ -380,10 +380,14 @@
 
   // ?machine=NAME: a model's name as relief-tool --machine takes it.
   function chooseMachine(name) {
+    const found = module.ccall('relief_machine_find', 'number', ['string'], [name]);
+    if (found >= 0) {
+      machineSelect.value = String(found);
+      return '';
+    }
     const models = Array.from(machineSelect.options).slice(1);
-    const found = models.find((option) => option.text.split(':')[0] === name);
-    if (found) machineSelect.value = found.value;
-    return found ? '' : `There is no machine '${name}' (there are ${models.map((option) => option.text.split(':')[0]).join(', ')}): it plays infinitely fast. `;
+    const suggestion = module.ccall('relief_machine_did_you_mean', 'string', ['number', 'string'], [page, name]);
+    return `There is no machine '${name}'${suggestion} (there are ${models.map((option) => option.text.split(':')[0]).join(', ')}): it plays infinitely fast. `;
   }
 
   // As the command line's trace: the lines, then the report when the run

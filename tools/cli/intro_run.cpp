@@ -5,6 +5,7 @@
 
 #include "tools/base/tool_errors.h"
 #include "tools/cli/command_line.h"
+#include "tools/cli/completion_hints.h"
 #include "tools/cli/machine_option.h"
 #include "tools/logo/logo_files.h"
 #include "tools/logo/logo_pair_check.h"
@@ -14,6 +15,7 @@ namespace relief::tool {
 void add_directory_option(CLI::App& command, IntroRun& run) {
   command.add_option("--dir", run.directory, "Folder holding logo.pal and logo.bin")
       ->type_name("DIR")
+      ->check(completes_folders())
       ->capture_default_str();
 }
 

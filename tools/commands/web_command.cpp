@@ -18,6 +18,7 @@
 #include "platform/dos/logo_pair.h"
 #include "platform/posix/signals.h"
 #include "tools/base/tool_errors.h"
+#include "tools/cli/completion_hints.h"
 #include "tools/cli/overwrite_option.h"
 #include "tools/logo/logo_files.h"
 #include "tools/logo/logo_pair_check.h"
@@ -83,7 +84,7 @@ void check_inputs(const WebSiteOptions& options) {
   std::error_code error;
   const auto status = fs::symlink_status(options.out, error);
   if (!fs::exists(status)) return;
-  if (options.overwrite == Overwrite::Refuse) throw ToolError(quoted(options.out) + " exists: use --force to replace it");
+  if (options.overwrite == Overwrite::Refuse) throw ToolError(exists_message(options.out));
   if (is_single_file(options.out)) {
     if (fs::is_directory(status)) throw ToolError(quoted(options.out) + " is a folder: it is not replaced");
   } else if (!fs::is_directory(status)) {
@@ -123,6 +124,7 @@ void write_single_file(const WebSiteOptions& options, const LogoPair& pair) {
   file.commit();
   std::error_code error;
   const fs::path shown = fs::absolute(options.out, error).lexically_normal();
+  if (options.reports.quiet()) return;
   std::fprintf(stderr,
                "wrote %s (%s): one file that plays by itself. Open it in a browser (%s), attach it to a "
                "mail, or put it on any web server.\n",
@@ -144,6 +146,7 @@ void write_site(const WebSiteOptions& options, const LogoPair& pair) {
   // Without a palette the page plays as the intro does without one.
   if (pair.palette) add("logo.pal", *pair.palette);
   site.commit();
+  if (options.reports.quiet()) return;
   std::fprintf(stderr,
                "wrote the site %s (%s): its index.html plays from any web server, e.g. "
                "python3 -m http.server -d %s, then http://localhost:8000/ (from disk, write one file: --out "
@@ -171,18 +174,22 @@ void add_web_command(CLI::App& app) {
       "web", "Write a web site, or one HTML file, that plays the intro with the folder's logo.bin and logo.pal");
   web->add_option("--dir", options->directory, "Folder holding logo.bin and logo.pal")
       ->type_name("DIR")
+      ->check(completes_folders())
       ->capture_default_str();
   web->add_option("--out", options->out,
                   "A name ending in .html: one file that plays by itself, from disk too; otherwise the folder to "
                   "write the site to (made; must not exist unless --force)")
       ->type_name("DIR|NAME.html")
+      ->check(completes_files({"html"}))
       ->required();
   web->add_flag("--kiosk", options->kiosk, "The screen with Play and Fullscreen only, for visitors");
   web->add_option("--page", options->page,
                   "The page that 'make web' built (default: the one installed beside relief-tool, or build-web/ "
                   "beside its build folder)")
-      ->type_name("DIR");
+      ->type_name("DIR")
+      ->check(completes_folders());
   add_force_option(*web, options->overwrite, "Replace an existing file, or a site folder that this command wrote");
+  add_quiet_option(*web, options->reports);
   web->callback([options] { export_web_site(*options); });
 }
 

@@ -39,16 +39,6 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::size_t at, const char
 
 }  // namespace
 
-std::string thousands(std::uintmax_t number) {
-  const std::string digits = std::to_string(number);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
-}
-
 LogoFile read_logo_file(const FileDescriptor& folder, std::string_view name, const std::filesystem::path& shown) {
   FileDescriptor fd;
   try {

@@ -55,7 +55,4 @@ std::optional<std::string> case_swapped_name(const FileDescriptor& folder, std::
 // PNG picture: make a logo of it with relief-tool convert").
 std::vector<std::string> pair_advice(const FileDescriptor& folder);
 
-// 65,000 as "65,000".
-std::string thousands(std::uintmax_t number);
-
 }  // namespace relief::tool

@@ -49,10 +49,6 @@ void fail_to_write_in(const std::filesystem::path& folder, int error) {
                   "); choose a folder of your own");
 }
 
-std::string exists_message(const std::filesystem::path& path) {
-  return quoted(path) + " exists already (use --force to replace it)";
-}
-
 std::filesystem::path folder_of(const std::filesystem::path& target) {
   return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
@@ -110,6 +106,8 @@ void remove_tree(int folder_fd, const std::string& name) {
 void write_naming_target(const std::function<void()>& writer, std::initializer_list<PathShown> shown) {
   try {
     writer();
+  } catch (const Interrupted&) {
+    throw;
   } catch (const ToolError& error) {
     std::string message = error.what();
     for (const PathShown& path : shown) {

@@ -21,8 +21,6 @@ namespace relief::tool::file_steps {
 // or /sys folder).
 [[noreturn]] void fail_to_write_in(const std::filesystem::path& folder, int error);
 
-std::string exists_message(const std::filesystem::path& path);
-
 // The folder `target` goes to ("." for a bare name).
 std::filesystem::path folder_of(const std::filesystem::path& target);
 
