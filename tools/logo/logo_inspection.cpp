@@ -305,10 +305,19 @@ LogoInspection inspect_logo_files(const std::filesystem::path& folder) {
     report.line("The intro loads the palette, then stops with " + *image_stop + " on logo.bin.");
   } else if (const std::optional<std::string> flat = flatness(loaded_picture(*image.start))) {
     report.line("The intro runs, but the logo is flat: " + *flat + ".");
+  } else if (const std::optional<std::string> faint = faint_relief(loaded_picture(*image.start))) {
+    report.line("The intro plays this logo, but the sweep will show little of it: " + *faint + ".");
   } else {
     report.line("The intro plays this logo.");
   }
-  return {report.text(), !image_stop && !palette_stop};
+  if (image_stop || palette_stop) return {report.text(), false};
+  LoadedLogo loaded;
+  const std::vector<std::uint8_t> pixels = loaded_picture(*image.start);
+  std::copy(pixels.begin(), pixels.end(), loaded.pixels.begin());
+  if (palette.start) {
+    std::copy(palette.start->bytes.begin(), palette.start->bytes.end(), loaded.levels.begin());
+  }
+  return {report.text(), true, loaded};
 }
 
 }  // namespace relief::tool
