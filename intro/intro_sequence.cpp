@@ -5,12 +5,9 @@
 #include "intro/call_sites.h"
 #include "intro/image_buffer.h"
 #include "intro/phases.h"
+#include "intro/timeline.h"
 
 namespace relief {
-
-namespace {
-constexpr std::int16_t kSlowestRatingWithSweep = 15;
-}  // namespace
 
 void IntroSequence(IntroState& state) {
   RunTimeServices& runTime = state.runTime;

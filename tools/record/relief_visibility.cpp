@@ -10,9 +10,9 @@
 #include "intro/phases.h"
 #include "intro/timeline.h"
 #include "platform/dos/console.h"
-#include "platform/dos/memory_image.h"
 #include "platform/hosts/headless/headless_host.h"
 #include "platform/vga/dac_colour.h"
+#include "tools/record/intro_capture.h"
 
 namespace relief::tool {
 
@@ -51,12 +51,7 @@ class Silent final : public Console {
 // The intro on an infinitely fast PC, so that it paces one retrace a sweep frame.
 std::vector<SweepFrame> sweep_frames(std::span<const std::uint8_t, kScreenBytes> pixels,
                                      std::span<const std::uint8_t, kDacLevels> levels) {
-  MemoryFolder folder;
-  std::vector<std::uint8_t>& image = folder["logo.bin"];
-  const auto header = encode_memory_image_header({0xA000, 0, static_cast<std::uint16_t>(kScreenBytes)});
-  image.assign(header.begin(), header.end());
-  image.insert(image.end(), pixels.begin(), pixels.end());
-  folder["logo.pal"].assign(levels.begin(), levels.end());
+  MemoryFolder folder = logo_in_memory(pixels, levels);
   PcConfig config;
   config.memory_folder = &folder;
   Silent console;
