@@ -70,12 +70,14 @@ test::ChildSetup without_display() {
   return setup;
 }
 
-// A built page for `web` to export (each file holding its own name), so that
-// these tests need no `make web`.
+// A built page for `web` to export (each file holding its own name, the
+// index the places a one-file page fills in), so that these tests need no `make web`.
 const std::filesystem::path& stand_in_page() {
   static const test::TempDir page;
   static const bool filled = [] {
     for (const char* name : tool::kPageFiles) std::ofstream(page / name) << name;
+    std::ofstream(page / "index.html")
+        << "<html><body>\n<script src=\"relief-page.js\"></script>\n<script src=\"relief.js\"></script>\n</body></html>";
     return true;
   }();
   static_cast<void>(filled);
@@ -267,6 +269,7 @@ TEST(Faults, AStopAtAnyMomentEndsAnOutputCommandWithNothingWritten) {
       {"storyboard", "--out", "OUT/board.png"},
       {"preview", "--out", "OUT/preview.png"},
       {"web", "--out", "OUT/site"},
+      {"web", "--out", "OUT/intro.html"},
       {"convert", (kSampleDir / "sample-source.png").string(), "--out-dir", "OUT/."},
   };
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -280,7 +283,8 @@ TEST(Faults, AStopAtAnyMomentEndsAnOutputCommandWithNothingWritten) {
       test::ChildSetup setup = with_deadline();
       setup.signal_at_start = signal;
       const test::ChildResult result = tool(arguments, out.path(), setup);
-      EXPECT_EQ(result.exit_code, 1) << command[0] << " " << signal;
+      // As a shell says of a command that the signal ended: 130 after Ctrl-C, 143 after SIGTERM.
+      EXPECT_EQ(result.exit_code, 128 + signal) << command[0] << " " << signal;
       EXPECT_NE(result.err.find("interrupted; nothing was written"), std::string::npos) << result.err;
       EXPECT_EQ(out.entries(), std::vector<std::string>{}) << command[0] << " " << signal;
     }
@@ -324,7 +328,7 @@ TEST(Faults, ARecordingThatFailsLeavesTheEarlierOneWhole) {
     test::ChildSetup setup = with_deadline();
     setup.signal_at_start = c.signal_at_start;
     const test::ChildResult result = tool(arguments, out.path(), setup);
-    EXPECT_EQ(result.exit_code, 1) << c.what;
+    EXPECT_EQ(result.exit_code, c.signal_at_start != 0 ? 128 + c.signal_at_start : 1) << c.what;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << ": " << result.err;
     EXPECT_EQ(snapshot(out / "frames"), before) << c.what;
     if (c.folder_in_the_way) {
@@ -483,8 +487,9 @@ TEST(Faults, AStopAtAnyMomentOfConvertOrWebLeavesTheEarlierOutputOrTheNewOneWhol
       ++stopped;
       // A stop that comes after the new output is in place ends the run with it there, whole.
       EXPECT_TRUE(left == earlier_output || left == newer_output) << label << ": " << result.err;
-      EXPECT_TRUE(result.signal == signal || (result.exit_code == 1 && result.err.find("interrupted; nothing was "
-                                                                                       "written") != std::string::npos))
+      EXPECT_TRUE(result.signal == signal ||
+                  (result.exit_code == 128 + signal &&
+                   result.err.find("interrupted; nothing was written") != std::string::npos))
           << label << ": " << result.exit_code << " " << result.err;
     }
     EXPECT_GT(stopped, 0) << c.what << ": no stop came in time";
@@ -522,7 +527,7 @@ TEST(Faults, AMissingFramesFolderIsMadeAndRemovedAgainWhenTheRecordingFails) {
   const std::string pattern = (out / "new" / "deeper" / "%04d.png").string();
   test::ChildSetup stopped = with_deadline();
   stopped.signal_at_start = SIGINT;
-  EXPECT_EQ(tool({"record", "--dir", kSampleDir.string(), "--out", pattern}, out.path(), stopped).exit_code, 1);
+  EXPECT_EQ(tool({"record", "--dir", kSampleDir.string(), "--out", pattern}, out.path(), stopped).exit_code, 128 + SIGINT);
   EXPECT_EQ(out.entries(), std::vector<std::string>{});
   const test::ChildResult made = tool({"record", "--dir", kSampleDir.string(), "--out", pattern}, out.path());
   EXPECT_EQ(made.exit_code, 0) << made.err;
@@ -727,7 +732,7 @@ TEST(Faults, AnEncoderThatMisbehavesCannotHoldTheToolNorPassForSuccess) {
   const test::ChildResult result =
       tool({"record", "--dir", kSampleDir.string(), "--out", "intro.mp4"}, out.path(), setup);
   EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.exit_code, 128 + SIGTERM);
   EXPECT_NE(result.err.find("interrupted; nothing was written"), std::string::npos) << result.err;
   EXPECT_EQ(out.entries(), std::vector<std::string>{"started"});
 }

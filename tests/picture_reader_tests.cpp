@@ -486,8 +486,8 @@ TEST(PictureReader, StandardInputIsReadAsAStreamWhateverTheFormat) {
       close(pipe_ends[0]);
       EXPECT_EQ(run.exit_code, 0) << run.err;
       const std::string read = "read " + std::string(name == "-" ? "standard input" : name) + ": ";
-      EXPECT_EQ(run.out.rfind(read, 0), 0u) << run.out;
-      EXPECT_NE(run.out.find(c.format), std::string::npos) << run.out;
+      EXPECT_EQ(run.err.rfind(read, 0), 0u) << run.err;
+      EXPECT_NE(run.err.find(c.format), std::string::npos) << run.err;
     }
   }
 }

@@ -270,7 +270,11 @@ TEST(WindowHost, TheToolsPlaySaysWhatTheReportMeansBeforeItsKeyWaitNotAfter) {
   setup.stdout_fd = terminal.child_side();
   setup.while_running = [&](pid_t pid) {
     EXPECT_NE(read_until(terminal.keyboard(), std::string(kKeyPrompt)), "");
-    said_before_the_key = file_text(folder / "said");
+    // Said as the wait begins, just after the prompt: no key is typed until then.
+    for (int i = 0; i < 1000 && said_before_the_key.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      said_before_the_key = file_text(folder / "said");
+    }
     siginfo_t info{};
     while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0) {
       const char key = 'k';

@@ -136,6 +136,15 @@ ChildResult run_tool(const std::vector<std::string>& arguments, const std::files
   return run_child(argv, working_dir, setup);
 }
 
+std::optional<std::string> run_tool_on_a_terminal(const std::vector<std::string>& arguments,
+                                                  const std::filesystem::path& working_dir, int columns) {
+  if (run_child({"/usr/bin/env", "sh", "-c", "command -v script"}, working_dir).exit_code != 0) return std::nullopt;
+  // Each word in single quotes for script's shell; ours hold none.
+  std::string command = "stty cols " + std::to_string(columns) + "; '" + RELIEF_TOOL_PATH + "'";
+  for (const std::string& argument : arguments) command += " '" + argument + "'";
+  return run_child({"/usr/bin/env", "script", "-qec", command, "/dev/null"}, working_dir).out;
+}
+
 void signal_when_held(pid_t pid, int signal) {
   const std::string status_path = "/proc/" + std::to_string(pid) + "/status";
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);

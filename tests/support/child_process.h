@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,12 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::filesyste
 // The one way the tests run relief-tool: with `arguments`, as run_child runs it.
 ChildResult run_tool(const std::vector<std::string>& arguments, const std::filesystem::path& working_dir,
                      const ChildSetup& setup = {});
+
+// relief-tool with `arguments` in a terminal of its own, `columns` wide
+// (script(1) gives it one): what the terminal showed, its lines ended by
+// "\r\n"; none where script is not installed.
+std::optional<std::string> run_tool_on_a_terminal(const std::vector<std::string>& arguments,
+                                                  const std::filesystem::path& working_dir, int columns = 100);
 
 // How many file descriptors this process holds open now (to catch a leak).
 int open_descriptors();

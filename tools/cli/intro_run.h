@@ -34,7 +34,8 @@ void add_run_options(CLI::App& command, IntroRun& run, bool with_machine);
 // this lives, and the chosen machine's costs.
 class IntroPc {
  public:
-  // Throws ToolError when the folder cannot be opened.
+  // Throws ToolError when the folder cannot be opened. Says on standard error
+  // what is amiss with a pair that is almost right (LOGO.BIN, a PNG named logo.bin).
   explicit IntroPc(const IntroRun& run);
 
   const PcConfig& config() const { return config_; }

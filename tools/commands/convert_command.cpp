@@ -11,7 +11,9 @@
 
 #include "tools/base/tool_errors.h"
 #include "tools/cli/command_line.h"
+#include "tools/cli/completion_hints.h"
 #include "tools/cli/overwrite_option.h"
+#include "tools/cli/reports.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/logo/ramp_palette.h"
 #include "tools/record/relief_visibility.h"
@@ -46,32 +48,38 @@ std::string relief_line(const ReliefChoice& relief) {
   return "none (" + relief.reason + ")";
 }
 
-void print_report(const ConvertOptions& options, const ConvertReport& report) {
+void print_steps(const ConvertOptions& options, const ConvertReport& report) {
   const Placement& place = report.placement;
-  std::printf("read %s: %d x %d %s\n", options.image == "-" ? "standard input" : options.image.c_str(),
-              report.picture_width, report.picture_height, report.picture_format.c_str());
-  for (const std::string& step : report.reading) std::printf("  %s\n", step.c_str());
+  std::fprintf(stderr, "read %s: %d x %d %s\n", options.image == "-" ? "standard input" : options.image.c_str(),
+               report.picture_width, report.picture_height, report.picture_format.c_str());
+  for (const std::string& step : report.reading) std::fprintf(stderr, "  %s\n", step.c_str());
   if (report.transparency) {
-    std::printf("transparency: composited %s%s\n", report.transparency->c_str(),
-                report.background_chosen ? " (--background COLOUR to choose)" : "");
+    std::fprintf(stderr, "transparency: composited %s%s\n", report.transparency->c_str(),
+                 report.background_chosen ? " (--background COLOUR to choose)" : "");
   }
-  std::printf("placed (%s) on columns %d to %d, rows %d to %d of the 320 x 200 screen\n", fit_name(options.fit),
+  std::fprintf(stderr, "placed (%s) on columns %d to %d, rows %d to %d of the 320 x 200 screen\n", fit_name(options.fit),
               place.left, place.left + place.columns - 1, place.top, place.top + place.rows - 1);
   if (place.in_blocks()) {
-    std::printf("  enlarged without smoothing: each picture pixel is a block of %d x %d\n", place.block_columns,
+    std::fprintf(stderr, "  enlarged without smoothing: each picture pixel is a block of %d x %d\n", place.block_columns,
                 place.block_rows);
   }
-  std::printf("relief: %s\n", relief_line(report.relief).c_str());
-  std::printf("%s\n", relief_visibility_line(std::span<const std::uint8_t, kScreenBytes>(report.pixels),
-                                             report.levels)
-                          .c_str());
+  std::fprintf(stderr, "relief: %s\n", relief_line(report.relief).c_str());
+  std::fprintf(stderr, "%s\n",
+               relief_visibility_line(std::span<const std::uint8_t, kScreenBytes>(report.pixels), report.levels)
+                   .c_str());
   const std::string palette = options.mode == PaletteMode::Colour
                                   ? std::string("colour palette")
                                   : "ramp " + options.ramp.value_or(std::string(kDefaultRamp));
-  std::printf("wrote %s and %s (%s)\n", (options.out_dir / "logo.bin").c_str(), (options.out_dir / "logo.pal").c_str(),
+  std::fprintf(stderr, "wrote %s and %s (%s)\n", (options.out_dir / "logo.bin").c_str(), (options.out_dir / "logo.pal").c_str(),
               palette.c_str());
-  for (const std::string& warning : report.warnings)
+}
+
+// The report on standard error; the picture's warnings even under --quiet.
+void print_report(const ConvertOptions& options, const ConvertReport& report, const Reports& reports) {
+  if (!reports.quiet()) print_steps(options, report);
+  for (const std::string& warning : report.warnings) {
     std::fprintf(stderr, "relief-tool: warning: %s\n", warning.c_str());
+  }
 }
 
 // What the command line gives, before the names become choices.
@@ -80,6 +88,7 @@ struct ConvertArguments {
   std::string mode = "ramp";
   std::string fit = "contain";
   std::string relief = "auto";
+  Reports reports;
 };
 
 }  // namespace
@@ -88,9 +97,15 @@ void add_convert_command(CLI::App& app) {
   auto arguments = std::make_shared<ConvertArguments>();
   ConvertOptions* options = &arguments->options;
   CLI::App* convert = app.add_subcommand("convert", "Make logo.bin and logo.pal from a PNG, JPEG, GIF or WebP picture");
-  convert->add_option("IMAGE", options->image, "The picture: PNG (any kind), JPEG, GIF or WebP (an animation's first frame); - reads standard input")->type_name("")->required();
+  convert
+      ->add_option("IMAGE", options->image,
+                   "The picture: PNG (any kind), JPEG, GIF or WebP (an animation's first frame); - reads standard input")
+      ->type_name("")
+      ->required()
+      ->check(completes_files({"png", "jpg", "jpeg", "gif", "webp"}));
   convert->add_option("--out-dir", options->out_dir, "Folder to write logo.bin and logo.pal to")
       ->type_name("DIR")
+      ->check(completes_folders())
       ->capture_default_str();
   convert
       ->add_option("--mode", arguments->mode,
@@ -139,6 +154,7 @@ void add_convert_command(CLI::App& app) {
       ->type_name("COLOUR")
       ->check(parsed_by([](const std::string& text) { parse_colour_text(text); }));
   add_force_option(*convert, options->overwrite, "Replace existing logo.bin and logo.pal");
+  add_quiet_option(*convert, arguments->reports);
   convert->callback([arguments] {
     ConvertOptions& chosen = arguments->options;
     chosen.mode = arguments->mode == "colour" ? PaletteMode::Colour : PaletteMode::Ramp;
@@ -148,7 +164,7 @@ void add_convert_command(CLI::App& app) {
     const std::map<std::string, Relief> reliefs = {
         {"auto", Relief::Auto}, {"bevel", Relief::Bevel}, {"soft", Relief::Soft}, {"none", Relief::None}};
     chosen.relief = reliefs.at(arguments->relief);
-    print_report(chosen, convert_logo(chosen));
+    print_report(chosen, convert_logo(chosen), arguments->reports);
   });
 }
 

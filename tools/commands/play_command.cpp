@@ -206,7 +206,7 @@ void add_play_command(CLI::App& app, int& exit_code) {
                    "auto takes the best the terminal speaks (q, Esc or Ctrl-C: stop)")
       ->type_name("MODE")
       ->expected(0, 1)
-      ->check(CLI::IsMember({"", "auto", "kitty", "sixels", "iterm", "symbols"}));
+      ->transform(one_of({"auto", "kitty", "sixels", "iterm", "symbols"}, {{"", "auto"}}));
 
   play->callback([options, &exit_code] { exit_code = run_play(*options); });
 }

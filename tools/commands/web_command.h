@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "tools/cli/reports.h"
 #include "tools/output/output_folder.h"
 #include "tools/web/page_locator.h"
 
@@ -21,6 +22,8 @@ struct WebSiteOptions {
   Overwrite overwrite = Overwrite::Refuse;
   // The screen with Play and Fullscreen only, for visitors.
   bool kiosk = false;
+  // -q: no word of what was written.
+  Reports reports;
 };
 
 // Every site holds this file: --force replaces only a folder that holds it.
@@ -32,7 +35,7 @@ inline constexpr const char* kSiteMarker = ".relief-site";
 // site is assembled in a new folder beside `out` and renamed into place, one
 // file is written beside itself and renamed; an existing `out` is refused
 // unless `overwrite` is Replace (a folder only when it is one of our sites), and then
-// replaced whole. Says on standard error what it wrote and how to view it.
+// replaced whole. Says on standard error what it wrote and how to view it, unless quiet.
 // Throws ToolError.
 void export_web_site(const WebSiteOptions& options);
 

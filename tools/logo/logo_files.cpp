@@ -1,25 +1,16 @@
-// The logo file encodings and their safe writing.
+// Writing the logo pair safely.
 #include "tools/logo/logo_files.h"
 
 #include <fcntl.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "platform/dos/memory_image.h"
+#include "platform/dos/logo_pair.h"
 #include "tools/base/tool_errors.h"
 #include "tools/output/atomic_file.h"
 
 namespace relief::tool {
-
-DacLevels dac_levels_from_colours(std::span<const std::uint8_t, kPaletteBytes> colours) {
-  DacLevels levels{};
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    levels[i] = dac_level_from_8bit(colours[i]);
-  }
-  return levels;
-}
 
 FileDescriptor open_logo_directory(const std::string& path) {
   FileDescriptor fd(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -40,10 +31,10 @@ void refuse_existing(const std::filesystem::path& folder, std::span<const std::s
 
 void write_logo_files(const std::filesystem::path& folder, std::span<const std::uint8_t> pixels,
                       std::span<const std::uint8_t, kDacLevels> levels, Overwrite overwrite) {
-  // Saved from A000:0000, the screen, as a program that saved its picture would have it.
-  const std::vector<std::uint8_t> image = encode_memory_image(0xA000, 0, pixels);
+  const LogoPairBytes pair = logo_pair_bytes(pixels, levels);
   require_folder(folder);
-  const FileToWrite files[] = {{"logo.bin", image}, {"logo.pal", levels}};
+  const FileToWrite files[] = {{std::string(kPictureFileName), pair.picture},
+                               {std::string(kPaletteFileName), pair.palette}};
   write_files_atomically(folder, files, overwrite);
 }
 

@@ -1,5 +1,5 @@
-// Writing the intro's two input files: "logo.bin" (a memory image of the
-// 64,000 pixels) and "logo.pal" (256 entries of 6-bit red, green, blue).
+// Writing the intro's two input files, "logo.bin" and "logo.pal", whose bytes
+// logo_bytes.h makes.
 #pragma once
 
 #include <array>
@@ -10,14 +10,11 @@
 #include <vector>
 
 #include "platform/posix/file_descriptor.h"
-#include "platform/vga/dac_colour.h"
 #include "platform/vga/screen_format.h"
+#include "tools/logo/logo_bytes.h"
 #include "tools/output/atomic_file.h"
 
 namespace relief::tool {
-
-// 8-bit channel values to the DAC's 6-bit levels, rounded to the nearest.
-DacLevels dac_levels_from_colours(std::span<const std::uint8_t, kPaletteBytes> colours);
 
 // "logo.bin" from 64,000 pixels and "logo.pal" from 768 levels, as one pair,
 // all or nothing. Throws ToolError.

@@ -120,4 +120,16 @@ std::int16_t probed_rating(const AccessCosts& costs) {
   return readings.rating();
 }
 
+Recording retraces_of(Recording recording, std::uint64_t first, std::uint64_t last, const std::string& what) {
+  const std::uint64_t shown = recording.frames.size();
+  if (last > shown) {
+    throw ToolError("the run showed " + std::to_string(shown) + " retraces; " + what + " must be 1 to " +
+                    std::to_string(shown) + " (or as many seconds as that lasts)");
+  }
+  recording.frames.erase(recording.frames.begin() + static_cast<std::ptrdiff_t>(last), recording.frames.end());
+  recording.frames.erase(recording.frames.begin(), recording.frames.begin() + static_cast<std::ptrdiff_t>(first - 1));
+  recording.first_retrace = first;
+  return recording;
+}
+
 }  // namespace relief::tool

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/base/tool_errors.h"
+#include "tools/cli/output_target.h"
 #include "tools/record/parallel_work.h"
 
 namespace relief::tool {
@@ -141,7 +142,7 @@ class Mux {
   WebPMux* mux_;
 };
 
-std::vector<std::uint8_t> assemble(const std::vector<Piece>& pieces, std::int64_t end_ms, ImageSize size) {
+std::vector<std::uint8_t> assemble(const std::vector<Piece>& pieces, std::int64_t end_ms, ImageSize size, int plays) {
   Mux mux;
   for (std::size_t k = 0; k < pieces.size(); ++k) {
     const Piece& piece = pieces[k];
@@ -157,8 +158,8 @@ std::vector<std::uint8_t> assemble(const std::vector<Piece>& pieces, std::int64_
     mux.check(WebPMuxPushFrame(mux.get(), &info, 0));
   }
   mux.check(WebPMuxSetCanvasSize(mux.get(), size.width, size.height));
-  const WebPMuxAnimParams loop_forever{kOpaque, 0};
-  mux.check(WebPMuxSetAnimationParams(mux.get(), &loop_forever));
+  const WebPMuxAnimParams loop{kOpaque, plays};
+  mux.check(WebPMuxSetAnimationParams(mux.get(), &loop));
   WebPData file;
   WebPDataInit(&file);
   mux.check(WebPMuxAssemble(mux.get(), &file));
@@ -178,10 +179,9 @@ std::int64_t frame_start_ms(std::size_t i) {
 }
 
 RecordingSummary write_webp(const std::filesystem::path& path, const Recording& recording, const FrameLayout& layout,
-                            Overwrite overwrite) {
+                            Overwrite overwrite, int plays) {
   if (recording.frames.empty()) throw ToolError("the run showed no frames; nothing was written");
   StopSignals stop;
-  AtomicFile file(path, overwrite);
   std::vector<Piece> pieces = plan_pieces(recording);
   const std::int64_t end_ms = frame_start_ms(recording.frames.size());
   for (std::size_t k = 0; k < pieces.size(); ++k) {
@@ -193,10 +193,8 @@ RecordingSummary write_webp(const std::filesystem::path& path, const Recording& 
     encode_piece(pieces[k], before, *recording.frames[pieces[k].frame], layout);
   });
   throw_if_stopped(stop);
-  const std::vector<std::uint8_t> bytes = assemble(pieces, end_ms, layout.size());
-  file.write(bytes);
-  throw_if_stopped(stop);
-  file.commit();
+  const std::vector<std::uint8_t> bytes = assemble(pieces, end_ms, layout.size(), plays);
+  write_output(path, bytes, overwrite);
   return {bytes.size(), pieces.size()};
 }
 
