@@ -62,7 +62,7 @@ void write_grey_picture(const std::filesystem::path& path, ImageSize size, std::
 double grain(const Recording& shaped) {
   std::size_t steps = 0, neighbours = 0;
   for (int frame = kFirstMeasuredSweepFrame; frame <= kLastMeasuredSweepFrame; ++frame) {
-    const Frame& a = *shaped.frames.at(static_cast<std::size_t>(frame - 1));
+    const DisplayFrame& a = *shaped.frames.at(static_cast<std::size_t>(frame - 1));
     for (std::size_t y = 1; y < 199; ++y) {
       for (std::size_t x = 1; x < 319; ++x) {
         const std::size_t i = y * 320 + x;

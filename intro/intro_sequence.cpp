@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "intro/call_sites.h"
-#include "intro/image_buffer.h"
 #include "intro/phases.h"
 #include "intro/timeline.h"
+#include "platform/interfaces/image_buffer.h"
 
 namespace relief {
 
