@@ -63,7 +63,8 @@ std::vector<std::string> encoder_options(VideoCodec codec, int crf) {
       return {"-c:v", "libx265", "-preset", "fast", "-crf", quality, "-tag:v", "hvc1", "-x265-params", "log-level=error"};
     case VideoCodec::Vp9:
       return {"-c:v", "libvpx-vp9", "-crf", quality, "-b:v", "0", "-row-mt", "1", "-deadline", "good", "-cpu-used", "4"};
-    case VideoCodec::Av1: return {"-c:v", "libsvtav1", "-crf", quality, "-preset", "8"};
+    // libaom keeps to ffmpeg's log level (SVT-AV1 writes its banner whatever the level).
+    case VideoCodec::Av1: return {"-c:v", "libaom-av1", "-crf", quality, "-b:v", "0", "-cpu-used", "6", "-row-mt", "1"};
   }
   return {};
 }
