@@ -3,6 +3,7 @@
 // [--rating N] [--machine MODEL] [--force] [-q]: the format comes from the file name.
 #include "tools/commands/record_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <functional>
@@ -169,7 +170,7 @@ void run_record(const RecordOptions& options) {
   if (options.from || options.to) {
     const std::uint64_t first = options.from ? retrace_at(*options.from) : 1;
     const std::uint64_t last = options.to ? retrace_at(*options.to) : recording.frames.size();
-    recording = retraces_of(std::move(recording), first, last, options.to ? "--to" : "--from");
+    recording = retraces_of(std::move(recording), first, std::max(first, last));
   }
   const RecordingSummary written = write(recording);
   const std::size_t retraces = recording.frames.size();
