@@ -52,8 +52,8 @@ SourceRect changed_rect(const Frame& before, const Frame& after) {
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const auto p = static_cast<std::size_t>(y * kScreenWidth + x);
-      if (std::memcmp(&before.colours[3 * std::size_t{before.pixels[p]}], &after.colours[3 * std::size_t{after.pixels[p]}],
-                      3) != 0) {
+      if (std::memcmp(&before.colours[3 * std::size_t{before.pixels[p]}],
+                      &after.colours[3 * std::size_t{after.pixels[p]}], 3) != 0) {
         rect = {std::min(rect.left, x), std::min(rect.top, y), std::max(rect.right, x + 1),
                 std::max(rect.bottom, y + 1)};
       }
@@ -69,8 +69,7 @@ OutputRect FrameLayout::output_rect(SourceRect rect) const {
   return OutputRect{rect.left * scale_, top, (rect.right - rect.left) * scale_, bottom - top};
 }
 
-void FrameLayout::scale_index_row(const Frame& frame, int y, int left, int right,
-                                  std::span<std::uint8_t> out) const {
+void FrameLayout::scale_index_row(const Frame& frame, int y, int left, int right, std::span<std::uint8_t> out) const {
   assert(out.size() == static_cast<std::size_t>((right - left) * scale_));
   const std::uint8_t* source = &frame.pixels[static_cast<std::size_t>(y * kScreenWidth)];
   auto next = out.begin();
