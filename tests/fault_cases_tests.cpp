@@ -180,10 +180,36 @@ TEST(Faults, OnlyTheIntroCreatesAMissingPaletteAndOnlyAsANewFile) {
 
 // `argv` as a user who passes no permission check by being root: root runs it as nobody.
 std::vector<std::string> as_a_user(std::vector<std::string> argv) {
-  if (geteuid() == 0)
-    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+  if (geteuid() == 0) {
+    const std::string user = std::to_string(test::kUserNobody);
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups", "--"});
+  }
   return argv;
 }
+
+// relief and relief-tool where that user may run them: the build's own, or,
+// for root, copies in a folder that anyone may search, since the build may
+// lie where nobody may enter (a clone in root's home folder).
+class ProgramsForAUser {
+ public:
+  ProgramsForAUser() {
+    if (geteuid() != 0) return;
+    std::filesystem::permissions(copies_.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                                     std::filesystem::perms::others_exec);
+    for (const std::filesystem::path& program : {tool_, intro_}) {
+      std::filesystem::copy_file(program, copies_ / program.filename());
+    }
+    tool_ = copies_ / tool_.filename();
+    intro_ = copies_ / intro_.filename();
+  }
+  std::string tool() const { return tool_.string(); }
+  std::string intro() const { return intro_.string(); }
+
+ private:
+  test::TempDir copies_;
+  std::filesystem::path tool_ = RELIEF_TOOL_PATH;
+  std::filesystem::path intro_ = RELIEF_PATH;
+};
 
 TEST(Faults, TraceInfoAndTheIntroAgreeOnEveryPairAndEveryPermission) {
   if (geteuid() == 0 && !std::filesystem::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv";
@@ -197,6 +223,7 @@ TEST(Faults, TraceInfoAndTheIntroAgreeOnEveryPairAndEveryPermission) {
   };
   const perms search = perms::owner_exec | perms::group_exec | perms::others_exec;
   const perms read_and_search = search | perms::owner_read | perms::group_read | perms::others_read;
+  const ProgramsForAUser programs;
   const Case cases[] = {
       {"a folder the user may only search, with the pair", true, true, search, 0},
       {"an unwritable folder without logo.pal", true, false, read_and_search, 70},
@@ -209,12 +236,12 @@ TEST(Faults, TraceInfoAndTheIntroAgreeOnEveryPairAndEveryPermission) {
     std::filesystem::permissions(folder.path(), c.folder);
     const std::string dir = folder.path().string();
     const test::ChildResult traced =
-        test::run_child(as_a_user({RELIEF_TOOL_PATH, "trace", "--dir", dir}), "/", with_deadline());
+        test::run_child(as_a_user({programs.tool(), "trace", "--dir", dir}), "/", with_deadline());
     const test::ChildResult told =
-        test::run_child(as_a_user({RELIEF_TOOL_PATH, "info", "--dir", dir}), "/", with_deadline());
+        test::run_child(as_a_user({programs.tool(), "info", "--dir", dir}), "/", with_deadline());
     // The intro runs in its folder: cd there first, as a user can without read permission.
     const test::ChildResult intro = test::run_child(
-        as_a_user({"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", dir, RELIEF_PATH}), "/", on_dummy_driver());
+        as_a_user({"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", dir, programs.intro()}), "/", on_dummy_driver());
     std::filesystem::permissions(folder.path(), perms::owner_all);
     const std::string label = c.what;
     if (c.report == 0) {

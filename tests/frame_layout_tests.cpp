@@ -11,8 +11,8 @@ namespace relief::tool {
 namespace {
 
 // Every pixel its own index and each index its own colour, so a misplaced pixel shows.
-Frame numbered_frame() {
-  Frame frame;
+DisplayFrame numbered_frame() {
+  DisplayFrame frame;
   for (std::size_t i = 0; i < kScreenBytes; ++i) frame.pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
   for (std::size_t i = 0; i < kPaletteBytes; ++i) frame.colours[i] = static_cast<std::uint8_t>(i * 13 + 5);
   return frame;
@@ -50,7 +50,7 @@ TEST(FrameLayout, AFittedPictureIsAsLargeAsFitsCentredInBlack) {
         << c.canvas.width << " x " << c.canvas.height;
   }
   // Inside, the picture is the whole-scale one where the size is a whole scale; black around it.
-  const Frame frame = numbered_frame();
+  const DisplayFrame frame = numbered_frame();
   const std::vector<std::uint8_t> fitted = FrameLayout::fitted({1440, 960}, true).scale_rgb(frame);
   const std::vector<std::uint8_t> whole = FrameLayout(4, true).scale_rgb(frame);
   for (int y = 0; y < 960; ++y) {
@@ -90,7 +90,7 @@ TEST(FrameLayout, RowsRepeatEvenlyInOrderAndEveryRowShows) {
 }
 
 TEST(FrameLayout, EveryOutputPixelIsItsSourcePixelExactly) {
-  const Frame frame = numbered_frame();
+  const DisplayFrame frame = numbered_frame();
   for (auto [scale, aspect] : {std::pair{1, true}, {1, false}, {2, true}, {3, true}, {4, false}}) {
     const FrameLayout layout(scale, aspect);
     const auto indices = layout.scale_indices(frame);

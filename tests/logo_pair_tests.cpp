@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "intro/image_buffer.h"
 #include "platform/dos/logo_pair.h"
+#include "platform/interfaces/image_buffer.h"
 #include "tests/support/child_process.h"
 #include "tests/support/sample_folder.h"
 #include "tests/support/test_pc.h"

@@ -99,8 +99,8 @@ TEST(MachineModels, AnUnpacedSweepBuildsUpRowByRow) {
   std::size_t torn = 0;
   for (const FramePtr& frame : recording.frames) {
     for (std::size_t k = 1; k < kSweepFrames; ++k) {
-      const Frame& newer = *sweep[k];
-      const Frame& older = *sweep[k - 1];
+      const DisplayFrame& newer = *sweep[k];
+      const DisplayFrame& older = *sweep[k - 1];
       const auto split = std::mismatch(frame->pixels.begin(), frame->pixels.end(), newer.pixels.begin()).first -
                          frame->pixels.begin();
       const auto split_row = static_cast<std::size_t>(split) / 320;

@@ -102,7 +102,7 @@ TEST(Recording, HoldsExactlyTheFramesOfTheHeadlessRun) {
   ASSERT_EQ(recording.frames.size(), 412u);
   EXPECT_EQ(recording.speed_rating, 255);
   for (std::size_t i = 0; i < recording.frames.size(); ++i) {
-    const Frame& frame = *recording.frames[i];
+    const DisplayFrame& frame = *recording.frames[i];
     const test::RecordedFrame& traced = pc.recorder.frames[i];
     ASSERT_TRUE(std::equal(frame.pixels.begin(), frame.pixels.end(), traced.screen.begin())) << "frame " << i + 1;
     for (std::size_t k = 0; k < kDacLevels; ++k) {
@@ -149,7 +149,7 @@ TEST(PngFrames, EveryRetraceIsAFileHoldingItsFrame) {
 TEST(PngFrames, ScreenshotIsTheFrameOfItsRetraceAsPngOrWebp) {
   test::TempDir out;
   const FrameLayout layout(1, true);
-  const Frame& frame = *sample_recording().frames[199];
+  const DisplayFrame& frame = *sample_recording().frames[199];
   write_frame_picture(out / "shot.png", frame, layout, Overwrite::Refuse, PictureFormat::Png);
   EXPECT_EQ(read_png(out / "shot.png").rgb, layout.scale_rgb(frame));
   write_frame_picture(out / "shot.webp", frame, layout, Overwrite::Refuse, PictureFormat::Webp);
@@ -303,12 +303,12 @@ TEST(Gif, UnchangedPixelsAreLeftOutOfAFrame) {
   // Then two far corners change: the third covers the screen between them,
   // where every unchanged pixel is transparent.
   Recording recording;
-  auto first = std::make_shared<Frame>();
+  auto first = std::make_shared<DisplayFrame>();
   for (std::size_t i = 0; i < kPaletteBytes; ++i) first->colours[i] = static_cast<std::uint8_t>(i);
   for (std::size_t p = 0; p < kScreenBytes; ++p) first->pixels[p] = static_cast<std::uint8_t>(p * 7 % 251);
-  auto second = std::make_shared<Frame>(*first);
+  auto second = std::make_shared<DisplayFrame>(*first);
   second->pixels[5 * 320 + 17] = 9;
-  auto third = std::make_shared<Frame>(*second);
+  auto third = std::make_shared<DisplayFrame>(*second);
   third->pixels[1 * 320 + 1] = 3;
   third->pixels[190 * 320 + 300] = 4;
   for (int i = 0; i < 15; ++i) recording.frames.push_back(i < 5 ? first : i < 10 ? second : third);
@@ -672,7 +672,7 @@ TEST(Preview, IsTheLastFadeInStepAsTheIntroMakesIt) {
       test::run_child({RELIEF_TOOL_PATH, "preview", "--dir", kSampleDir, "--out", (out / "sample.png").string()},
                       out.path());
   ASSERT_EQ(sample.exit_code, 0) << sample.err;
-  const Frame& last_fade_in_step = *sample_recording().frames[fadeStepRetrace(kLastFadeInStep) - 1];
+  const DisplayFrame& last_fade_in_step = *sample_recording().frames[fadeStepRetrace(kLastFadeInStep) - 1];
   EXPECT_EQ(read_png(out / "sample.png").rgb, FrameLayout(1, true).scale_rgb(last_fade_in_step));
 
   // Levels above 63 never settle: the register keeps the low 6 bits, so the

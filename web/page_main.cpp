@@ -11,11 +11,11 @@
 #include <span>
 #include <string>
 
-#include "intro/image_buffer.h"
 #include "intro/phases.h"
 #include "platform/dos/error_report.h"
 #include "platform/dos/logo_pair.h"
 #include "platform/hosts/browser/page_host.h"
+#include "platform/interfaces/image_buffer.h"
 #include "platform/machine_models.h"
 #include "platform/vga/bios_teletype.h"
 #include "platform/vga/dac_colour.h"

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "intro/call_sites.h"
-#include "intro/image_buffer.h"
 #include "intro/intro_state.h"
 #include "intro/phases.h"
 #include "platform/dos/logo_pair.h"
 #include "platform/hosts/headless/headless_host.h"
+#include "platform/interfaces/image_buffer.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

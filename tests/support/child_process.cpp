@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -168,6 +169,46 @@ int open_descriptors() {
   while (readdir(fds) != nullptr) ++count;
   closedir(fds);
   return count;
+}
+
+std::optional<std::string> in_a_child_as_a_user(const std::function<std::string()>& body) {
+  int result[2];
+  if (pipe2(result, O_CLOEXEC) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(result[0]);
+    close(result[1]);
+    return std::nullopt;
+  }
+  if (child == 0) {
+    close(result[0]);
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kUserNobody) != 0 || setuid(kUserNobody) != 0 || setuid(0) == 0)) {
+      _exit(3);
+    }
+    const std::string text = body();
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t wrote = write(result[1], text.data() + done, text.size() - done);
+      if (wrote <= 0) _exit(4);
+      done += static_cast<std::size_t>(wrote);
+    }
+    _exit(0);
+  }
+  close(result[1]);
+  std::string text;
+  char chunk[256];
+  for (ssize_t got; (got = read(result[0], chunk, sizeof chunk)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(result[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return text;
 }
 
 }  // namespace relief::test

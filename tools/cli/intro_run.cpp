@@ -26,7 +26,7 @@ void add_run_options(CLI::App& command, IntroRun& run, bool with_machine) {
   add_rating_option(command, run.rating);
 }
 
-IntroPc::IntroPc(const IntroRun& run) : directory_(open_logo_directory(run.directory)) {
+IntroSetup::IntroSetup(const IntroRun& run) : directory_(open_logo_directory(run.directory)) {
   config_.directory_fd = directory_.get();
   config_.costs = machine_option_costs(run.machine);
   // Beside the run, which stays the intro's own: advice for a pair that is almost right.

@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "intro/image_buffer.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/error_report.h"
 #include "platform/dos/logo_pair.h"
+#include "platform/interfaces/image_buffer.h"
 #include "platform/vga/screen_format.h"
 #include "tools/base/tool_errors.h"
 #include "tools/logo/flatness.h"

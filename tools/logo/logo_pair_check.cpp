@@ -13,9 +13,9 @@
 #include <cstring>
 #include <memory>
 
-#include "intro/image_buffer.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/error_report.h"
+#include "platform/interfaces/image_buffer.h"
 #include "tools/base/tool_errors.h"
 
 namespace relief::tool {

@@ -47,7 +47,7 @@ FrameLayout::FrameLayout(ImageSize canvas, OutputRect picture, int scale)
   }
 }
 
-SourceRect changed_rect(const Frame& before, const Frame& after) {
+SourceRect changed_rect(const DisplayFrame& before, const DisplayFrame& after) {
   SourceRect rect{kScreenWidth, kScreenHeight, 0, 0};
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -69,14 +69,15 @@ OutputRect FrameLayout::output_rect(SourceRect rect) const {
   return OutputRect{rect.left * scale_, top, (rect.right - rect.left) * scale_, bottom - top};
 }
 
-void FrameLayout::scale_index_row(const Frame& frame, int y, int left, int right, std::span<std::uint8_t> out) const {
+void FrameLayout::scale_index_row(const DisplayFrame& frame, int y, int left, int right,
+                                  std::span<std::uint8_t> out) const {
   assert(out.size() == static_cast<std::size_t>((right - left) * scale_));
   const std::uint8_t* source = &frame.pixels[static_cast<std::size_t>(y * kScreenWidth)];
   auto next = out.begin();
   for (int x = left; x < right; ++x) next = std::fill_n(next, scale_, source[x]);
 }
 
-std::vector<std::uint8_t> FrameLayout::scale_indices(const Frame& frame) const {
+std::vector<std::uint8_t> FrameLayout::scale_indices(const DisplayFrame& frame) const {
   const auto width = static_cast<std::size_t>(size_.width);
   std::vector<std::uint8_t> out(width * static_cast<std::size_t>(size_.height));
   for (int row = 0; row < size_.height; ++row) {
@@ -90,7 +91,7 @@ std::vector<std::uint8_t> FrameLayout::scale_indices(const Frame& frame) const {
   return out;
 }
 
-void FrameLayout::scale_rgb(const Frame& frame, std::span<std::uint8_t> out) const {
+void FrameLayout::scale_rgb(const DisplayFrame& frame, std::span<std::uint8_t> out) const {
   const auto line_bytes = static_cast<std::size_t>(size_.width) * 3;
   assert(out.size() == line_bytes * static_cast<std::size_t>(size_.height));
   const bool framed = picture_.width != size_.width || picture_.height != size_.height;
@@ -110,7 +111,7 @@ void FrameLayout::scale_rgb(const Frame& frame, std::span<std::uint8_t> out) con
   }
 }
 
-std::vector<std::uint8_t> FrameLayout::scale_rgb(const Frame& frame) const {
+std::vector<std::uint8_t> FrameLayout::scale_rgb(const DisplayFrame& frame) const {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(size_.width) * static_cast<std::size_t>(size_.height) * 3);
   scale_rgb(frame, out);
   return out;

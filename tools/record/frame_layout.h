@@ -31,7 +31,7 @@ struct SourceRect {
 // The smallest rectangle holding every pixel whose colour differs from
 // `before` to `after`; a pixel in the corner when none does, since an
 // animation's frame always covers one.
-SourceRect changed_rect(const Frame& before, const Frame& after);
+SourceRect changed_rect(const DisplayFrame& before, const DisplayFrame& after);
 
 // The output pixels that show a source rectangle.
 struct OutputRect {
@@ -60,12 +60,12 @@ class FrameLayout {
   OutputRect output_rect(SourceRect rect) const;
 
   // One output row: the colour indices of source row `y`, columns [left, right), each repeated.
-  void scale_index_row(const Frame& frame, int y, int left, int right, std::span<std::uint8_t> out) const;
+  void scale_index_row(const DisplayFrame& frame, int y, int left, int right, std::span<std::uint8_t> out) const;
   // The whole frame as colour indices (width x height bytes).
-  std::vector<std::uint8_t> scale_indices(const Frame& frame) const;
+  std::vector<std::uint8_t> scale_indices(const DisplayFrame& frame) const;
   // The whole frame as red, green, blue (3 x width x height bytes).
-  void scale_rgb(const Frame& frame, std::span<std::uint8_t> out) const;
-  std::vector<std::uint8_t> scale_rgb(const Frame& frame) const;
+  void scale_rgb(const DisplayFrame& frame, std::span<std::uint8_t> out) const;
+  std::vector<std::uint8_t> scale_rgb(const DisplayFrame& frame) const;
 
  private:
   FrameLayout(ImageSize canvas, OutputRect picture, int scale);

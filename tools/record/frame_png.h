@@ -23,7 +23,7 @@ PictureFormat picture_format_for(const std::filesystem::path& path);
 
 // Writes one frame to `path` through a temporary file (or to standard output
 // for "-") as `format`; returns its size. Throws ToolError.
-std::uint64_t write_frame_picture(const std::filesystem::path& path, const Frame& frame, const FrameLayout& layout,
+std::uint64_t write_frame_picture(const std::filesystem::path& path, const DisplayFrame& frame, const FrameLayout& layout,
                                   Overwrite overwrite, PictureFormat format);
 
 // Writes every frame of the recording, numbered by its retrace (from 1), as

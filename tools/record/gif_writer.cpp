@@ -33,7 +33,7 @@ constexpr std::uint8_t kTrailer = 0x3B;
 using ColourKey = std::uint32_t;
 using FrameKeys = std::array<ColourKey, kDacEntries>;
 
-FrameKeys colour_keys(const Frame& frame) {
+FrameKeys colour_keys(const DisplayFrame& frame) {
   FrameKeys keys{};
   for (std::size_t i = 0; i < kDacEntries; ++i) {
     keys[i] = ColourKey{frame.colours[3 * i]} << 16 | ColourKey{frame.colours[3 * i + 1]} << 8 |
@@ -142,7 +142,7 @@ void add_colour(std::vector<ColourKey>& colours, std::array<bool, kDacEntries>& 
   if (std::find(colours.begin(), colours.end(), keys[index]) == colours.end()) colours.push_back(keys[index]);
 }
 
-Change change_between(const Frame* before, const Frame& frame) {
+Change change_between(const DisplayFrame* before, const DisplayFrame& frame) {
   const FrameKeys now = colour_keys(frame);
   const FrameKeys was = before != nullptr ? colour_keys(*before) : FrameKeys{};
   const auto differs = [&](std::size_t p) {
@@ -167,7 +167,7 @@ Change change_between(const Frame* before, const Frame& frame) {
 // The table for the images while the first image's palette holds: every
 // colour they use, with an entry for transparency when there is room.
 ColourTable global_table(std::span<const GifSlot> plan, std::span<const Change> changes, const Recording& recording) {
-  const Frame& first = *recording.frames[plan[0].frame];
+  const DisplayFrame& first = *recording.frames[plan[0].frame];
   std::vector<ColourKey> colours;
   for (std::size_t k = 0; k < plan.size() && recording.frames[plan[k].frame]->colours == first.colours; ++k) {
     for (const ColourKey key : changes[k].all_used) {
@@ -189,7 +189,7 @@ struct Encoding {
   bool transparent;
 };
 
-std::vector<std::uint8_t> source_indices(const Frame& frame, const Change& change, const Encoding& encoding) {
+std::vector<std::uint8_t> source_indices(const DisplayFrame& frame, const Change& change, const Encoding& encoding) {
   const FrameKeys keys = colour_keys(frame);
   std::array<std::uint8_t, kDacEntries> entry_of{};
   for (std::size_t i = 0; i < kDacEntries; ++i) {
@@ -221,7 +221,7 @@ void put_delay(const GifBytes& gif, int delay_cs, int transparent) {
 }
 
 // The image's bytes as they go into the file: its delay, its description, its table if it has one, its LZW data.
-std::vector<std::uint8_t> encode_image(const Frame& frame, const Change& change, const Encoding& encoding,
+std::vector<std::uint8_t> encode_image(const DisplayFrame& frame, const Change& change, const Encoding& encoding,
                                        const GifColourMap& global, int delay_cs, const FrameLayout& layout) {
   const std::vector<std::uint8_t> indices = source_indices(frame, change, encoding);
   GifBytes gif;
@@ -252,7 +252,7 @@ std::vector<std::uint8_t> encode_image(const Frame& frame, const Change& change,
 // The smallest of the ways that fit: an own table of every colour in the
 // rectangle, or of the changed pixels' colours with the rest transparent, or
 // the global table in either way. The first image has nothing to show through.
-std::vector<std::uint8_t> smallest_image(const Frame& frame, const Change& change, bool first,
+std::vector<std::uint8_t> smallest_image(const DisplayFrame& frame, const Change& change, bool first,
                                          const ColourTable& global, const GifColourMap& global_map, int delay_cs,
                                          const FrameLayout& layout) {
   const ColourTable opaque = ColourTable::of(change.all_used, false);

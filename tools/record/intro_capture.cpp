@@ -22,7 +22,7 @@ class FrameCollector final : public FrameSink {
 
   void on_retrace_start(const FrameView& view) override {
     throw_if_stopped(stop_);
-    auto frame = std::make_shared<Frame>(view);
+    auto frame = std::make_shared<DisplayFrame>(view);
     if (!frames_.empty() && *frames_.back() == *frame) {
       frames_.push_back(frames_.back());
     } else {
@@ -72,7 +72,7 @@ class ReportToStandardError final : public Console {
 }  // namespace
 
 Recording record_intro(const IntroRun& run) {
-  const IntroPc pc(run);
+  const IntroSetup setup(run);
   ReportToStandardError console;
   Recording recording;
   StopSignals stop;
@@ -84,7 +84,7 @@ Recording record_intro(const IntroRun& run) {
         ProbeWatch watch(run_time, readings);
         runIntro(watch, ports, options);
       },
-      pc.config(), console, &collector);
+      setup.config(), console, &collector);
   if (exit_code != 0) {
     throw IntroReportError("the intro stopped with its run-time error report (above); nothing was written",
                            run.directory);

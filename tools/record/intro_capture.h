@@ -14,7 +14,7 @@
 namespace relief::tool {
 
 struct Recording {
-  // Frame i is what retrace first_retrace + i showed; identical neighbours share one Frame.
+  // Frame i is what retrace first_retrace + i showed; identical neighbours share one frame.
   std::vector<FramePtr> frames;
   std::int16_t speed_rating = 0;
   std::uint64_t first_retrace = 1;

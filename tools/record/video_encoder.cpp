@@ -320,13 +320,13 @@ RecordingSummary write_video(const std::filesystem::path& path, VideoFormat form
   ProgressBar progress("writing " + path.filename().string(), count, shape.progress);
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(layout.size().width) *
                                 static_cast<std::size_t>(layout.size().height) * 3);
-  const Frame* scaled = nullptr;
+  const DisplayFrame* scaled = nullptr;
   try {
     // ffmpeg's messages name the file it writes: the video's name, not the temporary's.
     file.write_by_name([&](const std::filesystem::path&) {
       for (std::size_t i = 0; i < count; ++i) {
         throw_if_stopped(stop);
-        const Frame* frame = recording.frames[retrace_at_video_frame(i, shape.fps)].get();
+        const DisplayFrame* frame = recording.frames[retrace_at_video_frame(i, shape.fps)].get();
         if (frame != scaled) layout.scale_rgb(*frame, rgb);
         scaled = frame;
         encoder.write(rgb);

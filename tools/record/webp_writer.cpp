@@ -57,7 +57,7 @@ std::vector<std::uint8_t> encode_picture(const Picture& picture) {
 
 using Colours = std::array<std::uint32_t, kDacEntries>;
 
-Colours argb_colours(const Frame& frame) {
+Colours argb_colours(const DisplayFrame& frame) {
   Colours colours{};
   for (std::size_t i = 0; i < kDacEntries; ++i) {
     const std::uint8_t* colour = &frame.colours[3 * i];
@@ -84,7 +84,7 @@ OutputRect even_rect(OutputRect rect) {
 }
 
 // The frame's pixels in `rect`; with `before`, those that look as they did there are transparent.
-Picture cut(const Frame& frame, const Frame* before, const FrameLayout& layout, OutputRect rect) {
+Picture cut(const DisplayFrame& frame, const DisplayFrame* before, const FrameLayout& layout, OutputRect rect) {
   const Colours now = argb_colours(frame);
   const Colours was = before != nullptr ? argb_colours(*before) : Colours{};
   Picture piece{{rect.width, rect.height}, {}};
@@ -114,7 +114,7 @@ std::vector<Piece> plan_pieces(const Recording& recording) {
   return pieces;
 }
 
-void encode_piece(Piece& piece, const Frame* before, const Frame& frame, const FrameLayout& layout) {
+void encode_piece(Piece& piece, const DisplayFrame* before, const DisplayFrame& frame, const FrameLayout& layout) {
   constexpr SourceRect kWholeScreen{0, 0, kScreenWidth, kScreenHeight};
   piece.rect = even_rect(layout.output_rect(before != nullptr ? changed_rect(*before, frame) : kWholeScreen));
   // Transparency is one more palette entry, and long runs of it cost next to nothing.
@@ -189,7 +189,7 @@ RecordingSummary write_webp(const std::filesystem::path& path, const Recording& 
     if (next_ms - pieces[k].start_ms > kLongestDurationMs) throw ToolError("a frame lasts longer than a WebP can hold");
   }
   work_in_parallel(pieces.size(), [&](std::size_t k) {
-    const Frame* before = k == 0 ? nullptr : recording.frames[pieces[k - 1].frame].get();
+    const DisplayFrame* before = k == 0 ? nullptr : recording.frames[pieces[k - 1].frame].get();
     encode_piece(pieces[k], before, *recording.frames[pieces[k].frame], layout);
   });
   throw_if_stopped(stop);
