@@ -305,6 +305,12 @@ TEST_F(ConvertCommand, WritesThePairAndSaysWhatItDid) {
   EXPECT_EQ(std::count(trace.out.begin(), trace.out.end(), '\n'), 412) << "the intro plays it through";
 }
 
+TEST_F(ConvertCommand, AMissingFolderIsMadeWithItsParents) {
+  const test::ChildResult run = run_tool(folder, {"convert", "picture.png", "--out-dir", "new/deeper"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(test::TempDir::entries_of(folder / "new" / "deeper"), (std::vector<std::string>{"logo.bin", "logo.pal"}));
+}
+
 TEST_F(ConvertCommand, SaysWhichReliefItChoseAndWhy) {
   const Picture block = test::make_picture(640, 480, [](int x, int y) {
     return x > 200 && x < 440 && y > 160 && y < 320 ? pack_rgb(255, 255, 255) : pack_rgb(0, 0, 0);
@@ -387,7 +393,9 @@ TEST_F(ConvertCommand, BadInputGivesAClearMessageAndLeavesNoFile) {
       {{"missing.png", "--out-dir", "."}, "cannot open 'missing.png': No such file or directory"},
       {{"cut.png", "--out-dir", "."}, "'cut.png' is a damaged or truncated PNG"},
       {{"huge.png", "--out-dir", "."}, "'huge.png' declares 50000 x 50000 pixels"},
-      {{"picture.png", "--out-dir", "nowhere"}, "output folder 'nowhere' does not exist"},
+      {{"cut.png", "--out-dir", "new/deeper"}, "'cut.png' is a damaged or truncated PNG"},
+      {{"picture.png", "--out-dir", "picture.png/deeper"},
+       "cannot make folder 'picture.png/deeper': Not a directory"},
       {{"picture.png", "--out-dir", "picture.png"}, "'picture.png' is not a folder"},
       {{"picture.png", "--out-dir", "/proc"}, "cannot write in '/proc'"},
       {{"picture.png", "--out-dir", "out"}, "'out/logo.pal' exists already (use --force to replace it)"},

@@ -574,8 +574,11 @@ TEST(TerminalPlayer, ASuspensionGivesTheTerminalBackAndTheContinuationTakesItOve
 TEST(TerminalPlayer, LoopsUntilAStopKeyAndADisplayThatCannotBeOpenedIsNoDisplay) {
   if (!have_tmux()) GTEST_SKIP() << "no tmux";
   test::TempDir logs;
+  // Under the sanitizers: what SDL leaves when the display it is given cannot be opened.
+  const std::string leaks = "LSAN_OPTIONS=print_suppressions=0:suppressions=" + std::string(RELIEF_SOURCE_DIR) +
+                            "/tests/support/sdl_display_leaks.supp";
   const std::string command = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER COLORTERM=truecolor DISPLAY=:4242 " +
-                              quoted(RELIEF_TOOL_PATH) +
+                              quoted(leaks) + " " + quoted(RELIEF_TOOL_PATH) +
                               " play --loop --timing-log " + quoted((logs / "timing").string());
   const TmuxPane pane(80, 24, command, kSampleDir);
   // One run takes six seconds; the loop plays on.

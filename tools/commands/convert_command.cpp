@@ -98,7 +98,7 @@ void add_convert_command(CLI::App& app) {
       ->type_name("")
       ->required()
       ->check(completes_files({"png", "jpg", "jpeg", "gif", "webp"}));
-  convert->add_option("--out-dir", options->out_dir, "Folder to write logo.bin and logo.pal to")
+  convert->add_option("--out-dir", options->out_dir, "Folder to write logo.bin and logo.pal to (made, with its parents, where it is missing)")
       ->type_name("DIR")
       ->check(completes_folders())
       ->capture_default_str();

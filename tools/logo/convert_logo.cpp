@@ -38,7 +38,7 @@ ConvertReport convert_logo(const ConvertOptions& options) {
   check_relief_options(options.relief, options.relief_width);
   std::optional<RgbPixel> asked_background;
   if (options.background) asked_background = parse_colour_text(*options.background);
-  require_folder(options.out_dir);
+  refuse_what_is_no_folder(options.out_dir);
   refuse_existing(options.out_dir, kLogoNames, options.overwrite);
 
   Picture picture = read_picture(
