@@ -62,7 +62,7 @@ $(BUILD_DIR)/CMakeCache.txt:
 	  $(CMAKE_FLAGS) >$(BUILD_DIR)/configure.log 2>&1 || { cat $(BUILD_DIR)/configure.log; rm -f $@; exit 1; }
 
 build: deps $(BUILD_DIR)/CMakeCache.txt
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target relief relief-tool
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target relief relief-tool relief-tool-completion
 
 # Turns the tests and benchmarks on in the one configuration (quietly: a few seconds).
 configure-all: test-deps $(BUILD_DIR)/CMakeCache.txt
