@@ -415,11 +415,23 @@ class StallablePty {
     ioctl(terminal_.get(), TIOCSWINSZ, &size);
   }
   int terminal() const { return terminal_.get(); }
+  // relief-tool's play on this terminal (no display, a truecolour xterm), not
+  // for longer than the run's six seconds and some.
+  test::ChildSetup player_setup() const {
+    test::ChildSetup setup;
+    setup.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    setup.set_env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
+    setup.stdin_fd = terminal();
+    setup.stdout_fd = terminal();
+    setup.deadline = 15s;
+    return setup;
+  }
   std::string mode() const {
     termios now{};
     tcgetattr(terminal_.get(), &now);
     return std::string(reinterpret_cast<const char*>(&now), sizeof now);
   }
+  void resize(winsize size) const { ioctl(terminal_.get(), TIOCSWINSZ, &size); }
   void type(const std::string& keys) const {
     EXPECT_EQ(write(master_.get(), keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
@@ -464,13 +476,8 @@ TEST(TerminalPlayer, ATerminalThatStopsTakingOutputEndsThePlayerAndStillGetsTheW
   for (const Case& c : cases) {
     const StallablePty pty;
     const std::string before = pty.mode();
-    test::ChildSetup setup;
-    setup.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    setup.set_env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
-    setup.stdin_fd = pty.terminal();
-    setup.stdout_fd = pty.terminal();
-    // The run takes six seconds; a player that waits for the terminal for ever meets this.
-    setup.deadline = 15s;
+    // A player that waits for the terminal for ever meets the deadline.
+    test::ChildSetup setup = pty.player_setup();
     setup.while_running = [&](pid_t pid) {
       EXPECT_NE(pty.read_for(800ms), "");
       if (c.xoff) pty.type("\x13");
@@ -489,17 +496,62 @@ TEST(TerminalPlayer, ATerminalThatStopsTakingOutputEndsThePlayerAndStillGetsTheW
   }
 }
 
+TEST(TerminalPlayer, AnySizeATerminalSaysPlaysAndAProtocolItDoesNotConfirmFallsBackWithALine) {
+  struct Case {
+    winsize size;
+    std::string mode;
+    std::string note;  // empty: none
+  };
+  const std::vector<Case> cases = {
+      // Fewer pixels than rows: a cell of no pixels.
+      {{1000, 80, 800, 500}, "symbols", ""},
+      {{1000, 80, 800, 500}, "iterm", ""},
+      {{65535, 65535, 65535, 65535}, "symbols", ""},
+      {{12, 40, 65535, 65535}, "iterm", ""},
+      // This terminal answers no query: kitty's graphics and sixels are not confirmed.
+      {{50, 160, 1600, 1000}, "kitty",
+       "relief-tool: the terminal does not confirm kitty's graphics (it did not answer their query): playing in "
+       "symbols\n"},
+      {{50, 160, 1600, 1000}, "sixels",
+       "relief-tool: the terminal does not confirm sixels (it did not tell its device attributes): playing in "
+       "symbols\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.mode + " at " + std::to_string(c.size.ws_col) + " x " + std::to_string(c.size.ws_row);
+    const StallablePty pty;
+    pty.resize(c.size);
+    const std::string before = pty.mode();
+    std::string shown;
+    test::ChildSetup setup;
+    setup.set_env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
+    setup.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "TMUX", "LC_TERMINAL"};
+    setup.stdin_fd = pty.terminal();
+    setup.stdout_fd = pty.terminal();
+    setup.while_running = [&](pid_t) {
+      shown = pty.read_for(1500ms);
+      pty.type("q");
+      shown += pty.read_for(2s, true);
+    };
+    const test::ChildResult result = test::run_tool({"play", "--terminal=" + c.mode}, kSampleDir, setup);
+    EXPECT_EQ(result.exit_code, 0) << what << ": " << result.err;
+    EXPECT_EQ(result.err, c.note) << what;
+    EXPECT_EQ(pty.mode(), before) << what;
+    // Drawn, in the protocol asked for or in symbols.
+    const bool symbols = c.mode == "symbols" || !c.note.empty();
+    EXPECT_NE(shown.find(symbols ? "\x1b[38;2;" : "\x1b]1337;File="), std::string::npos) << what;
+    if (symbols) {
+      EXPECT_EQ(shown.find("\x1b_Ga="), std::string::npos) << what << ": no image sent";
+      EXPECT_EQ(shown.find("\x1bP"), std::string::npos) << what;
+    }
+  }
+}
+
 TEST(TerminalPlayer, AFaultGivesTheTerminalBackBeforeItStrikes) {
   for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
     const StallablePty pty;
     const std::string before = pty.mode();
-    test::ChildSetup setup;
-    setup.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    setup.set_env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"},
-                     {"ASAN_OPTIONS", "handle_abort=0:disable_coredump=1"}};
-    setup.stdin_fd = pty.terminal();
-    setup.stdout_fd = pty.terminal();
-    setup.deadline = 15s;
+    test::ChildSetup setup = pty.player_setup();
+    setup.set_env.emplace_back("ASAN_OPTIONS", "handle_abort=0:disable_coredump=1");
     std::string shown;
     setup.while_running = [&](pid_t pid) {
       pty.read_for(600ms);
@@ -533,12 +585,7 @@ TEST(TerminalPlayer, ASuspensionGivesTheTerminalBackAndTheContinuationTakesItOve
   for (const bool by_key : {false, true}) {
     const StallablePty pty;
     const std::string before = pty.mode();
-    test::ChildSetup setup;
-    setup.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    setup.set_env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
-    setup.stdin_fd = pty.terminal();
-    setup.stdout_fd = pty.terminal();
-    setup.deadline = 15s;
+    test::ChildSetup setup = pty.player_setup();
     std::string given_back;
     std::string taken_again;
     std::string mode_while_stopped;
@@ -571,11 +618,32 @@ TEST(TerminalPlayer, ASuspensionGivesTheTerminalBackAndTheContinuationTakesItOve
   }
 }
 
+TEST(TerminalPlayer, CtrlZDoesNothingWhereSuspensionIsIgnored) {
+  const StallablePty pty;
+  test::ChildSetup setup = pty.player_setup();
+  char state = '?';
+  setup.while_running = [&](pid_t pid) {
+    pty.read_for(600ms);
+    pty.type("\x1a");
+    pty.read_for(300ms);
+    state = process_state(pid);
+    pty.type("q");
+  };
+  // A shell without job control ignores SIGTSTP for what it starts.
+  const test::ChildResult result = test::run_child(
+      {"/bin/sh", "-c", "trap '' TSTP; exec \"$0\" play --terminal=symbols", RELIEF_TOOL_PATH}, kSampleDir, setup);
+  EXPECT_NE(state, 'T');
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+}
+
 TEST(TerminalPlayer, LoopsUntilAStopKeyAndADisplayThatCannotBeOpenedIsNoDisplay) {
   if (!have_tmux()) GTEST_SKIP() << "no tmux";
   test::TempDir logs;
+  // Under the sanitizers: what SDL leaves when the display it is given cannot be opened.
+  const std::string leaks = "LSAN_OPTIONS=print_suppressions=0:suppressions=" + std::string(RELIEF_SOURCE_DIR) +
+                            "/tests/support/sdl_display_leaks.supp";
   const std::string command = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER COLORTERM=truecolor DISPLAY=:4242 " +
-                              quoted(RELIEF_TOOL_PATH) +
+                              quoted(leaks) + " " + quoted(RELIEF_TOOL_PATH) +
                               " play --loop --timing-log " + quoted((logs / "timing").string());
   const TmuxPane pane(80, 24, command, kSampleDir);
   // One run takes six seconds; the loop plays on.
