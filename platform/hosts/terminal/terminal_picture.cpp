@@ -30,7 +30,7 @@ constexpr int kMostSixelHeight = 1600;
 
 // Fitting symbols is libchafa's work, on cells packed into small canvases:
 // one thread keeps up with the intro's changed cells at 160 x 50.
-constexpr int kChafaThreads = 2;
+constexpr int kChafaThreads = 1;
 
 constexpr std::string_view kStringTerminator = "\x1b\\";
 // Kitty keeps every image it was sent until told to let it go.
