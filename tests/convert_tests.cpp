@@ -292,6 +292,8 @@ TEST_F(ConvertCommand, WritesThePairAndSaysWhatItDid) {
             "placed (stretch) on columns 0 to 319, rows 0 to 199 of the 320 x 200 screen\n"
             "relief: soft, a blur of 1 pixel standard deviation (chosen: 76% of the picture is fine detail, which "
             "the sweep would show as grain)\n"
+            "relief visibility: 85% (of the logo's bright pixels that the light reaches in sweep frames 20 to 60, "
+            "the share it shades visibly unlike a flat logo)\n"
             "wrote out/logo.bin and out/logo.pal (ramp " +
                 std::string(tool::kDefaultRamp) + ")\n");
   EXPECT_EQ(out_entries(), (std::vector<std::string>{"logo.bin", "logo.pal"}));
@@ -321,8 +323,8 @@ TEST_F(ConvertCommand, SaysWhichReliefItChoseAndWhy) {
     std::string line;
   };
   const Case cases[] = {
-      {{}, "relief: bevel, slopes 6 pixels wide (chosen: 99% of the picture is flat, 0% fine detail, so it is "
-           "shapes with hard edges)\n"},
+      {{}, "relief: bevel, slopes 6 pixels wide (chosen: 99% of the picture is flat areas, 1% hard edges between "
+           "them and 0% fine detail, so it is shapes with hard edges)\n"},
       {{"--relief", "soft", "--relief-width", "2.5"},
        "relief: soft, a blur of 2.5 pixels standard deviation (as asked)\n"},
       {{"--relief", "bevel"}, "relief: bevel, slopes 6 pixels wide (as asked)\n"},

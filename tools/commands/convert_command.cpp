@@ -16,6 +16,7 @@
 #include "tools/cli/reports.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/logo/ramp_palette.h"
+#include "tools/record/relief_visibility.h"
 
 namespace relief::tool {
 
@@ -53,7 +54,8 @@ void print_steps(const ConvertOptions& options, const ConvertReport& report) {
                report.picture_width, report.picture_height, report.picture_format.c_str());
   for (const std::string& step : report.reading) std::fprintf(stderr, "  %s\n", step.c_str());
   if (report.transparency) {
-    std::fprintf(stderr, "transparency: composited %s (--background COLOUR to choose)\n", report.transparency->c_str());
+    std::fprintf(stderr, "transparency: composited %s%s\n", report.transparency->c_str(),
+                 report.background_chosen ? " (--background COLOUR to choose)" : "");
   }
   std::fprintf(stderr, "placed (%s) on columns %d to %d, rows %d to %d of the 320 x 200 screen\n", fit_name(options.fit),
               place.left, place.left + place.columns - 1, place.top, place.top + place.rows - 1);
@@ -62,6 +64,9 @@ void print_steps(const ConvertOptions& options, const ConvertReport& report) {
                 place.block_rows);
   }
   std::fprintf(stderr, "relief: %s\n", relief_line(report.relief).c_str());
+  std::fprintf(stderr, "%s\n",
+               relief_visibility_line(std::span<const std::uint8_t, kScreenBytes>(report.pixels), report.levels)
+                   .c_str());
   const std::string palette = options.mode == PaletteMode::Colour
                                   ? std::string("colour palette")
                                   : "ramp " + options.ramp.value_or(std::string(kDefaultRamp));
@@ -105,7 +110,9 @@ void add_convert_command(CLI::App& app) {
   convert
       ->add_option("--mode", arguments->mode,
                    "ramp: pixels are the picture's brightness, the palette a gradient; colour: the picture's own "
-                   "colours (libimagequant, no dithering), ordered by brightness")
+                   "colours (libimagequant, no dithering), ordered by brightness, each in an entry of its own; the "
+                   "sweep's light then climbs through the picture's colours in that order (a red disc on green "
+                   "grass: greens, then reds) up to white")
       ->type_name("MODE")
       ->transform(one_of({"ramp", "colour"}, {{"color", "colour"}}))
       ->capture_default_str();

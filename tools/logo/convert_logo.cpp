@@ -24,6 +24,18 @@ std::vector<std::string> ramp_warnings(const std::vector<RampStop>& stops) {
           "will look wrong"};
 }
 
+// A contained picture far from the screen's shape (a banner, a tall column)
+// leaves most of the screen to the letterbox.
+constexpr double kLeastFilledShare = 0.4;
+
+std::optional<std::string> small_on_screen(const Placement& place, Fit fit) {
+  const double share = static_cast<double>(place.columns * place.rows) / (kScreenWidth * kScreenHeight);
+  if (fit != Fit::Contain || share >= kLeastFilledShare) return std::nullopt;
+  return "the picture fills only " + std::to_string(static_cast<int>(share * 100)) + "% of the screen (" +
+         std::to_string(place.columns) + " x " + std::to_string(place.rows) +
+         " pixels): --fit cover fills it with the picture's middle, --fit stretch with all of it drawn out";
+}
+
 std::vector<std::uint8_t> brightness_of(const Picture& screen) {
   std::vector<std::uint8_t> heights(screen.pixels.size());
   for (std::size_t i = 0; i < heights.size(); ++i) heights[i] = brightness(screen.pixels[i]);
@@ -50,6 +62,7 @@ ConvertReport convert_logo(const ConvertOptions& options) {
     const Background behind = background_for(picture, asked_background);
     surround = behind.colour;
     report.transparency = behind.reason;
+    report.background_chosen = !asked_background;
     picture = composited(std::move(picture), surround);
   }
   const Picture& shown = picture;
@@ -62,8 +75,16 @@ ConvertReport convert_logo(const ConvertOptions& options) {
   write_logo_files(options.out_dir, logo.pixels, logo.levels, options.overwrite);
 
   if (options.mode == PaletteMode::Ramp) report.warnings = ramp_warnings(stops);
-  if (const std::optional<std::string> flat = flatness(logo.pixels))
+  if (const std::optional<std::string> flat = flatness(logo.pixels)) {
     report.warnings.push_back("the logo is flat: " + *flat);
+  } else if (const std::optional<std::string> faint = faint_relief(logo.pixels)) {
+    report.warnings.push_back("the sweep will show little of this logo: " + *faint);
+  }
+  if (const std::optional<std::string> small = small_on_screen(report.placement, options.fit)) {
+    report.warnings.push_back(*small);
+  }
+  report.pixels = std::move(logo.pixels);
+  report.levels = logo.levels;
   return report;
 }
 
