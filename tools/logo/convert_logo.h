@@ -7,13 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/logo/relief_shaping.h"
-#include "tools/logo/screen_fit.h"
+#include "tools/logo/logo_core.h"
 #include "tools/output/atomic_file.h"
 
 namespace relief::tool {
-
-enum class PaletteMode { Ramp, Colour };
 
 struct ConvertOptions {
   std::filesystem::path image;

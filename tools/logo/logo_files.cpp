@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/dos/memory_image.h"
 #include "tools/cli/tool_support.h"
+#include "tools/logo/logo_bytes.h"
 #include "tools/output/atomic_file.h"
 
 namespace relief::tool {
@@ -14,14 +14,6 @@ namespace {
 std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 }  // namespace
-
-DacLevels dac_levels_from_colours(std::span<const std::uint8_t, kPaletteBytes> colours) {
-  DacLevels levels{};
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    levels[i] = dac_level_from_8bit(colours[i]);
-  }
-  return levels;
-}
 
 void require_folder(const std::filesystem::path& folder) {
   std::error_code error;
@@ -36,8 +28,7 @@ void refuse_existing(const std::filesystem::path& folder, std::span<const std::s
 
 void write_logo_files(const std::filesystem::path& folder, std::span<const std::uint8_t> pixels,
                       std::span<const std::uint8_t, kDacLevels> levels, Overwrite overwrite) {
-  // Saved from A000:0000, the screen, as a program that saved its picture would have it.
-  const std::vector<std::uint8_t> image = encode_memory_image(0xA000, 0, pixels);
+  const std::vector<std::uint8_t> image = logo_bin_bytes(pixels);
   require_folder(folder);
   const FileToWrite files[] = {{"logo.bin", image}, {"logo.pal", levels}};
   write_files_atomically(folder, files, overwrite);

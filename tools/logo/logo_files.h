@@ -11,12 +11,10 @@
 
 #include "platform/vga/dac_colour.h"
 #include "platform/vga/screen_format.h"
+#include "tools/logo/logo_bytes.h"
 #include "tools/output/atomic_file.h"
 
 namespace relief::tool {
-
-// 8-bit channel values to the DAC's 6-bit levels, rounded to the nearest.
-DacLevels dac_levels_from_colours(std::span<const std::uint8_t, kPaletteBytes> colours);
 
 // "logo.bin" from 64,000 pixels and "logo.pal" from 768 levels, as one pair,
 // all or nothing. Throws ToolError.
