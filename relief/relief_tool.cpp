@@ -11,6 +11,7 @@
 #include "tools/cli/command_line.h"
 #include "tools/commands/convert_command.h"
 #include "tools/commands/info_command.h"
+#include "tools/commands/link_command.h"
 #include "tools/commands/machines_command.h"
 #include "tools/commands/play_command.h"
 #include "tools/commands/preview_command.h"
@@ -37,6 +38,9 @@ constexpr std::pair<const char*, const char*> kExamples[] = {
     {"preview", "  relief-tool preview --dir mylogo --out preview.png"},
     {"info", "  relief-tool info --dir mylogo"},
     {"web", "  relief-tool web --dir mylogo --out mysite\n  relief-tool web --dir mylogo --out intro.html --kiosk"},
+    {"link",
+     "  relief-tool link --dir mylogo --base https://example.org/relief/\n"
+     "  relief-tool link --dir assets --base http://localhost:8000/"},
     {"machines", "  relief-tool machines\n  relief-tool play --dir assets --machine 386sx16"},
 };
 
@@ -78,6 +82,7 @@ int main(int argc, char** argv) {
     relief::tool::add_preview_command(app);
     relief::tool::add_info_command(app, exit_code);
     relief::tool::add_web_command(app);
+    relief::tool::add_link_command(app);
     relief::tool::add_machines_command(app);
     // After the commands, which would otherwise inherit it.
     app.footer("Run 'relief-tool COMMAND --help' (or 'relief-tool help COMMAND') for a command's options.\n" +

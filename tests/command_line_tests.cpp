@@ -116,7 +116,7 @@ TEST(CommandLine, HelpCommandIsTheHelpOptionAndEveryCommandEndsWithExamples) {
   const test::ChildResult top = test::run_tool({"--help"}, kSampleDir);
   EXPECT_NE(top.out.find("Samples: "), std::string::npos) << "--help says where the samples are";
   for (const char* command :
-       {"trace", "play", "record", "screenshot", "storyboard", "convert", "preview", "info", "web", "machines"}) {
+       {"trace", "play", "record", "screenshot", "storyboard", "convert", "preview", "info", "web", "link", "machines"}) {
     const test::ChildResult help = test::run_tool({"help", command}, kSampleDir);
     EXPECT_EQ(help.exit_code, 0) << command;
     EXPECT_EQ(help.out, test::run_tool({command, "--help"}, kSampleDir).out) << command;

@@ -124,20 +124,6 @@ void refuse_unloadable_picture(std::span<const std::uint8_t> bytes, const fs::pa
   }
 }
 
-// The pair, checked before anything is written.
-struct LogoPair {
-  std::vector<std::uint8_t> picture;
-  std::optional<std::vector<std::uint8_t>> palette;
-};
-
-LogoPair read_logo_pair(const fs::path& directory) {
-  const FileDescriptor folder = open_logo_directory(directory.string());
-  LogoPair pair;
-  pair.picture = *read_logo_file(folder, directory / "logo.bin", true);
-  refuse_unloadable_picture(pair.picture, directory / "logo.bin");
-  pair.palette = read_logo_file(folder, directory / "logo.pal", false);
-  return pair;
-}
 
 void check_inputs(const WebSiteOptions& options) {
   for (const char* name : kPageFiles) {
@@ -273,6 +259,15 @@ void write_site(const WebSiteOptions& options, const LogoPair& pair) {
 }
 
 }  // namespace
+
+LogoPair read_logo_pair(const fs::path& directory) {
+  const FileDescriptor folder = open_logo_directory(directory.string());
+  LogoPair pair;
+  pair.picture = *read_logo_file(folder, directory / "logo.bin", true);
+  refuse_unloadable_picture(pair.picture, directory / "logo.bin");
+  pair.palette = read_logo_file(folder, directory / "logo.pal", false);
+  return pair;
+}
 
 void export_web_site(const WebSiteOptions& options) {
   WebSiteOptions found = options;

@@ -5,7 +5,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "tools/output/atomic_file.h"
 
@@ -21,6 +24,15 @@ struct WebSiteOptions {
   // The screen with Play and Fullscreen only, for visitors.
   bool kiosk = false;
 };
+
+// A folder's pair, checked as the page's export checks it: a "logo.bin" the
+// intro loads, a "logo.pal" it can open, neither larger than a logo file can
+// use. Throws ToolError.
+struct LogoPair {
+  std::vector<std::uint8_t> picture;
+  std::optional<std::vector<std::uint8_t>> palette;
+};
+LogoPair read_logo_pair(const std::filesystem::path& directory);
 
 // The files of a built page, as `make web` leaves them.
 inline constexpr const char* kPageFiles[] = {"index.html", "relief.js", "relief-page.js", "relief-page.wasm"};
