@@ -292,7 +292,11 @@
     const isPair = (file) => /\.(bin|pal)$/i.test(file.name);
     const picture = all.find((file) => !isPair(file));
     if (picture && !kiosk) {
-      takePicture(picture);
+      if (inlineBlock('relief-page.wasm')) {
+        say('This one-file page plays its own logo: the site relief-tool web writes makes logos of pictures, and so does relief-tool convert.');
+      } else {
+        takePicture(picture);
+      }
       return;
     }
     const chosen = new Map();

@@ -126,7 +126,9 @@ void refuse_unloadable_picture(std::span<const std::uint8_t> bytes, const fs::pa
 
 
 void check_inputs(const WebSiteOptions& options) {
-  for (const char* name : kPageFiles) {
+  std::vector<const char*> needed(std::begin(kPageFiles), std::end(kPageFiles));
+  if (!options.kiosk && !is_single_file(options.out)) needed.insert(needed.end(), std::begin(kMakerFiles), std::end(kMakerFiles));
+  for (const char* name : needed) {
     if (!fs::is_regular_file(options.page / name)) {
       throw ToolError("no built page in " + quoted(options.page) + " (" + name +
                       " is missing): run 'make web', or name the page's folder with --page");
@@ -247,6 +249,9 @@ void write_site(const WebSiteOptions& options, const LogoPair& pair) {
   for (const char* name : kPageFiles) {
     if (std::string_view(name) != "index.html") add(name, read_whole(options.page / name));
   }
+  if (!options.kiosk) {
+    for (const char* name : kMakerFiles) add(name, read_whole(options.page / name));
+  }
   add("logo.bin", pair.picture);
   // Without a palette the page plays as the intro does without one.
   if (pair.palette) add("logo.pal", *pair.palette);
@@ -289,11 +294,13 @@ void add_web_command(CLI::App& app) {
       ->type_name("DIR")
       ->capture_default_str();
   web->add_option("--out", options->out,
-                  "A name ending in .html: one file that plays by itself, from disk too; otherwise the folder to "
-                  "write the site to (made; must not exist unless --force)")
+                  "A name ending in .html: one file that plays by itself, from disk too (its own logo only: the "
+                  "logo maker is the site's); otherwise the folder to write the site to, with the logo maker (made; "
+                  "must not exist unless --force)")
       ->type_name("DIR|NAME.html")
       ->required();
-  web->add_flag("--kiosk", options->kiosk, "The screen with Play and Fullscreen only, for visitors");
+  web->add_flag("--kiosk", options->kiosk,
+                "The screen with Play and Fullscreen only, for visitors: no logo maker and no files of its own");
   web->add_option("--page", options->page,
                   "The page that 'make web' built (default: the one installed beside relief-tool, or build-web/ "
                   "beside its build folder)")
