@@ -90,7 +90,7 @@ window.reliefMaker = function (page) {
     return core;
   }
 
-  let picture = null;  // {name, format, width, height, rgba}
+  let picture = null;  // {name, format, png} or {name, format, width, height, rgba}
   let made = null;     // {bin, pal, link}
   let runs = 0;        // the latest run is the one shown
 
@@ -122,22 +122,26 @@ window.reliefMaker = function (page) {
   const megapixels = (pixels) => `${Math.round(pixels / 1e6)} megapixels`;
 
   async function decode(file) {
-    if (file.size === 0) throw new Error(`${file.name} is empty`);
+    if (file.size === 0) throw new Error('the file is empty');
     const found = await sniff(file);
-    if (!found.format) throw new Error(`${file.name} is no picture the page reads (PNG, JPEG, GIF or WebP)`);
+    if (!found.format) throw new Error('it is no picture the page reads (PNG, JPEG, GIF or WebP)');
     if (found.width * found.height > MOST_PIXELS) {
-      throw new Error(`${file.name} is ${found.width} x ${found.height} (${megapixels(found.width * found.height)}): the page takes pictures up to ${megapixels(MOST_PIXELS)}, relief-tool convert takes it whole`);
+      throw new Error(`it is ${found.width} x ${found.height} (${megapixels(found.width * found.height)}): the page takes pictures up to ${megapixels(MOST_PIXELS)}, relief-tool convert takes it`);
+    }
+    // A PNG goes to the worker whole, to be decoded as relief-tool decodes it.
+    if (found.format === 'PNG') {
+      return { name: file.name, format: found.format, png: new Uint8Array(await file.arrayBuffer()) };
     }
     let bitmap;
     try {
       bitmap = await createImageBitmap(file, { premultiplyAlpha: 'none', imageOrientation: 'from-image' });
     } catch {
-      throw new Error(`${file.name} is a damaged ${found.format} or one this browser cannot decode`);
+      throw new Error(`it is a damaged ${found.format}, or one this browser cannot decode`);
     }
     const { width, height } = bitmap;
     if (width * height > MOST_PIXELS) {
       bitmap.close();
-      throw new Error(`${file.name} is ${width} x ${height} (${megapixels(width * height)}): the page takes pictures up to ${megapixels(MOST_PIXELS)}`);
+      throw new Error(`it is ${width} x ${height} (${megapixels(width * height)}): the page takes pictures up to ${megapixels(MOST_PIXELS)}`);
     }
     const canvas = new OffscreenCanvas(width, height);
     const drawing = canvas.getContext('2d', { willReadFrequently: true });
@@ -160,8 +164,8 @@ window.reliefMaker = function (page) {
         event.preventDefault();
         done({ report: [['error', event.message || 'the maker stopped']] });
       };
-      const { width, height, rgba, format } = chosen;
-      worker.postMessage({ wasm, width, height, rgba: rgba.slice(), choices: choices(), format });
+      const { width, height, rgba, png, format } = chosen;
+      worker.postMessage({ wasm, width, height, rgba: rgba && rgba.slice(), png: png && png.slice(), choices: choices(), format });
     });
   }
 
@@ -171,10 +175,12 @@ window.reliefMaker = function (page) {
     page.say(`Making a logo of ${chosen.name}\u2026`);
     const result = await runCore(await compiledCore(), chosen);
     if (run !== runs) return;
-    const lines = [[ 'read', `read ${chosen.name}: ${chosen.width} x ${chosen.height} ${chosen.format}` ], ...result.report];
+    const lines = result.width ? [['read', `read ${chosen.name}: ${result.width} x ${result.height} ${chosen.format}`], ...result.report]
+                               : result.report;
     report(lines);
     if (!result.bin) {
-      page.say(`No logo of ${chosen.name}: ${result.report.filter(([kind]) => kind === 'error').map(([, text]) => text).join(' ')}`);
+      const why = result.report.filter(([kind]) => kind === 'error').map(([, text]) => text).join(' ');
+      page.say(`No logo made of ${chosen.name}: ${why}.`);
       return;
     }
     made = { bin: result.bin, pal: result.pal, link: await page.linkFor(result.pal, result.bin) };
@@ -189,7 +195,7 @@ window.reliefMaker = function (page) {
       decoded = await decode(file);
     } catch (error) {
       // The logo that played before stays.
-      page.say(`No logo made: ${error.message}.`);
+      page.say(`No logo made of ${file.name}: ${error.message}.`);
       return;
     }
     picture = decoded;

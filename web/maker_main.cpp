@@ -3,7 +3,9 @@
 // MakerJob from relief_maker_new per picture and hands it back with every call.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "tools/cli/tool_error.h"
 #include "tools/logo/logo_bytes.h"
 #include "tools/logo/logo_core.h"
+#include "png_decoding.h"
 
 namespace {
 
@@ -87,6 +90,32 @@ EMSCRIPTEN_KEEPALIVE MakerJob* relief_maker_new(int width, int height) {
   job->rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   return job;
 }
+
+// A PNG's file, decoded here: on failure the job has no pixels and the
+// report's "error" line says why.
+EMSCRIPTEN_KEEPALIVE MakerJob* relief_maker_from_png(const std::uint8_t* file, int size) {
+  auto* job = new MakerJob();
+  std::string error;
+  // As many pixels as relief-tool holds decoded.
+  constexpr std::uint64_t kMostPixels = 40'000'000;
+  std::optional<relief::page::DecodedPng> png =
+      relief::page::decode_png({file, static_cast<std::size_t>(std::max(size, 0))}, kMostPixels, error);
+  if (!png) {
+    add_line(job->report, "error", "it is a damaged or truncated PNG (" + error + ")");
+    return job;
+  }
+  job->width = png->width;
+  job->height = png->height;
+  job->rgba = std::move(png->rgba);
+  return job;
+}
+
+EMSCRIPTEN_KEEPALIVE int relief_maker_width(MakerJob* job) { return job->width; }
+EMSCRIPTEN_KEEPALIVE int relief_maker_height(MakerJob* job) { return job->height; }
+
+// A file for the PNG to be copied to; freed by relief_maker_from_png's caller.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* relief_maker_buffer(int size) { return new std::uint8_t[static_cast<std::size_t>(std::max(size, 1))]; }
+EMSCRIPTEN_KEEPALIVE void relief_maker_free_buffer(std::uint8_t* buffer) { delete[] buffer; }
 
 EMSCRIPTEN_KEEPALIVE std::uint8_t* relief_maker_rgba(MakerJob* job) { return job->rgba.data(); }
 

@@ -534,13 +534,13 @@
     page = module.ccall('relief_page_new', 'number', [], []);
     fillMachines();
     const machineWarning = linkWarning + (params.has('machine') ? chooseMachine(params.get('machine')) : '');
+    explain(machineWarning);
     if (params.has('trace')) {
       runTrace();
       return;
     }
     playButton.disabled = false;
     if (!framed) stage.focus({ preventScroll: true });
-    explain(machineWarning);
     if (params.has('autoplay')) {
       play();
       return;
