@@ -28,7 +28,7 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
   const std::vector<Case> cases = {
       {{},
        "relief-tool: name a command: trace, play, record, screenshot, storyboard, convert, preview, info, "
-       "web, machines\nsee relief-tool --help\n"},
+       "web, link, machines\nsee relief-tool --help\n"},
       {{"tarce"}, "relief-tool: unknown command 'tarce'; did you mean 'trace'?\nsee relief-tool --help\n"},
       {{"recrod", "--out", "x.gif"},
        "relief-tool: unknown command 'recrod'; did you mean 'record'?\n"
