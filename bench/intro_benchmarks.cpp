@@ -11,7 +11,7 @@
 
 #include "bench/plain_array_intro.h"
 #include "intro/phases.h"
-#include "platform/hosts/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 #include "platform/interfaces/forwarding_run_time.h"
 #include "tests/support/sweep_set_up.h"
 
@@ -54,7 +54,7 @@ template <typename Phase>
 void time_phase(benchmark::State& bench, Phase phase, Route route = Route::Direct) {
   const FileDescriptor folder = sample_folder();
   SilentConsole console;
-  VirtualClock clock(VgaAdapter::kPowerOnTime);
+  VirtualClock clock(kPowerOnTime);
   EmulatedPc pc(clock, sample_config(folder), console);
   pc.run([&](RunTimeServices& inner, PortIo& ports) {
     PassThrough pass_through(inner);

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/image/picture_reader.h"
 #include "tools/image/png_writer.h"
 #include "tools/logo/brightness.h"

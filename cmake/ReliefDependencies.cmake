@@ -62,7 +62,10 @@ endif()
 
 if(RELIEF_BENCHMARKS)
   find_package(benchmark QUIET)
+  # The plain-array trace's CRCs.
+  find_package(ZLIB QUIET)
   relief_require(RELIEF_BENCHMARKS benchmark_FOUND "Google Benchmark" libbenchmark-dev)
+  relief_require(RELIEF_BENCHMARKS ZLIB_FOUND zlib zlib1g-dev)
   relief_report_missing("the benchmarks" RELIEF_BENCHMARKS)
 endif()
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "tools/base/tool_errors.h"
 #include "tools/cli/overwrite_option.h"
-#include "tools/cli/tool_support.h"
 #include "tools/samples/sample_gallery.h"
 #include "tools/samples/sample_logo.h"
 

@@ -6,8 +6,10 @@
 #include <fstream>
 
 #include "tests/support/temp_dir.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/output/atomic_file.h"
+#include "tools/output/atomic_folder.h"
+#include "tools/output/frame_sequence.h"
 
 namespace relief::tool {
 namespace {

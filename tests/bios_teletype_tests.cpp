@@ -54,7 +54,7 @@ class TeletypeTest : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
-  VirtualClock clock{VgaAdapter::kPowerOnTime};
+  VirtualClock clock{kPowerOnTime};
   VgaAdapter adapter{clock};
   DrawnScreens drawn;
   BiosTeletype teletype{adapter};

@@ -9,7 +9,7 @@ namespace relief {
 namespace {
 
 struct ColourRegisters : ::testing::Test {
-  VirtualClock clock{VgaAdapter::kPowerOnTime};
+  VirtualClock clock{kPowerOnTime};
   VgaAdapter adapter{clock};
   test::CountingPorts ports{adapter};
   test::NoRunTime run_time;
@@ -48,7 +48,7 @@ TEST_F(ColourRegisters, ACountOfZeroOrLessReadsNoPort) {
   for (std::int16_t count : {std::int16_t{0}, std::int16_t{-1}, std::int16_t{-32768}}) {
     wait(count);
     EXPECT_EQ(ports.status_reads, 0) << count;
-    EXPECT_EQ(clock.now(), VgaAdapter::kPowerOnTime);
+    EXPECT_EQ(clock.now(), kPowerOnTime);
   }
 }
 

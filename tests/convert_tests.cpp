@@ -15,7 +15,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/test_pc.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/logo/brightness.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/logo/palette_climb.h"
@@ -151,6 +151,40 @@ TEST(Convert, ColourLogoShowsThePicturesOwnColoursInBrightnessOrder) {
   DacLevels levels{};
   std::copy(shown.levels.begin(), shown.levels.end(), levels.begin());
   EXPECT_TRUE(tool::measure_climb(levels).climbs);
+}
+
+TEST(Convert, ColourModeKeepsFlatPatchesAmongManyColoursOfTheirBrightness) {
+  // Three patches over a busy background of every hue, whose colours crowd
+  // about the patches' brightness: none may be shown as a mean of its neighbours.
+  const RgbPixel patches[] = {pack_rgb(200, 40, 90), pack_rgb(30, 180, 60), pack_rgb(20, 60, 220)};
+  const Picture source = test::make_picture(640, 480, [&](int x, int y) {
+    if (y > 180 && y < 300 && x % 213 > 40 && x % 213 < 170) return patches[x / 213];
+    const double hue = 6.0 * x / 640;
+    const double value = 0.3 + 0.7 * ((x + y) % 97) / 97.0;
+    const auto channel = [&](double offset) {
+      const double near = std::clamp(std::abs(std::fmod(hue + offset, 6.0) - 3) - 1, 0.0, 1.0);
+      return static_cast<std::uint8_t>(255 * value * (1 - (0.4 + 0.6 * y / 480.0) * (1 - near)));
+    };
+    return pack_rgb(channel(0), channel(4), channel(2));
+  });
+  tool::ConvertOptions options;
+  options.mode = tool::PaletteMode::Colour;
+  options.relief = tool::Relief::None;
+  const ShownLogo shown(source, options);
+  ASSERT_EQ(shown.exit_code, 0);
+  // 640 x 480 fills the screen: x / 2, y * 200 / 480.
+  for (int patch = 0; patch < 3; ++patch) {
+    expect_shown_near(shown, patch * 213 / 2 + 53, 100, rgb(patches[patch]), 12);
+  }
+  for (int y = 0; y < 200; y += 7) {
+    for (int x = 1; x < 320; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y * 320 + x);
+      if (tool::brightness(source.at(2 * x, y * 480 / 200)) >
+          tool::brightness(source.at(2 * x - 2, y * 480 / 200)) + 40) {
+        ASSERT_GT(shown.pixels[at], shown.pixels[at - 1]) << "heights follow brightness at " << x << ", " << y;
+      }
+    }
+  }
 }
 
 TEST(Convert, ColourModeNumbersAGradientInItsOrder) {

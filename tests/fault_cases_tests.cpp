@@ -759,7 +759,7 @@ TEST(Faults, TheTerminalKeyWaitTakesAStopThatCameBeforeIt) {
 }
 
 TEST(Faults, TheFarHeapNeverReachesIntoTheVideoWindowNorEndsBeforeItStarts) {
-  VirtualClock clock{VgaAdapter::kPowerOnTime};
+  VirtualClock clock{kPowerOnTime};
   std::vector<MemoryByte> space = RealModeMemory::address_space();
   VgaAdapter adapter(clock, RealModeMemory::video_window(space), true, AccessCosts{});
   constexpr std::uint32_t kWholeHeap = (RealModeMemory::kFarHeapEnd - RealModeMemory::kFarHeapStart) * 16u;

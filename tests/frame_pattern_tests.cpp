@@ -1,7 +1,7 @@
 // The numbered frame names of a PNG sequence: what printf would misread is refused.
 #include <gtest/gtest.h>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/record/frame_pattern.h"
 
 namespace relief::tool {

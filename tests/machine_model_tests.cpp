@@ -7,11 +7,11 @@
 
 #include "intro/phases.h"
 #include "intro/timeline.h"
-#include "platform/hosts/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 #include "tests/support/sample_folder.h"
 #include "tests/support/test_pc.h"
+#include "tools/base/tool_errors.h"
 #include "tools/cli/machine_option.h"
-#include "tools/cli/tool_support.h"
 #include "tools/record/intro_capture.h"
 
 namespace relief::tool {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "intro/phases.h"
-#include "platform/hosts/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 #include "tests/support/sample_folder.h"
 #include "tests/support/test_pc.h"
 

@@ -17,7 +17,7 @@
 namespace relief {
 namespace {
 
-constexpr EmulatedTime kStart = VgaAdapter::kPowerOnTime;
+constexpr EmulatedTime kStart = kPowerOnTime;
 // Emulated ticks on the real clock, rounded up, in nanoseconds.
 constexpr std::int64_t ns_for(EmulatedTime ticks) { return (ticks * 40 + 1006) / 1007; }
 constexpr std::int64_t kFrameNs = ns_for(kFrameTicks);

@@ -7,7 +7,7 @@
 
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_dir.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/image/colour_path.h"
 #include "tools/image/picture_reader.h"
 

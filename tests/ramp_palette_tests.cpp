@@ -2,7 +2,7 @@
 // in brightness the way the sweep needs.
 #include <gtest/gtest.h>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/logo/brightness.h"
 #include "tools/logo/logo_files.h"
 #include "tools/logo/palette_climb.h"

@@ -23,12 +23,12 @@
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
+#include "tools/base/tool_errors.h"
 #include "tools/record/frame_png.h"
 #include "tools/record/gif_writer.h"
 #include "tools/record/storyboard.h"
 #include "tools/record/video_encoder.h"
 #include "tools/record/webp_writer.h"
-#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/logo/relief_shaping.h"
 
 namespace relief {

@@ -4,7 +4,7 @@
 
 #include "tests/support/sample_folder.h"
 #include "tests/support/temp_dir.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/image/picture_reader.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/samples/sample_logo.h"

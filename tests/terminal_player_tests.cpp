@@ -1,8 +1,12 @@
 // relief-tool play in a terminal as a user meets it: a tmux pane of a known
 // size, its keys sent and its cells read back, the terminal's mode compared
 // before and after.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +20,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/hosts/terminal/status_line.h"
+#include "platform/posix/file_descriptor.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,6 +36,24 @@ const fs::path kSampleDir = fs::path(RELIEF_SOURCE_DIR) / "assets";
 std::string file_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(StatusLine, GoesUnderThePictureOrOnTheLastRowAndIsCutBeforeItsPromptNeverInsideACharacter) {
+  struct Case {
+    std::string text;
+    TerminalSize size;
+    CellArea picture;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"Bad logo.", {80, 24}, {10, 0, 60, 22}, "\x1b[23;1H\x1b[0m\x1b[2KBad logo. Press a key."},
+      {"Bad logo.", {80, 24}, {8, 0, 64, 24}, "\x1b[24;1H\x1b[0m\x1b[2KBad logo. Press a key."},
+      {"320 \u00d7 200 is too much", {24, 24}, {0, 0, 24, 24}, "\x1b[24;1H\x1b[0m\x1b[2K320 \u00d7 200\u2026 Press a key."},
+      {"Bad logo.", {10, 24}, {0, 0, 10, 24}, "\x1b[24;1H\x1b[0m\x1b[2K\u2026 Press a"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(status_line(c.text, " Press a key.", c.size, c.picture), c.expected) << c.text << " " << c.size.columns;
+  }
 }
 
 // tmux as PATH finds it; empty when it is not installed.
@@ -157,6 +181,10 @@ Spot brightest_cell(const std::string& capture) {
   return spot;
 }
 
+// The retraces of the fade's hold at white, where the screen does not change.
+constexpr std::int64_t kHoldFirst = 156;
+constexpr std::int64_t kHoldLast = 286;
+
 // "retrace <n> <ideal> <actual> <screen> <dac>" lines by n, and the n of every "present".
 struct TimingLogLines {
   std::map<std::uint64_t, std::string> retraces;  // n -> "<n> <screen> <dac>"
@@ -235,22 +263,44 @@ TEST(TerminalPlayer, TheSweepsLightMovesAcrossTheCellsAndTheTerminalIsGivenBackA
     }
   }
   EXPECT_EQ(log.presented.back(), log.retraces.rbegin()->first) << "the fade's last step is shown, not left out";
+  // The fade's hold needs no bytes, yet it is on the screen: shown as it comes.
+  const auto held = std::count_if(log.presented.begin(), log.presented.end(),
+                                  [](std::uint64_t n) {
+                                    const auto number = static_cast<std::int64_t>(n);
+                                    return number >= kHoldFirst && number <= kHoldLast;
+                                  });
+  EXPECT_GE(held, (kHoldLast - kHoldFirst + 1) / 2);
 }
 
-TEST(TerminalPlayer, QEscAndCtrlCEndItAtOnceAndSigtermAndSighupToo) {
+TEST(TerminalPlayer, QAndEscEndItWithZeroCtrlCAndEveryTerminatingSignalWith128PlusTheSignal) {
   if (!have_tmux()) GTEST_SKIP() << "no tmux";
-  for (const std::string stop : {"q", "\x1b", "\x03", "SIGTERM", "SIGHUP"}) {
-    const TmuxPane pane(80, 24, play_command("--terminal=symbols"), kSampleDir);
-    std::this_thread::sleep_for(700ms);
-    if (stop == "SIGTERM" || stop == "SIGHUP") {
-      kill(pane.command_pid(), stop == "SIGTERM" ? SIGTERM : SIGHUP);
-    } else {
-      pane.send_keys(stop);
+  struct Case {
+    std::string key;  // or none, and then the signal is sent
+    int signal;
+    int exit_code;
+  };
+  const std::vector<Case> cases = {
+      {"q", 0, 0},          {"\x1b", 0, 0},         {"\x03", 0, 130},        {"", SIGTERM, 143},
+      {"", SIGHUP, 129},    {"", SIGINT, 130},      {"", SIGQUIT, 131},      {"", SIGPIPE, 141},
+      {"", SIGUSR1, 138},   {"", SIGALRM, 142},     {"", SIGXCPU, 152},      {"", SIGRTMIN, 128 + SIGRTMIN},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.key.empty() ? "signal " + std::to_string(c.signal) : "key " + std::to_string(c.key[0]);
+    for (const std::string loop : {"", " --loop"}) {
+      const TmuxPane pane(80, 24, play_command("--terminal=symbols" + loop), kSampleDir);
+      std::this_thread::sleep_for(700ms);
+      if (c.key.empty()) {
+        kill(pane.command_pid(), c.signal);
+      } else {
+        pane.send_keys(c.key);
+      }
+      // A whole run takes six seconds.
+      EXPECT_EQ(pane.exit_code(2s), c.exit_code) << what << loop << " " << pane.error_output();
+      EXPECT_EQ(pane.mode_after(), pane.mode_before()) << what << loop;
+      EXPECT_EQ(pane.capture(true).find("\x1b[38;2"), std::string::npos) << what << loop;
+      if (!c.key.empty() || c.signal == SIGTERM) continue;  // the loop once is enough for the rest
+      break;
     }
-    // A whole run takes six seconds.
-    EXPECT_EQ(pane.exit_code(2s), 0) << static_cast<int>(stop[0]) << " " << pane.error_output();
-    EXPECT_EQ(pane.mode_after(), pane.mode_before()) << static_cast<int>(stop[0]);
-    EXPECT_EQ(pane.capture(true).find("\x1b[38;2"), std::string::npos);
   }
 }
 
@@ -299,6 +349,12 @@ TEST(TerminalPlayer, TheErrorReportIsDrawnWaitsForAKeyFromTheTerminalAndIsOnTheS
   // The report waits: no exit until a key comes, which q is too.
   EXPECT_EQ(pane.exit_code(1500ms), std::nullopt);
   EXPECT_GT(brightest_cell(pane.capture(true)).brightness, 0) << "the teletype's text on the screen";
+  // Under the picture, in the terminal's own colours: what it means, and what to do.
+  const std::string waiting = pane.capture(false);
+  const std::size_t explained = waiting.find("logo.bin is not a memory image: convert a picture with");
+  ASSERT_NE(explained, std::string::npos) << waiting;
+  const std::string line = waiting.substr(explained, waiting.find('\n', explained) - explained);
+  EXPECT_TRUE(line.ends_with(" Press a key.")) << line;
   pane.send_keys("q");
   EXPECT_EQ(pane.exit_code(3s), 255);
   EXPECT_EQ(pane.mode_after(), pane.mode_before());
@@ -307,9 +363,173 @@ TEST(TerminalPlayer, TheErrorReportIsDrawnWaitsForAKeyFromTheTerminalAndIsOnTheS
   EXPECT_NE(screen.find("Hit any key to return to system"), std::string::npos) << screen;
 }
 
+// A pseudo-terminal whose reader (the test) can stop reading, as a stalled
+// link or a terminal that sent XOFF stops taking output.
+class StallablePty {
+ public:
+  StallablePty() : master_(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+    EXPECT_TRUE(master_.is_open());
+    EXPECT_EQ(grantpt(master_.get()), 0);
+    EXPECT_EQ(unlockpt(master_.get()), 0);
+    terminal_ = FileDescriptor(open(ptsname(master_.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    EXPECT_TRUE(terminal_.is_open());
+    const winsize size{50, 160, 1600, 1000};
+    ioctl(terminal_.get(), TIOCSWINSZ, &size);
+  }
+  int terminal() const { return terminal_.get(); }
+  std::string mode() const {
+    termios now{};
+    tcgetattr(terminal_.get(), &now);
+    return std::string(reinterpret_cast<const char*>(&now), sizeof now);
+  }
+  void type(const std::string& keys) const {
+    EXPECT_EQ(write(master_.get(), keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  // Reads what the terminal shows for `how_long`, or until nothing more comes
+  // for a moment once `until_quiet`.
+  std::string read_for(std::chrono::milliseconds how_long, bool until_quiet = false) const {
+    std::string got;
+    const auto until = std::chrono::steady_clock::now() + how_long;
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd source{master_.get(), POLLIN, 0};
+      if (poll(&source, 1, 50) != 1) {
+        if (until_quiet) break;
+        continue;
+      }
+      std::array<char, 65536> buffer{};
+      const ssize_t n = read(master_.get(), buffer.data(), buffer.size());
+      if (n <= 0) break;
+      got.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+
+ private:
+  FileDescriptor master_;
+  FileDescriptor terminal_;
+};
+
+TEST(TerminalPlayer, ATerminalThatStopsTakingOutputEndsThePlayerAndStillGetsTheWayBackOnceItReadsAgain) {
+  constexpr std::string_view kLeave = "\x1b[?1049l";
+  struct Case {
+    std::string what;
+    bool xoff;        // the terminal sends XOFF (Ctrl-S), and XON after the end
+    std::string key;  // typed once stalled
+    int signal;       // or sent once stalled
+    int exit_code;
+  };
+  const std::vector<Case> cases = {
+      {"stalled to the end", false, "", 0, 0},  {"stalled, then q", false, "q", 0, 0},
+      {"stalled, then SIGTERM", false, "", SIGTERM, 143}, {"XOFF, then q", true, "q", 0, 0},
+      {"XOFF, then SIGTERM", true, "", SIGTERM, 143},  {"XOFF to the end", true, "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const StallablePty pty;
+    const std::string before = pty.mode();
+    test::ChildSetup setup;
+    setup.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    setup.set_env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
+    setup.stdin_fd = pty.terminal();
+    setup.stdout_fd = pty.terminal();
+    // The run takes six seconds; a player that waits for the terminal for ever meets this.
+    setup.deadline = 15s;
+    setup.while_running = [&](pid_t pid) {
+      EXPECT_NE(pty.read_for(800ms), "");
+      if (c.xoff) pty.type("\x13");
+      pty.read_for(300ms);  // what was on its way; then nothing more is read
+      std::this_thread::sleep_for(300ms);
+      if (!c.key.empty()) pty.type(c.key);
+      if (c.signal != 0) kill(pid, c.signal);
+    };
+    const test::ChildResult result = test::run_tool({"play", "--terminal=symbols"}, kSampleDir, setup);
+    EXPECT_FALSE(result.timed_out) << c.what;
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.what << ": " << result.err;
+    EXPECT_EQ(pty.mode(), before) << c.what;
+    if (c.xoff) pty.type("\x11");
+    const std::string after = pty.read_for(5s, true);
+    EXPECT_NE(after.find(kLeave), std::string::npos) << c.what << ": the way back was dropped";
+  }
+}
+
+// The process's state letter in /proc: 'T' while stopped.
+char process_state(pid_t pid) {
+  const std::string stat = file_text("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end = stat.rfind(')');
+  return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
+}
+
+bool becomes_state(pid_t pid, char state) {
+  for (int i = 0; i < 500; ++i) {
+    if (process_state(pid) == state) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+TEST(TerminalPlayer, ASuspensionGivesTheTerminalBackAndTheContinuationTakesItOverAgain) {
+  for (const bool by_key : {false, true}) {
+    const StallablePty pty;
+    const std::string before = pty.mode();
+    test::ChildSetup setup;
+    setup.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    setup.set_env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
+    setup.stdin_fd = pty.terminal();
+    setup.stdout_fd = pty.terminal();
+    setup.deadline = 15s;
+    std::string given_back;
+    std::string taken_again;
+    std::string mode_while_stopped;
+    std::string mode_again;
+    setup.while_running = [&](pid_t pid) {
+      pty.read_for(600ms);
+      if (by_key) {
+        pty.type("\x1a");  // Ctrl-Z, a byte in raw mode
+      } else {
+        kill(pid, SIGTSTP);
+      }
+      EXPECT_TRUE(becomes_state(pid, 'T'));
+      given_back = pty.read_for(300ms);
+      mode_while_stopped = pty.mode();
+      kill(pid, SIGCONT);
+      taken_again = pty.read_for(500ms);
+      mode_again = pty.mode();
+      pty.type("q");
+    };
+    const test::ChildResult result = test::run_tool({"play", "--terminal=symbols"}, kSampleDir, setup);
+    const std::string how = by_key ? "Ctrl-Z" : "SIGTSTP";
+    EXPECT_FALSE(result.timed_out) << how;
+    EXPECT_EQ(result.exit_code, 0) << how << ": " << result.err;
+    EXPECT_NE(given_back.find("\x1b[?1049l"), std::string::npos) << how;
+    EXPECT_EQ(mode_while_stopped, before) << how;
+    EXPECT_NE(taken_again.find("\x1b[?1049h"), std::string::npos) << how;
+    EXPECT_NE(taken_again.find("\x1b[38;2"), std::string::npos) << how << ": the picture drawn again";
+    EXPECT_NE(mode_again, before) << how << ": raw again, so that q stops it";
+    EXPECT_EQ(pty.mode(), before) << how;
+  }
+}
+
+TEST(TerminalPlayer, LoopsUntilAStopKeyAndADisplayThatCannotBeOpenedIsNoDisplay) {
+  if (!have_tmux()) GTEST_SKIP() << "no tmux";
+  test::TempDir logs;
+  const std::string command = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4242 " + quoted(RELIEF_TOOL_PATH) +
+                              " play --loop --timing-log " + quoted((logs / "timing").string());
+  const TmuxPane pane(80, 24, command, kSampleDir);
+  // One run takes six seconds; the loop plays on.
+  EXPECT_EQ(pane.exit_code(7500ms), std::nullopt);
+  EXPECT_GT(brightest_cell(pane.capture(true)).brightness, 0);
+  pane.send_keys("q");
+  ASSERT_EQ(pane.exit_code(3s), 0) << pane.error_output();
+  EXPECT_EQ(pane.error_output(),
+            "relief-tool: cannot open display ':4242': playing in the terminal (--terminal=MODE chooses how it draws)\n");
+  EXPECT_EQ(pane.mode_after(), pane.mode_before());
+  const std::string log = file_text(logs / "timing");
+  EXPECT_EQ(log.rfind("start ", 0), 0u);
+  EXPECT_NE(log.find("\nstart "), std::string::npos) << "a second run";
+}
+
 TEST(TerminalPlayer, TheWindowsOptionsAndAnUnknownModeAreUsageErrors) {
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {"play", "--terminal", "--loop"},
+           {"play", "--terminal", "--fullscreen"},
            {"play", "--terminal=sixels", "--scale", "2"},
            {"play", "--terminal=ascii"},
        }) {

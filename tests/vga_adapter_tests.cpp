@@ -8,7 +8,7 @@ namespace relief {
 namespace {
 
 struct AdapterFixture : ::testing::Test {
-  VirtualClock clock{VgaAdapter::kPowerOnTime};
+  VirtualClock clock{kPowerOnTime};
   VgaAdapter adapter{clock};
 
   void write_entry(std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -97,7 +97,7 @@ TEST_F(AdapterFixture, EveryRetraceStartReachesTheSinkWithTheStateOfThatMoment) 
 }
 
 TEST(ChargedAdapter, ChargedStoresShowAHalfDrawnFrameAtTheRetrace) {
-  VirtualClock clock{VgaAdapter::kPowerOnTime};
+  VirtualClock clock{kPowerOnTime};
   VgaAdapter adapter(clock, true, {.video_store = kFrameTicks / 100, .port_access = 0});
   test::FrameRecorder recorder;
   adapter.set_frame_sink(&recorder);

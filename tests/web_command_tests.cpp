@@ -14,7 +14,7 @@
 
 #include "platform/dos/memory_image.h"
 #include "tests/support/temp_dir.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/commands/web_command.h"
 
 namespace relief::tool {

@@ -50,7 +50,7 @@ class CapturedStdout {
 };
 
 TEST(WindowConsole, TheReportGoesToStandardOutputAsItComes) {
-  WindowKeys keys;
+  KeyRelay keys;
   WindowConsole console(keys);
   const std::string report = format_error_report(53, {0x1000, 0x0080});
   CapturedStdout out;
@@ -93,7 +93,7 @@ void wait_while(WindowConsole& console, const std::function<void()>& act) {
 
 TEST(WindowConsoleKeyWait, EndsOnAKeyInTheWindow) {
   SilentTerminal terminal;
-  WindowKeys keys;
+  KeyRelay keys;
   WindowConsole console(keys, terminal.input());
   wait_while(console, [&keys] { keys.press(); });
   EXPECT_FALSE(keys.closed());
@@ -101,7 +101,7 @@ TEST(WindowConsoleKeyWait, EndsOnAKeyInTheWindow) {
 
 TEST(WindowConsoleKeyWait, EndsOnAKeyInTheTerminalAndTakesIt) {
   SilentTerminal terminal;
-  WindowKeys keys;
+  KeyRelay keys;
   WindowConsole console(keys, terminal.input());
   std::atomic<bool> typed{false};
   wait_while(console, [&] {
@@ -115,13 +115,13 @@ TEST(WindowConsoleKeyWait, EndsOnAKeyInTheTerminalAndTakesIt) {
 TEST(WindowConsoleKeyWait, EndsWhenTheHostEndsTheRunOrTheTerminalsInputEnds) {
   {
     SilentTerminal terminal;
-    WindowKeys keys;
+    KeyRelay keys;
     WindowConsole console(keys, terminal.input());
     wait_while(console, [&keys] { keys.close(); });
   }
   {
     SilentTerminal terminal;
-    WindowKeys keys;
+    KeyRelay keys;
     WindowConsole console(keys, terminal.input());
     terminal.close_writing_end();
     console.wait_for_key();

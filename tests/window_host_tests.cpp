@@ -21,13 +21,13 @@
 
 #include "intro/call_sites.h"
 #include "platform/dos/error_report.h"
-#include "platform/hosts/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 #include "tests/support/child_process.h"
 #include "tests/support/sample_folder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_pc.h"
-#include "tools/play/timing_log.h"
 #include "tools/commands/trace_command.h"
+#include "tools/play/timing_log.h"
 
 namespace relief {
 namespace {
@@ -260,7 +260,50 @@ TEST(WindowHost, OnATerminalTheReportWaitsForAKeyAndLeavesTheTerminalAsItWas) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
-TEST(WindowHost, CtrlCIsIgnoredWhileSigtermAndSighupEndAnEndlessPlayCleanly) {
+TEST(WindowHost, TheToolsPlaySaysWhatTheReportMeansBeforeItsKeyWaitNotAfter) {
+  SampleFolder folder({"logo.pal"});
+  { std::ofstream(folder / "logo.bin") << "not a memory image"; }
+  PseudoTerminal terminal;
+  std::string said_before_the_key;
+  test::ChildSetup setup = on_dummy_driver();
+  setup.stdin_fd = terminal.child_side();
+  setup.stdout_fd = terminal.child_side();
+  setup.while_running = [&](pid_t pid) {
+    EXPECT_NE(read_until(terminal.keyboard(), std::string(kKeyPrompt)), "");
+    said_before_the_key = file_text(folder / "said");
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0) {
+      const char key = 'k';
+      EXPECT_EQ(write(terminal.keyboard(), &key, 1), 1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+  // Its standard error in a file, to be read while it waits.
+  const test::ChildResult result =
+      test::run_child({"/bin/sh", "-c", "exec \"$0\" play 2> said", RELIEF_TOOL_PATH}, folder.path(), setup);
+  EXPECT_EQ(result.exit_code, kErrorExitCode);
+  const std::string explanation =
+      "relief-tool: logo.bin is not a memory image: convert a picture with relief-tool convert.\n";
+  EXPECT_EQ(said_before_the_key, explanation);
+  EXPECT_EQ(file_text(folder / "said"), explanation) << "said once, before the wait";
+}
+
+TEST(WindowHost, TheToolsPlayEndsOnCtrlCSigtermAndSighupWith128PlusTheSignalEvenLooping) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SampleFolder folder;
+    test::ChildSetup setup = on_dummy_driver();
+    setup.while_running = [signal](pid_t pid) { test::signal_when_held(pid, signal); };
+    const test::ChildResult result =
+        test::run_tool({"play", "--loop", "--timing-log", "timing.log"}, folder.path(), setup);
+    EXPECT_EQ(result.exit_code, 128 + signal) << signal;
+    EXPECT_EQ(result.out, "") << signal;
+    const std::string log = file_text(folder / "timing.log");
+    EXPECT_EQ(log.rfind("start ", 0), 0u) << signal;
+    EXPECT_NE(log.find("\nend "), std::string::npos) << signal;
+  }
+}
+
+TEST(WindowHost, ReliefIgnoresCtrlCWhileSigtermAndSighupEndItCleanly) {
   for (const int signal : {SIGTERM, SIGHUP}) {
     SampleFolder folder;
     test::ChildSetup setup = on_dummy_driver();
@@ -269,13 +312,10 @@ TEST(WindowHost, CtrlCIsIgnoredWhileSigtermAndSighupEndAnEndlessPlayCleanly) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       kill(pid, signal);
     };
-    const test::ChildResult result =
-        test::run_tool({"play", "--loop", "--timing-log", "timing.log"}, folder.path(), setup);
+    const test::ChildResult result = test::run_child({RELIEF_PATH}, folder.path(), setup);
+    EXPECT_FALSE(result.timed_out) << signal;
     EXPECT_EQ(result.exit_code, 0) << signal;
     EXPECT_EQ(result.out, "") << signal;
-    const std::string log = file_text(folder / "timing.log");
-    EXPECT_EQ(log.rfind("start ", 0), 0u) << signal;
-    EXPECT_NE(log.find("\nend "), std::string::npos) << signal;
   }
 }
 

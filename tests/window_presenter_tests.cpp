@@ -45,7 +45,7 @@ class AdapterFrame {
     return argb_of(adapter, adapter.screen()[static_cast<std::size_t>(y * kScreenWidth + x)]);
   }
 
-  VirtualClock clock{VgaAdapter::kPowerOnTime};
+  VirtualClock clock{kPowerOnTime};
   VgaAdapter adapter{clock};
 };
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/cli/tool_error.h"
+#include "tools/base/tool_error.h"
 #include "tools/logo/logo_bytes.h"
 #include "tools/logo/logo_core.h"
 #include "png_decoding.h"

@@ -18,6 +18,8 @@ inline constexpr EmulatedTime kLinesPerFrame = 449;
 inline constexpr EmulatedTime kFrameTicks = kDotsPerLine * kLinesPerFrame * kTicksPerDot;
 // Mode 13's vertical retrace lasts two lines.
 inline constexpr EmulatedTime kRetraceTicks = 2 * kDotsPerLine * kTicksPerDot;
+// A machine's time starts just after retrace 0 has ended.
+inline constexpr EmulatedTime kPowerOnTime = kRetraceTicks;
 
 // Thrown by a host's clock, out of a wait or an access charged to it, when the
 // host ends the run (its window was closed, it was told to terminate). The

@@ -4,7 +4,8 @@
 #include <chrono>
 #include <ctime>
 
-#include "platform/vga/vga_adapter.h"
+#include "platform/clock/emulated_clock.h"
+
 
 namespace relief {
 
@@ -38,7 +39,7 @@ double time_of_day_at_power_on() {
   localtime_r(&whole_seconds, &local);
   const double fraction =
       std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(whole_seconds)).count();
-  const double power_on = static_cast<double>(VgaAdapter::kPowerOnTime) / static_cast<double>(kTicksPerSecond);
+  const double power_on = static_cast<double>(kPowerOnTime) / static_cast<double>(kTicksPerSecond);
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction - power_on;
 }
 

@@ -38,10 +38,10 @@ int run(Host& host, EmulatedClock& clock, PacedClock* paced, const PcConfig& con
 
 int run_on_host(Host& host, const PcConfig& config, const PcProgram& program) {
   if (RealClock* real = host.real_clock()) {
-    PacedClock clock(*real, VgaAdapter::kPowerOnTime, [&host] { return host.stop_requested(); });
+    PacedClock clock(*real, kPowerOnTime, [&host] { return host.stop_requested(); });
     return run(host, clock, &clock, config, program);
   }
-  VirtualClock clock(VgaAdapter::kPowerOnTime);
+  VirtualClock clock(kPowerOnTime);
   return run(host, clock, nullptr, config, program);
 }
 

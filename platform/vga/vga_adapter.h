@@ -48,9 +48,6 @@ struct AccessCosts {
 
 class VgaAdapter final : public PortIo {
  public:
-  // Time starts just after retrace 0 has ended.
-  static constexpr EmulatedTime kPowerOnTime = kRetraceTicks;
-
   // The machine's costs are fixed when it is built: the run-time's byte
   // access decides once whether video stores may skip the adapter.
   // An adapter on its own, with video memory of its own:

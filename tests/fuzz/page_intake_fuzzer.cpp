@@ -16,7 +16,7 @@
 #include "intro/intro_state.h"
 #include "intro/phases.h"
 #include "platform/hosts/browser/page_intake.h"
-#include "platform/hosts/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

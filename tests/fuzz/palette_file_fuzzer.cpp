@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "intro/phases.h"
-#include "platform/hosts/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

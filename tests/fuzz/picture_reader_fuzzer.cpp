@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/image/picture_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -59,7 +59,7 @@ class TestPc {
   TempDir folder;
   RecordingConsole console;
   FrameRecorder recorder;
-  VirtualClock clock{VgaAdapter::kPowerOnTime};
+  VirtualClock clock{kPowerOnTime};
   std::unique_ptr<EmulatedPc> pc;
 
  private:

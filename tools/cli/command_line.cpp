@@ -12,7 +12,7 @@
 #include <numeric>
 #include <vector>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 
 namespace relief::tool {
 
@@ -160,6 +160,17 @@ std::string explained(CLI::App& app, const CLI::ParseError& error) {
     return "unexpected argument " + echo(left_over.front());
   }
   return error.what();
+}
+
+// Flushes and closes standard output; false (errno set) when anything
+// written to it was lost.
+bool standard_output_written() {
+  const bool flushed = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  const int flush_error = errno;
+  // A command that printed nothing to a closed standard output lost nothing.
+  const bool closed = std::fclose(stdout) == 0 || errno == EBADF;
+  if (!flushed) errno = flush_error;
+  return flushed && closed;
 }
 
 // What a command printed counts only once it is out: a full disk or a

@@ -1,9 +1,10 @@
 // The options of an intro run and the PC made from them.
 #include "tools/cli/intro_run.h"
 
+#include "tools/base/tool_errors.h"
 #include "tools/cli/command_line.h"
 #include "tools/cli/machine_option.h"
-#include "tools/cli/tool_support.h"
+#include "tools/logo/logo_files.h"
 
 namespace relief::tool {
 

@@ -3,8 +3,8 @@
 
 #include <charconv>
 
+#include "tools/base/tool_errors.h"
 #include "tools/cli/command_line.h"
-#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

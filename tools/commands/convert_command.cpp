@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "tools/base/tool_errors.h"
 #include "tools/cli/command_line.h"
 #include "tools/cli/overwrite_option.h"
-#include "tools/cli/tool_support.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/logo/ramp_palette.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/vga/screen_format.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/commands/web_command.h"
 
 namespace relief::tool {

@@ -16,15 +16,17 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "intro/phases.h"
 #include "platform/hosts/terminal/terminal_host.h"
 #include "platform/hosts/window/window_host.h"
+#include "tools/base/tool_errors.h"
 #include "tools/cli/command_line.h"
 #include "tools/cli/intro_run.h"
 #include "tools/cli/overwrite_option.h"
-#include "tools/cli/tool_support.h"
 #include "tools/output/atomic_file.h"
+#include "tools/play/report_explanation.h"
 #include "tools/play/timing_log.h"
 #include "tools/play/window_loader.h"
 
@@ -61,20 +63,30 @@ bool environment_has(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-// No display to open a window on (nor a video driver chosen), and a terminal
-// that can draw on standard output: there the intro plays in the terminal.
-bool plays_in_terminal_by_default() {
-  if (environment_has("DISPLAY") || environment_has("WAYLAND_DISPLAY") || environment_has("SDL_VIDEODRIVER")) {
-    return false;
-  }
+// A terminal that can draw on standard output.
+bool terminal_can_play() {
   const char* term = std::getenv("TERM");
   return isatty(STDOUT_FILENO) == 1 && term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
-int play_in_terminal(const PcProgram& program, const PcConfig& config, const std::string& protocol,
-                     WindowRunObserver* observer) {
+// No display named to open a window on (nor a video driver chosen), and a
+// terminal that can draw: there the intro plays in the terminal at once.
+bool plays_in_terminal_by_default() {
+  if (environment_has("DISPLAY") || environment_has("WAYLAND_DISPLAY") || environment_has("SDL_VIDEODRIVER")) {
+    return false;
+  }
+  return terminal_can_play();
+}
+
+// The one line that says why the intro plays in the terminal.
+void say_playing_in_terminal(const std::string& why) {
+  std::fprintf(stderr, "relief-tool: %s: playing in the terminal (--terminal=MODE chooses how it draws)\n",
+               why.c_str());
+}
+
+int play_in_terminal(const PcProgram& program, const PcConfig& config, const TerminalOptions& options) {
   try {
-    return run_in_terminal(program, config, {.protocol = protocol_named(protocol), .observer = observer});
+    return run_in_terminal(program, config, options);
   } catch (const TerminalError& error) {
     throw ToolError(error.what());
   }
@@ -96,10 +108,9 @@ void require_logo_picture(const FileDescriptor& directory, const std::string& pa
 }
 
 int run_play(const PlayOptions& options) {
-  const bool window_options =
-      options.fullscreen || options.scale != 0 || options.integer_scale || options.no_aspect || options.loop;
+  const bool window_options = options.fullscreen || options.scale != 0 || options.integer_scale || options.no_aspect;
   if (options.terminal && window_options) {
-    throw UsageError("--fullscreen, --scale, --integer-scale, --no-aspect and --loop are the window's, not --terminal's");
+    throw UsageError("--fullscreen, --scale, --integer-scale and --no-aspect are the window's, not --terminal's");
   }
   IntroPc pc(options.run);
   require_logo_picture(pc.directory(), options.run.directory);
@@ -116,6 +127,7 @@ int run_play(const PlayOptions& options) {
   window.scale = options.scale;
   window.loop = options.loop;
   window.stop_keys = true;
+  window.interruptible = true;
   window.observer = options.timing_log.empty() ? nullptr : &log;
   // A run without a display ends in the report too, and the window's hint has said why.
   bool hinted = false;
@@ -124,17 +136,34 @@ int run_play(const PlayOptions& options) {
     hinted = true;
   };
   window.no_display_advice = kNoDisplayAdvice;
+  // The report explained before its key wait is not explained again after it.
+  window.explain_report = [&hinted](std::string_view report) {
+    hinted = true;
+    return "relief-tool: " + explain_intro_report(report);
+  };
   const PcProgram intro = [&intro_options](RunTimeServices& run_time, PortIo& ports) {
     runIntro(run_time, ports, intro_options);
   };
-  std::optional<std::string> terminal = options.terminal;
-  if (!terminal && plays_in_terminal_by_default()) {
-    std::fprintf(stderr, "relief-tool: no display found: playing in the terminal (--terminal=MODE chooses how it draws)\n");
-    terminal = "auto";
+  const TerminalOptions terminal{
+      .protocol = protocol_named(options.terminal.value_or("auto")),
+      .observer = window.observer,
+      .loop = options.loop,
+      .explain_report = [&hinted](std::string_view report) {
+        hinted = true;
+        return explain_intro_report(report);
+      },
+  };
+  // A display that cannot be opened is no display either.
+  if (terminal_can_play()) {
+    window.play_without_display = [&](const std::string& why) {
+      say_playing_in_terminal(why);
+      return play_in_terminal(intro, pc.config(), terminal);
+    };
   }
   int exit_code = 0;
-  if (terminal) {
-    exit_code = play_in_terminal(intro, pc.config(), *terminal, window.observer);
+  if (options.terminal || plays_in_terminal_by_default()) {
+    if (!options.terminal) say_playing_in_terminal("no display found");
+    exit_code = play_in_terminal(intro, pc.config(), terminal);
   } else {
     try {
       exit_code = run_in_window_module(intro, pc.config(), window);
@@ -153,8 +182,8 @@ void add_play_command(CLI::App& app, int& exit_code) {
   auto options = std::make_shared<PlayOptions>();
   CLI::App* play = app.add_subcommand(
       "play",
-      "Play the intro in a window, paced like the original (Alt+Enter or F11: fullscreen; Esc, q or closing "
-      "the window: stop)");
+      "Play the intro in a window, paced like the original (Alt+Enter or F11: fullscreen; Esc, q, Ctrl-C or "
+      "closing the window: stop)");
   add_run_options(*play, options->run, true);
   play->add_flag("--fullscreen", options->fullscreen, "Start fullscreen, at the desktop's size");
   play->add_option("--scale", options->scale,
@@ -165,7 +194,8 @@ void add_play_command(CLI::App& app, int& exit_code) {
   play->add_flag("--integer-scale", options->integer_scale,
                  "Draw the picture only at whole multiples of its size, black around it");
   play->add_flag("--no-aspect", options->no_aspect, "Square pixels (320 x 200) instead of the 4:3 monitor's shape");
-  play->add_flag("--loop", options->loop, "Play again and again until Esc or q is pressed or the window is closed");
+  play->add_flag("--loop", options->loop,
+                 "Play again and again until Esc, q or Ctrl-C is pressed (or the window is closed)");
   play->add_option("--timing-log", options->timing_log,
                    "Write when each retrace started and each picture was shown to FILE (for measuring)")
       ->type_name("FILE");

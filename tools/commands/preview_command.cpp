@@ -9,8 +9,8 @@
 #include <string>
 
 #include "intro/timeline.h"
-#include "tools/cli/command_options.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
+#include "tools/commands/picture_options.h"
 #include "tools/record/frame_png.h"
 
 namespace relief::tool {

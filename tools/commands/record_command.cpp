@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "tools/cli/command_options.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
+#include "tools/commands/picture_options.h"
 #include "tools/record/frame_png.h"
 #include "tools/record/gif_writer.h"
 #include "tools/record/video_encoder.h"

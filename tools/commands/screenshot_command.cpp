@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "tools/base/tool_errors.h"
 #include "tools/cli/command_line.h"
-#include "tools/cli/command_options.h"
-#include "tools/cli/tool_support.h"
+#include "tools/commands/picture_options.h"
 #include "tools/record/frame_png.h"
 
 namespace relief::tool {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "tools/cli/command_options.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
+#include "tools/commands/picture_options.h"
 #include "tools/image/png_writer.h"
 #include "tools/output/atomic_file.h"
 #include "tools/record/frame_png.h"

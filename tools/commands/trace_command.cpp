@@ -12,12 +12,12 @@
 
 #include "intro/phases.h"
 #include "platform/dos/console.h"
-#include "platform/hosts/headless_host.h"
-#include "platform/posix/terminal_console.h"
+#include "platform/dos/terminal_console.h"
+#include "platform/hosts/headless/headless_host.h"
+#include "tools/base/tool_errors.h"
 #include "tools/cli/command_line.h"
 #include "tools/cli/intro_run.h"
 #include "tools/cli/machine_option.h"
-#include "tools/cli/tool_support.h"
 
 namespace relief::tool {
 

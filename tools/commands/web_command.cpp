@@ -2,14 +2,10 @@
 #include "tools/commands/web_command.h"
 
 #include <sys/stat.h>
-#include <zlib.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,9 +17,13 @@
 #include "platform/dos/dos_files.h"
 #include "platform/dos/error_report.h"
 #include "platform/dos/memory_image.h"
+#include "tools/base/tool_errors.h"
 #include "tools/cli/overwrite_option.h"
-#include "tools/cli/tool_support.h"
+#include "tools/logo/logo_files.h"
 #include "tools/output/atomic_file.h"
+#include "tools/output/atomic_folder.h"
+#include "tools/web/one_file_page.h"
+#include "tools/web/page_locator.h"
 
 namespace relief::tool {
 
@@ -33,49 +33,11 @@ namespace fs = std::filesystem;
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The places in index.html that a kiosk page and a one-file page change.
-constexpr std::string_view kBodyTag = "<body>";
-constexpr std::string_view kKioskBodyTag = "<body class=\"kiosk\">";
-constexpr std::string_view kModuleScriptTag = "<script src=\"relief-page.js\"></script>";
-constexpr std::string_view kPageScriptTag = "<script src=\"relief.js\"></script>";
-
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
-
-// A file of the site, read whole; a site is a few hundred kilobytes.
-Bytes read_whole(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in.is_open()) throw ToolError("cannot read " + quoted(file));
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ToolError("cannot read " + quoted(file));
-  return bytes;
-}
-
-std::string read_text(const fs::path& file) {
-  const Bytes bytes = read_whole(file);
-  return {bytes.begin(), bytes.end()};
-}
-
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 bool is_single_file(const fs::path& out) { return lowercase_extension(out) == ".html"; }
-
-// Where the page is from the running relief-tool: installed beside it
-// (bin/ and share/relief/page/ of one prefix, wherever that prefix has moved),
-// or, in a clone, the build-web/ folder beside its build/.
-fs::path page_beside_program() {
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (error) throw ToolError("cannot find the page: where is relief-tool? (" + error.message() + ")");
-  const std::array candidates = {(program.parent_path() / RELIEF_PAGE_FROM_PROGRAM).lexically_normal(),
-                                 (program.parent_path() / ".." / "build-web").lexically_normal()};
-  for (const fs::path& candidate : candidates) {
-    if (fs::is_regular_file(candidate / kPageFiles[0], error)) return candidate;
-  }
-  throw ToolError("no page installed beside relief-tool (looked in " + quoted(candidates[0]) + " and " +
-                  quoted(candidates[1]) + "): run 'make web' (and 'make install'), or name the page's folder with --page");
-}
 
 // The most a memory image can hold (a 7-byte header and a one-word length of
 // data); a palette is read to byte 768 only. A larger file is no logo.
@@ -126,12 +88,14 @@ void refuse_unloadable_picture(std::span<const std::uint8_t> bytes, const fs::pa
 
 
 void check_inputs(const WebSiteOptions& options) {
-  std::vector<const char*> needed(std::begin(kPageFiles), std::end(kPageFiles));
-  if (!options.kiosk && !is_single_file(options.out)) needed.insert(needed.end(), std::begin(kMakerFiles), std::end(kMakerFiles));
-  for (const char* name : needed) {
-    if (!fs::is_regular_file(options.page / name)) {
-      throw ToolError("no built page in " + quoted(options.page) + " (" + name +
-                      " is missing): run 'make web', or name the page's folder with --page");
+  require_built_page(options.page);
+  // Every site but a kiosk's holds the logo maker; the one file never does.
+  if (!options.kiosk && !is_single_file(options.out)) {
+    for (const char* name : kMakerFiles) {
+      if (!fs::is_regular_file(options.page / name)) {
+        throw ToolError("the page in " + quoted(options.page) + " has no logo maker (" + name +
+                        " is missing): run 'make web', or write a --kiosk site");
+      }
     }
   }
   if (!fs::is_directory(options.directory)) throw ToolError(quoted(options.directory) + " is not a folder");
@@ -150,83 +114,10 @@ void check_inputs(const WebSiteOptions& options) {
   }
 }
 
-// `tag` once in the page, replaced by `replacement`: a page of another
-// version would otherwise be written half changed.
-void replace_once(std::string& html, std::string_view tag, std::string_view replacement, const fs::path& page) {
-  const auto at = html.find(tag);
-  if (at == std::string::npos || html.find(tag, at + 1) != std::string::npos) {
-    throw ToolError("the page in " + quoted(page) + " is not one this relief-tool writes (" + std::string(tag) +
-                    " is not in its index.html once)");
-  }
-  html.replace(at, tag.size(), replacement);
-}
-
-std::string page_html(const WebSiteOptions& options) {
-  std::string html = read_text(options.page / "index.html");
-  if (options.kiosk) replace_once(html, kBodyTag, kKioskBodyTag, options.page);
-  return html;
-}
-
-// zlib's format, which a browser's DecompressionStream("deflate") reads.
-Bytes deflated(std::span<const std::uint8_t> bytes) {
-  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-  Bytes packed(size);
-  if (compress2(packed.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION) != Z_OK) {
-    throw ToolError("cannot compress the page's files");
-  }
-  packed.resize(size);
-  return packed;
-}
-
-std::string base64(std::span<const std::uint8_t> bytes) {
-  static constexpr std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  text.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t left = bytes.size() - i;
-    const std::uint32_t group = (std::uint32_t{bytes[i]} << 16) | (left > 1 ? std::uint32_t{bytes[i + 1]} << 8 : 0) |
-                                (left > 2 ? std::uint32_t{bytes[i + 2]} : 0);
-    text += kDigits[(group >> 18) & 63];
-    text += kDigits[(group >> 12) & 63];
-    text += left > 1 ? kDigits[(group >> 6) & 63] : '=';
-    text += left > 2 ? kDigits[group & 63] : '=';
-  }
-  return text;
-}
-
-// A data block the page's script reads by name (never run: its type is not a script's).
-std::string inline_file(std::string_view name, std::span<const std::uint8_t> bytes) {
-  return "<script type=\"application/octet-stream\" data-file=\"" + std::string(name) + "\">" +
-         base64(deflated(bytes)) + "</script>\n";
-}
-
-// A script as the page's own text. An HTML parser would end it at "</script"
-// and read "<!--" as the start of a comment inside it.
-std::string inline_script(const fs::path& file) {
-  const std::string script = read_text(file);
-  for (const std::string_view breaks : {"</script", "</SCRIPT", "<!--"}) {
-    if (script.find(breaks) != std::string::npos) {
-      throw ToolError(quoted(file) + " holds \"" + std::string(breaks) + "\" and cannot go inside the page");
-    }
-  }
-  return "<script>\n" + script + "\n</script>";
-}
-
-std::string single_file_html(const WebSiteOptions& options, const LogoPair& pair) {
-  std::string html = page_html(options);
-  std::string module = inline_file("relief-page.wasm", read_whole(options.page / "relief-page.wasm"));
-  module += inline_file("logo.bin", pair.picture);
-  if (pair.palette) module += inline_file("logo.pal", *pair.palette);
-  module += inline_script(options.page / "relief-page.js");
-  replace_once(html, kModuleScriptTag, module, options.page);
-  replace_once(html, kPageScriptTag, inline_script(options.page / "relief.js"), options.page);
-  return html;
-}
-
 std::string kilobytes(std::uintmax_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KiB"; }
 
 void write_single_file(const WebSiteOptions& options, const LogoPair& pair) {
-  const std::string html = single_file_html(options, pair);
+  const std::string html = one_file_page(options.page, options.kiosk, pair.picture, pair.palette);
   AtomicFile file(options.out, options.overwrite);
   file.write(bytes_of(html));
   file.commit();
@@ -245,12 +136,12 @@ void write_site(const WebSiteOptions& options, const LogoPair& pair) {
     site.write(name, bytes);
     total += bytes.size();
   };
-  add("index.html", bytes_of(page_html(options)));
+  add("index.html", bytes_of(page_html(options.page, options.kiosk)));
   for (const char* name : kPageFiles) {
-    if (std::string_view(name) != "index.html") add(name, read_whole(options.page / name));
+    if (std::string_view(name) != "index.html") add(name, read_page_file(options.page / name));
   }
   if (!options.kiosk) {
-    for (const char* name : kMakerFiles) add(name, read_whole(options.page / name));
+    for (const char* name : kMakerFiles) add(name, read_page_file(options.page / name));
   }
   add("logo.bin", pair.picture);
   // Without a palette the page plays as the intro does without one.

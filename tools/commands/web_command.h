@@ -10,7 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "tools/output/atomic_file.h"
+#include "tools/output/output_folder.h"
+#include "tools/web/page_locator.h"
 
 namespace relief::tool {
 
@@ -33,12 +34,6 @@ struct LogoPair {
   std::optional<std::vector<std::uint8_t>> palette;
 };
 LogoPair read_logo_pair(const std::filesystem::path& directory);
-
-// The files of a built page, as `make web` leaves them.
-inline constexpr const char* kPageFiles[] = {"index.html", "relief.js", "relief-page.js", "relief-page.wasm"};
-// The maker's, which the page fetches only when a picture comes: in every
-// site but a kiosk's, never in the one file.
-inline constexpr const char* kMakerFiles[] = {"maker.js", "maker-worker.js", "relief-maker.js", "relief-maker.wasm"};
 
 // Every site holds this file: --force replaces only a folder that holds it.
 inline constexpr const char* kSiteMarker = ".relief-site";

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/image/colour_path.h"
 #include "tools/image/picture_reader.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 
 namespace relief::tool {
 

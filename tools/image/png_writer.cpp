@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 
 namespace relief::tool {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <numeric>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/logo/brightness.h"
 #include "tools/logo/logo_bytes.h"
 #include "tools/logo/logo_making.h"
@@ -17,7 +17,6 @@ namespace relief::tool {
 namespace {
 
 constexpr int kLastEntry = 255;
-constexpr int kFarthestMove = 2;
 
 struct QuantizerDeleter {
   void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
@@ -32,13 +31,24 @@ struct Quantized {
   std::vector<liq_color> colours;
 };
 
-Quantized quantize(const Picture& screen) {
+// The brightest entry a colour may take: the picture's brightest pixel's own,
+// so that the palette above it climbs to white.
+int top_entry(const Picture& screen) {
+  std::uint8_t top = 0;
+  for (RgbPixel pixel : screen.pixels) top = std::max(top, brightness(pixel));
+  return top;
+}
+
+// As many colours as there are entries up to `top`, so that each has one;
+// the quantizer wants two at least.
+Quantized quantize(const Picture& screen, int top) {
   std::vector<liq_color> rgba(screen.pixels.size());
   std::transform(screen.pixels.begin(), screen.pixels.end(), rgba.begin(), [](RgbPixel p) {
     return liq_color{red_of(p), green_of(p), blue_of(p), 255};
   });
   Owned<liq_attr> attr(liq_attr_create());
-  if (!attr || liq_set_max_colors(attr.get(), 256) != LIQ_OK) throw ToolError("cannot set up libimagequant");
+  if (!attr || liq_set_max_colors(attr.get(), std::max(2, top + 1)) != LIQ_OK)
+    throw ToolError("cannot set up libimagequant");
   Owned<liq_image> image(liq_image_create_rgba(attr.get(), rgba.data(), screen.width, screen.height, 0));
   liq_result* raw_result = nullptr;
   if (!image || liq_image_quantize(image.get(), attr.get(), &raw_result) != LIQ_OK) {
@@ -71,25 +81,25 @@ std::vector<std::size_t> order_by_brightness(const std::vector<liq_color>& colou
   return order;
 }
 
-// Each colour sits at the entry of its own brightness, so that the heights
-// follow the picture's brightness as in ramp mode, with the small steps of a
-// smooth gradient rather than even steps by rank. A colour whose entry is
-// taken moves up to the next free one, or shares the entry when that is too
-// far from its brightness.
-std::vector<int> entries_by_brightness(const std::vector<liq_color>& colours, const std::vector<std::size_t>& order) {
+// Each colour takes an entry of its own, as near its own brightness as the
+// others allow, so that the heights follow the picture's brightness as in
+// ramp mode, with the small steps of a smooth gradient rather than even steps
+// by rank. Colours crowded about one brightness take neighbouring entries in
+// their order: up from their own where there is room, down below it where
+// they reach `top`.
+std::vector<int> entries_by_brightness(const std::vector<liq_color>& colours, const std::vector<std::size_t>& order,
+                                       int top) {
   std::vector<int> entries(order.size());
   int previous = -1;
   for (std::size_t k = 0; k < order.size(); ++k) {
     const liq_color& c = colours[order[k]];
-    const int own = (weighted_brightness(c.r, c.g, c.b) + 500) / 1000;
-    if (own > previous) {
-      entries[k] = own;
-    } else if (previous + 1 <= std::min(kLastEntry, own + kFarthestMove)) {
-      entries[k] = previous + 1;
-    } else {
-      entries[k] = previous;
-    }
+    entries[k] = std::max((weighted_brightness(c.r, c.g, c.b) + 500) / 1000, previous + 1);
     previous = entries[k];
+  }
+  int next = std::max(top, static_cast<int>(order.size()) - 1) + 1;
+  for (std::size_t k = order.size(); k-- > 0;) {
+    entries[k] = std::min(entries[k], next - 1);
+    next = entries[k];
   }
   return entries;
 }
@@ -97,9 +107,10 @@ std::vector<int> entries_by_brightness(const std::vector<liq_color>& colours, co
 }  // namespace
 
 Logo colour_logo(const Picture& screen) {
-  const Quantized quantized = quantize(screen);
+  const int top = top_entry(screen);
+  const Quantized quantized = quantize(screen, top);
   const std::vector<std::size_t> order = order_by_brightness(quantized.colours);
-  const std::vector<int> entries = entries_by_brightness(quantized.colours, order);
+  const std::vector<int> entries = entries_by_brightness(quantized.colours, order, top);
 
   // The entries between two colours blend them. Below the darkest the
   // palette climbs from black, and above the brightest to white: the sweep
@@ -108,20 +119,10 @@ Logo colour_logo(const Picture& screen) {
   std::vector<RampStop> stops;
   if (entries.front() > 0) stops.push_back({"black", 0, 0, 0, 0});
   std::array<std::uint8_t, 256> new_index{};
-  for (std::size_t k = 0; k < order.size();) {
-    // The colours that share an entry are shown as their mean.
-    std::size_t end = k;
-    int red = 0, green = 0, blue = 0;
-    for (; end < order.size() && entries[end] == entries[k]; ++end) {
-      const liq_color& c = quantized.colours[order[end]];
-      red += c.r;
-      green += c.g;
-      blue += c.b;
-      new_index[order[end]] = static_cast<std::uint8_t>(entries[k]);
-    }
-    const auto mean = [n = static_cast<int>(end - k)](int sum) { return static_cast<std::uint8_t>((sum + n / 2) / n); };
-    stops.push_back({"", mean(red), mean(green), mean(blue), static_cast<double>(entries[k])});
-    k = end;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const liq_color& c = quantized.colours[order[k]];
+    new_index[order[k]] = static_cast<std::uint8_t>(entries[k]);
+    stops.push_back({"", c.r, c.g, c.b, static_cast<double>(entries[k])});
   }
   if (entries.back() < kLastEntry) stops.push_back({"white", 255, 255, 255, kLastEntry});
 

@@ -1,7 +1,7 @@
 // Reading, fitting, choosing the palette, writing the pair.
 #include "tools/logo/convert_logo.h"
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/image/picture_reader.h"
 #include "tools/logo/logo_files.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "tools/cli/tool_error.h"
+#include "tools/base/tool_error.h"
 #include "tools/logo/brightness.h"
 #include "tools/logo/flatness.h"
 #include "tools/logo/ramp_palette.h"

@@ -1,19 +1,23 @@
 // The logo file encodings and their safe writing.
 #include "tools/logo/logo_files.h"
 
-#include <algorithm>
+#include <fcntl.h>
 
-#include "tools/cli/tool_support.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "tools/base/tool_errors.h"
 #include "tools/logo/logo_bytes.h"
 #include "tools/output/atomic_file.h"
 
 namespace relief::tool {
 
-namespace {
-
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
-}  // namespace
+FileDescriptor open_logo_directory(const std::string& path) {
+  FileDescriptor fd(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.is_open()) throw ToolError("cannot open folder '" + path + "': " + std::strerror(errno));
+  return fd;
+}
 
 void require_folder(const std::filesystem::path& folder) {
   std::error_code error;

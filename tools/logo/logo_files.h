@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/file_descriptor.h"
 #include "platform/vga/dac_colour.h"
 #include "platform/vga/screen_format.h"
 #include "tools/logo/logo_bytes.h"
@@ -20,6 +21,10 @@ namespace relief::tool {
 // all or nothing. Throws ToolError.
 void write_logo_files(const std::filesystem::path& folder, std::span<const std::uint8_t> pixels,
                       std::span<const std::uint8_t, kDacLevels> levels, Overwrite overwrite);
+
+// The folder that plays the intro's current directory. Like the intro's
+// current directory it needs only search permission. Throws ToolError.
+FileDescriptor open_logo_directory(const std::string& path);
 
 // Throws ToolError when `folder` is not an existing folder.
 void require_folder(const std::filesystem::path& folder);

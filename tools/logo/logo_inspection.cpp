@@ -17,8 +17,9 @@
 #include "platform/dos/error_report.h"
 #include "platform/dos/memory_image.h"
 #include "platform/vga/screen_format.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/logo/flatness.h"
+#include "tools/logo/logo_files.h"
 #include "tools/logo/palette_climb.h"
 
 namespace relief::tool {

@@ -22,8 +22,8 @@ struct Logo {
 Logo ramp_logo(const Picture& screen, const std::vector<RampStop>& stops);
 
 // Up to 256 colours chosen by libimagequant without dithering (dither noise
-// would become bumps), each at the entry of its brightness; the entries
-// between two chosen colours blend them, and the palette climbs from black
+// would become bumps), each at an entry of its own, as near its brightness
+// as the others allow; the entries between two chosen colours blend them, and the palette climbs from black
 // below the darkest and to white above the brightest.
 Logo colour_logo(const Picture& screen);
 

@@ -8,7 +8,7 @@
 #include <numeric>
 #include <vector>
 
-#include "tools/cli/tool_error.h"
+#include "tools/base/tool_error.h"
 
 namespace relief::tool {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/display/frame_crcs.h"
-#include "platform/hosts/window/window_host.h"
+#include "platform/hosts/realtime/run_observer.h"
 
 namespace relief::tool {
 
-class TimingLog final : public WindowRunObserver {
+class TimingLog final : public RunObserver {
  public:
   void run_started(Clock::time_point origin) override;
   void run_ended(Clock::time_point when) override;

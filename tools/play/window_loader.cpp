@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "platform/hosts/window/window_module.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 
 namespace relief::tool {
 

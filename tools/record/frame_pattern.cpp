@@ -1,7 +1,7 @@
 // Parsing frame-number patterns without handing user text to printf.
 #include "tools/record/frame_pattern.h"
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 
 namespace relief::tool {
 

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "platform/posix/file_descriptor.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
+#include "tools/output/frame_sequence.h"
 #include "tools/record/parallel_work.h"
 #include "tools/record/webp_writer.h"
 

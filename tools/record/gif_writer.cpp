@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/output/atomic_file.h"
 #include "tools/record/gif_timing.h"
 #include "tools/record/parallel_work.h"

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "intro/phases.h"
-#include "platform/hosts/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 #include "platform/interfaces/forwarding_run_time.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 
 namespace relief::tool {
 

@@ -5,7 +5,7 @@
 
 #include "intro/timeline.h"
 #include "platform/text/font8x8.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 
 namespace relief::tool {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/output/atomic_file.h"
 #include "tools/record/progress_bar.h"
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/record/parallel_work.h"
 
 namespace relief::tool {

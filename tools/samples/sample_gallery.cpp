@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/text/font8x8.h"
-#include "tools/cli/tool_support.h"
+#include "tools/base/tool_errors.h"
 #include "tools/image/png_writer.h"
 #include "tools/logo/logo_files.h"
 #include "tools/output/atomic_file.h"

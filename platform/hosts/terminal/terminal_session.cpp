@@ -19,8 +19,11 @@ namespace {
 // Alternate screen, cursor hidden, screen cleared; and the way back.
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J\x1b[H";
 constexpr std::string_view kLeave = "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l";
-// How long the way back may wait for a terminal that takes nothing.
-constexpr auto kLeaveTimeout = std::chrono::milliseconds(1000);
+// How long the way back waits for a terminal that takes nothing before it
+// drops what is queued, and then again: the player ends soon all the same.
+constexpr auto kLeavePatience = std::chrono::milliseconds(400);
+// Ends an escape sequence or an image's string that a drop cut off part way.
+constexpr std::string_view kCutOff = "\x1b\\";
 
 TerminalSize size_of(int fd) {
   winsize size{};
@@ -52,44 +55,72 @@ TerminalSession::TerminalSession(int input_fd, int output_fd) : terminal_fd_(out
   if (name != nullptr) output_ = FileDescriptor(open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!output_.is_open()) throw TerminalError(std::string("cannot open the terminal: ") + std::strerror(errno));
 
-  termios playing = saved_;
-  playing.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-  // Keys come as bytes (Ctrl-C too) only from a terminal this reads;
-  // otherwise Ctrl-C stays a signal, the one way to stop from it.
+  playing_ = saved_;
+  playing_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+  // Keys come as bytes (Ctrl-C and Ctrl-Z too) only from a terminal this
+  // reads; otherwise they stay signals, the one way to stop from it.
   if (isatty(input_fd) == 1) {
     input_fd_ = input_fd;
-    playing.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    playing_.c_lflag &= ~static_cast<tcflag_t>(ISIG);
   }
-  playing.c_cc[VMIN] = 1;
-  playing.c_cc[VTIME] = 0;
-  tcsetattr(terminal_fd_, TCSANOW, &playing);
+  playing_.c_cc[VMIN] = 1;
+  playing_.c_cc[VTIME] = 0;
+  take_over();
+}
+
+TerminalSession::~TerminalSession() { give_back(); }
+
+void TerminalSession::suspend() { give_back(); }
+
+void TerminalSession::resume() {
+  given_back_ = false;
+  take_over();
+}
+
+void TerminalSession::take_over() const {
+  tcsetattr(terminal_fd_, TCSANOW, &playing_);
   send(kEnter);
 }
 
-TerminalSession::~TerminalSession() {
-  std::string leave = farewell_;
+void TerminalSession::give_back() {
+  if (given_back_) return;
+  given_back_ = true;
+  std::string leave = cut_off_ ? std::string(kCutOff) + farewell_after_cut_off_ : farewell_;
   leave += kLeave;
-  send(leave);
+  if (!send(leave)) {
+    // Taking nothing: what it has not taken of the pictures goes, output
+    // stopped by XOFF starts again (as XON-XOFF flow control turned off
+    // does), and the way back, cut-off image ended first, is queued for when
+    // the terminal reads again.
+    tcflush(terminal_fd_, TCOFLUSH);
+    termios flowing = playing_;
+    flowing.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(terminal_fd_, TCSANOW, &flowing);
+    send(std::string(kCutOff) + farewell_after_cut_off_ + std::string(kLeave));
+  }
+  cut_off_ = false;
   tcsetattr(terminal_fd_, TCSANOW, &saved_);
 }
 
 TerminalSize TerminalSession::size() const { return size_of(terminal_fd_); }
 
-// Waits for a terminal that is slow to take them, but not for ever.
-void TerminalSession::send(std::string_view bytes) const {
-  const auto deadline = std::chrono::steady_clock::now() + kLeaveTimeout;
+// Waits for a terminal that is slow to take them, but not for ever; true
+// once all of them went, or the terminal is gone (nothing to give back).
+bool TerminalSession::send(std::string_view bytes) const {
+  const auto deadline = std::chrono::steady_clock::now() + kLeavePatience;
   while (!bytes.empty()) {
     const ssize_t wrote = write(output_.get(), bytes.data(), bytes.size());
     if (wrote > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(wrote));
       continue;
     }
-    if (wrote < 0 && errno != EAGAIN && errno != EINTR) return;
+    if (wrote < 0 && errno != EAGAIN && errno != EINTR) return true;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return;
+    if (left.count() <= 0) return false;
     pollfd out{output_.get(), POLLOUT, 0};
     poll(&out, 1, static_cast<int>(left.count()));
   }
+  return true;
 }
 
 }  // namespace relief

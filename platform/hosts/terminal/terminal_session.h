@@ -1,7 +1,10 @@
 // The terminal taken over for a run and given back as it was: the alternate
 // screen, the cursor hidden, no echo and no line editing while it plays; on
-// every way out (the run's end, a stop, an error) its mode set back exactly,
-// its pictures cleared, the user's screen shown again.
+// every way out (the run's end, a stop, an error, a suspension) its mode set
+// back exactly, its pictures cleared, the user's screen shown again. A
+// terminal that takes no output (a stalled link, XOFF) does not keep it: what
+// it has not taken of the picture is dropped and output started again, so
+// that the way back still reaches it.
 #pragma once
 
 #include <termios.h>
@@ -40,17 +43,34 @@ class TerminalSession {
   int input_fd() const { return input_fd_; }
   TerminalSize size() const;
 
-  // What to send before the screen is given back (a protocol's own clearing).
-  void set_farewell(std::string bytes) { farewell_ = std::move(bytes); }
+  // What to send before the screen is given back (a protocol's own
+  // clearing), and what instead once a picture was cut off part way.
+  void set_farewell(std::string bytes, std::string after_cut_off) {
+    farewell_ = std::move(bytes);
+    farewell_after_cut_off_ = std::move(after_cut_off);
+  }
+  // The last picture was not all sent: the way back ends it first.
+  void picture_cut_off() { cut_off_ = true; }
+
+  // Gives the terminal back for a suspension (SIGTSTP) ...
+  void suspend();
+  // ... and takes it over again on the continuation: the caller draws it all again.
+  void resume();
 
  private:
-  void send(std::string_view bytes) const;
+  void take_over() const;
+  void give_back();
+  bool send(std::string_view bytes) const;
 
   int terminal_fd_;
   int input_fd_ = -1;
   FileDescriptor output_;
   termios saved_{};
+  termios playing_{};
   std::string farewell_;
+  std::string farewell_after_cut_off_;
+  bool cut_off_ = false;
+  bool given_back_ = false;
 };
 
 }  // namespace relief

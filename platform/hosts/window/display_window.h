@@ -36,7 +36,7 @@ class DisplayWindow {
   void move_to(int x, int y);
   void draw_and_present(std::uint64_t retrace_number);
 
-  WindowRunObserver* observer_;
+  RunObserver* observer_;
   bool fullscreen_ = false;
   SDL_Rect windowed_{};  // the window's place before it went fullscreen
   WindowHandle window_;

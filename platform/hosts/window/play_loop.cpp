@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <optional>
 
+#include "platform/hosts/realtime/program_thread.h"
+#include "platform/hosts/realtime/stop_keys.h"
 #include "platform/hosts/window/display_window.h"
 #include "platform/hosts/window/sdl_support.h"
-#include "platform/hosts/window/window_run_host.h"
+#include "platform/hosts/window/window_console.h"
 
 namespace relief {
 
@@ -34,29 +38,39 @@ bool is_fullscreen_toggle(const SDL_Keysym& key) {
   return key.sym == SDLK_F11 || (enter && (key.mod & KMOD_ALT) != 0);
 }
 
-bool is_stop_key(const SDL_Keysym& key) {
-  return key.sym == SDLK_ESCAPE || (key.sym == SDLK_q && (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0);
+// The key as a terminal would send it (Ctrl-C as its control byte), for the
+// stop keys; a key with Alt or the logo key held stops nothing.
+StopKey stop_key_in_window(const SDL_Keysym& key) {
+  if ((key.mod & (KMOD_ALT | KMOD_GUI)) != 0 || key.sym < 0 || key.sym > 0x7f) return StopKey::None;
+  const char typed = static_cast<char>(key.sym);
+  if ((key.mod & KMOD_CTRL) == 0) return stop_key_of(typed);
+  return typed == 'c' ? StopKey::Interrupt : StopKey::None;
 }
 
-// What the user asked for through the window.
-enum class Request { None, Stop };
+// What the user asked for through the window: nothing, or a stop by a key
+// (None when closed) with its exit code.
+struct Request {
+  bool stop = false;
+  int exit_code = 0;
+};
 
-Request handle_events(DisplayWindow& window, WindowKeys& keys, bool stop_keys) {
-  Request request = Request::None;
+Request handle_events(DisplayWindow& window, KeyRelay& keys, const WindowOptions& options) {
+  Request request;
   bool refresh = false;
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) {
     if (event.type == SDL_QUIT) {
-      request = Request::Stop;
+      request.stop = true;
     } else if (event.type == SDL_WINDOWEVENT) {
       const Uint8 what = event.window.event;
-      if (what == SDL_WINDOWEVENT_CLOSE) request = Request::Stop;
+      if (what == SDL_WINDOWEVENT_CLOSE) request.stop = true;
       if (what == SDL_WINDOWEVENT_SIZE_CHANGED || what == SDL_WINDOWEVENT_EXPOSED) refresh = true;
     } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
       if (is_fullscreen_toggle(event.key.keysym)) {
         window.toggle_fullscreen();
-      } else if (stop_keys && is_stop_key(event.key.keysym)) {
-        request = Request::Stop;
+      } else if (const StopKey stop = stop_key_in_window(event.key.keysym);
+                 (stop == StopKey::Quit && options.stop_keys) || (stop == StopKey::Interrupt && options.interruptible)) {
+        request = {.stop = true, .exit_code = options.interruptible ? stopped_exit_code(stop) : 0};
       } else if (!is_modifier(event.key.keysym.scancode)) {
         keys.press();
       }
@@ -74,20 +88,29 @@ struct RunOutcome {
 // Shows the run's latest picture at most once per display refresh (a vsync
 // that blocks keeps to that by itself), looking at the window's events at
 // least every event interval, until the run ends.
-RunOutcome play_once(const PcProgram& program, const PcConfig& config, DisplayWindow& window, StopSignals& signals,
+RunOutcome play_once(const PcProgram& program, const PcConfig& config, DisplayWindow& window, HostSignals& signals,
                      const WindowOptions& options) {
-  WindowRunHost run(program, config, window.shows_pictures(), options.observer);
+  ProgramThread run(program, config,
+                    {.shows_pictures = window.shows_pictures(),
+                     .last_picture = LastPicture::Dropped,
+                     .observer = options.observer,
+                     .make_console = [&options](KeyRelay& keys) {
+                       return std::make_unique<WindowConsole>(keys, STDIN_FILENO, options.explain_report);
+                     }});
   const Clock::duration period = window.refresh_period() - kPresentSlack;
   const Clock::duration event_interval = window.shows_pictures() ? kEventInterval : kUnseenEventInterval;
-  bool stopped = false;
+  std::optional<int> stopped;
   DisplayFrame frame;
   std::uint64_t retrace_number = 0;
   bool waiting_to_be_shown = false;
   Clock::time_point next_present = Clock::now();
   for (;;) {
-    const bool stop_asked = handle_events(window, run.keys(), options.stop_keys) == Request::Stop;
-    if ((stop_asked || signals.requested()) && !stopped) {
-      stopped = true;
+    const Request request = handle_events(window, run.keys(), options);
+    while (signals.take() != 0) {
+    }
+    if ((request.stop || signals.stop_requested()) && !stopped) {
+      const bool by_signal = signals.stop_requested() && options.interruptible;
+      stopped = by_signal ? stopped_exit_code(signals.stop_signal()) : request.exit_code;
       run.stop();
     }
     const Clock::time_point events_due = Clock::now() + event_interval;
@@ -100,13 +123,14 @@ RunOutcome play_once(const PcProgram& program, const PcConfig& config, DisplayWi
       waiting_to_be_shown = false;
     }
   }
-  return {run.exit_code(), stopped};
+  const int exit_code = run.exit_code();
+  return {stopped.value_or(exit_code), stopped.has_value()};
 }
 
 }  // namespace
 
 int play_in_window(const PcProgram& program, const PcConfig& config, const WindowOptions& options,
-                   const SdlVideo& video, StopSignals& signals) {
+                   const SdlVideo& video, HostSignals& signals) {
   DisplayWindow window(options, video.shows_pictures());
   for (;;) {
     const RunOutcome outcome = play_once(program, config, window, signals, options);

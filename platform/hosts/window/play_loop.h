@@ -3,14 +3,15 @@
 // comes, or, without `options.loop`, after the first).
 #pragma once
 
+#include "platform/hosts/realtime/host_signals.h"
 #include "platform/hosts/window/sdl_video.h"
 #include "platform/hosts/window/window_host.h"
-#include "platform/posix/signals.h"
 
 namespace relief {
 
-// Returns the last run's exit code. Throws WindowError.
+// Returns the last run's exit code (128 + N after a stop by signal N or
+// Ctrl-C's 130). Throws WindowError.
 int play_in_window(const PcProgram& program, const PcConfig& config, const WindowOptions& options,
-                   const SdlVideo& video, StopSignals& signals);
+                   const SdlVideo& video, HostSignals& signals);
 
 }  // namespace relief

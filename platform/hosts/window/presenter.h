@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/hosts/window/layout.h"
 #include "platform/display/display_frame.h"
+#include "platform/hosts/window/layout.h"
 #include "platform/hosts/window/sdl_support.h"
 
 namespace relief {

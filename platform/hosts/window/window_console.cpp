@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
+#include <utility>
 
 #include "platform/posix/raw_terminal.h"
 
@@ -23,9 +25,20 @@ bool terminal_key_came(const pollfd& terminal, int fd) {
 
 }  // namespace
 
-WindowConsole::WindowConsole(WindowKeys& keys, int terminal_fd) : keys_(keys), terminal_fd_(terminal_fd) {}
+WindowConsole::WindowConsole(KeyRelay& keys, int terminal_fd,
+                             std::function<std::string(std::string_view report)> explain)
+    : keys_(keys), terminal_fd_(terminal_fd), explain_(std::move(explain)) {}
+
+void WindowConsole::write_text(std::string_view text) {
+  terminal_.write_text(text);
+  if (explain_) report_ += text;
+}
 
 void WindowConsole::wait_for_key() {
+  if (explain_) {
+    const std::string explanation = explain_(report_);
+    if (!explanation.empty()) std::fprintf(stderr, "%s\n", explanation.c_str());
+  }
   const RawTerminal raw(terminal_fd_);
   tcflush(terminal_fd_, TCIFLUSH);
   // Keys pressed in the window before the wait are emptied with the buffer.
