@@ -74,6 +74,16 @@ std::optional<std::string> given(const char* text) {
   return std::string(text);
 }
 
+// relief-tool reads a picture at the least size the fit needs: a JPEG in
+// whole eighths in the DCT, a PNG averaged down by a whole factor. The page
+// has it whole, so from there on its pair may differ by a few levels.
+bool read_smaller_by_the_tool(std::string_view format, int width, int height, Fit fit) {
+  const double least = relief::tool::least_scale_for(width, height, fit);
+  if (format == "JPEG") return std::ceil(least * 8 - 1e-9) < 8;
+  if (format == "PNG") return least < 1 && std::floor(1 / least + 1e-9) >= 2;
+  return false;
+}
+
 void add_line(std::string& report, std::string_view kind, std::string_view text) {
   report.append(kind).append("\t").append(text).append("\n");
 }
@@ -140,13 +150,9 @@ EMSCRIPTEN_KEEPALIVE int relief_maker_make(MakerJob* job, const char* fit, const
       add_line(job->report, "placement", line);
     add_line(job->report, "relief", relief::tool::relief_description(made.relief));
     for (const std::string& warning : made.warnings) add_line(job->report, "warning", warning);
-    // relief-tool reads such a picture at the least size the fit needs (a
-    // JPEG in the DCT, a PNG averaged down); the page has it whole.
-    const std::string_view file_format(format);
-    if ((file_format == "PNG" || file_format == "JPEG") &&
-        relief::tool::least_scale_for(job->width, job->height, choices.fit) < 1) {
+    if (read_smaller_by_the_tool(format, job->width, job->height, choices.fit)) {
       add_line(job->report, "note",
-               "relief-tool convert reads a " + std::string(file_format) +
+               "relief-tool convert decodes a " + std::string(format) +
                    " this large at a reduced size, so its pair may differ from this one by up to 8 levels");
     }
     return 0;

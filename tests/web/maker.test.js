@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const { ROOT, SITE, serve, browserFor, openUrl, eachBrowser, tool, goldenLines, runToEnd, textOf } = require('./support');
+const { ROOT, SITE, serve, browserFor, openUrl, eachBrowser, tool, goldenLines, sleep, runToEnd, textOf } = require('./support');
 
 function scratchFolder(t) {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'relief-maker-'));
@@ -119,6 +119,23 @@ eachBrowser('every picture makes the pair relief-tool convert makes, with the ch
   }
 });
 
+eachBrowser('a JPEG the tool decodes smaller makes a pair within 8 levels of its, and the page says so', { timeout: 60000 },
+            async (t, name) => {
+  const scratch = scratchFolder(t);
+  const server = await serve(SITE);
+  t.after(() => server.close());
+  const page = await openUrl(await browserFor(t, name), `${server.url}index.html`);
+  const file = path.join(scratch, 'large.jpg');
+  fs.writeFileSync(file, Buffer.from(await makePicture(page, { type: 'image/jpeg', width: 2400, height: 1800, draw: 'photo' })));
+  const expected = convertedPair(scratch, file, []);
+  const got = pairOfAddress(await makeLogo(page, file));
+  assert.ok(got.pal.equals(expected.pal));
+  assert.strictEqual(got.bin.length, expected.bin.length);
+  const most = got.bin.reduce((worst, value, i) => Math.max(worst, Math.abs(value - expected.bin[i])), 0);
+  assert.ok(most <= 8, `the pairs differ by ${most} levels`);
+  assert.match(await textOf(page, '#maker-report'), /relief-tool convert decodes a JPEG this large at a reduced size/);
+});
+
 eachBrowser('a changed choice makes the pair again and plays it', { timeout: 60000 }, async (t, name) => {
   const scratch = scratchFolder(t);
   const server = await serve(SITE);
@@ -127,13 +144,19 @@ eachBrowser('a changed choice makes the pair again and plays it', { timeout: 600
   const page = await openUrl(browser, `${server.url}index.html`);
   const file = path.join(scratch, 'lettering.png');
   fs.writeFileSync(file, Buffer.from(await makePicture(page, PICTURES[0])));
-  const first = await makeLogo(page, file);
+  await makeLogo(page, file);
+  const expected = convertedPair(scratch, file, ['--fit', 'stretch', '--ramp', 'black,white']);
   await page.select('#maker select[name="fit"]', 'stretch');
   await page.select('#maker select[name="ramp-preset"]', 'black,white');
-  await page.waitForFunction((before) => location.href !== before && window.relief.state === 'playing',
-                             { timeout: 20000 }, first);
-  assertSamePair(pairOfAddress(page.url()), convertedPair(scratch, file, ['--fit', 'stretch', '--ramp', 'black,white']),
-                 'stretch, grey');
+  // Each change makes the pair again; the address ends with the last one's.
+  const deadline = Date.now() + 20000;
+  const carries = () => {
+    const got = pairOfAddress(page.url());
+    return got.pal.equals(expected.pal) && got.bin.equals(expected.bin);
+  };
+  while (!carries() && Date.now() < deadline) await sleep(100);
+  assertSamePair(pairOfAddress(page.url()), expected, 'stretch, grey');
+  await page.waitForFunction(() => window.relief.state === 'playing' || window.relief.state === 'ended');
 });
 
 eachBrowser('an address with a pair plays that pair, frame for frame', { timeout: 60000 }, async (t, name) => {

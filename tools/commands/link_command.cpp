@@ -12,6 +12,7 @@
 #include "platform/vga/screen_format.h"
 #include "tools/base/tool_errors.h"
 #include "tools/commands/web_command.h"
+#include "tools/web/base64.h"
 
 namespace relief::tool {
 
@@ -34,23 +35,6 @@ std::vector<std::uint8_t> raw_deflated(std::span<const std::uint8_t> bytes) {
   deflateEnd(&stream);
   if (result != Z_STREAM_END) throw ToolError("cannot compress the pair");
   return packed;
-}
-
-// RFC 4648 section 5, without padding.
-std::string base64url(std::span<const std::uint8_t> bytes) {
-  static constexpr std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string text;
-  text.reserve((bytes.size() * 4 + 2) / 3);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t left = bytes.size() - i;
-    const std::uint32_t group = (std::uint32_t{bytes[i]} << 16) | (left > 1 ? std::uint32_t{bytes[i + 1]} << 8 : 0) |
-                                (left > 2 ? std::uint32_t{bytes[i + 2]} : 0);
-    text += kDigits[(group >> 18) & 63];
-    text += kDigits[(group >> 12) & 63];
-    if (left > 1) text += kDigits[(group >> 6) & 63];
-    if (left > 2) text += kDigits[group & 63];
-  }
-  return text;
 }
 
 }  // namespace

@@ -14,8 +14,7 @@ const std::string kLogoNames[] = {"logo.bin", "logo.pal"};
 }  // namespace
 
 ConvertReport convert_logo(const ConvertOptions& options) {
-  const LogoChoices choices{options.mode,           options.ramp,           options.fit,
-                            options.relief,         options.relief_width,   options.background};
+  const LogoChoices& choices = options;
   check_choices(choices);
   require_folder(options.out_dir);
   refuse_existing(options.out_dir, kLogoNames, options.overwrite);
