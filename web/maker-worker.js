@@ -34,6 +34,8 @@ self.onmessage = async ({ data }) => {
       },
     });
     const job = jobFor(module, data);
+    // The picture's bytes go back to the page, for the next run.
+    const back = data.png ? { png: data.png } : { rgba: data.rgba };
     const width = module._relief_maker_width(job);
     const height = module._relief_maker_height(job);
     if (width === 0) {
@@ -46,14 +48,14 @@ self.onmessage = async ({ data }) => {
        choices.ramp || '', choices.background || '', format]);
     const report = reportOf(module, job);
     if (failed) {
-      self.postMessage({ report, width, height });
+      self.postMessage({ report, width, height, ...back }, [(back.png || back.rgba).buffer]);
       return;
     }
     const binAt = module._relief_maker_bin(job);
     const bin = module.HEAPU8.slice(binAt, binAt + module._relief_maker_bin_size(job));
     const palAt = module._relief_maker_pal(job);
     const pal = module.HEAPU8.slice(palAt, palAt + 768);
-    self.postMessage({ report, width, height, bin, pal }, [bin.buffer, pal.buffer]);
+    self.postMessage({ report, width, height, bin, pal, ...back }, [bin.buffer, pal.buffer, (back.png || back.rgba).buffer]);
   } catch (error) {
     self.postMessage({ report: [['error', error.message || String(error)]] });
   }

@@ -92,7 +92,6 @@ window.reliefMaker = function (page) {
 
   let picture = null;  // {name, format, png} or {name, format, width, height, rgba}
   let made = null;     // {bin, pal, link}
-  let runs = 0;        // the latest run is the one shown
 
   // The file's first bytes say what it is; the declared size is checked before decoding.
   async function sniff(file) {
@@ -152,33 +151,44 @@ window.reliefMaker = function (page) {
     return { name: file.name, format: found.format, width, height, rgba };
   }
 
+  // The picture's bytes go to the worker and come back with the pair, so
+  // that a 12 MP picture is held once, not once more for each run.
+  const WORKER_PATIENCE_MS = 60000;
   function runCore(wasm, chosen) {
     return new Promise((resolve) => {
       const worker = new Worker('maker-worker.js');
+      const key = chosen.png ? 'png' : 'rgba';
       const done = (result) => {
+        clearTimeout(watchdog);
         worker.terminate();
+        if (result[key]) chosen[key] = result[key];
         resolve(result);
       };
+      // A worker the browser ends for want of memory never answers.
+      const watchdog = setTimeout(() => done({ report: [['error', 'the maker stopped: the picture needs more memory than this browser gives it']] }),
+                                  WORKER_PATIENCE_MS);
       worker.onmessage = ({ data }) => done(data);
       worker.onerror = (event) => {
         event.preventDefault();
         done({ report: [['error', event.message || 'the maker stopped']] });
       };
-      const { width, height, rgba, png, format } = chosen;
-      worker.postMessage({ wasm, width, height, rgba: rgba && rgba.slice(), png: png && png.slice(), choices: choices(), format });
+      const bytes = chosen[key];
+      chosen[key] = null;
+      worker.postMessage({ wasm, width: chosen.width, height: chosen.height, [key]: bytes, choices: choices(), format: chosen.format },
+                         [bytes.buffer]);
     });
   }
 
-  async function make() {
-    const run = ++runs;
+  async function makeOnce() {
     const chosen = picture;
     page.say(`Making a logo of ${chosen.name}\u2026`);
     const result = await runCore(await compiledCore(), chosen);
-    if (run !== runs) return;
+    if (chosen !== picture) return;  // another picture came meanwhile
     const lines = result.width ? [['read', `read ${chosen.name}: ${result.width} x ${result.height} ${chosen.format}`], ...result.report]
                                : result.report;
     report(lines);
     if (!result.bin) {
+      if (result.width === undefined) picture = null;  // the picture is no use again
       const why = result.report.filter(([kind]) => kind === 'error').map(([, text]) => text).join(' ');
       page.say(`No logo made of ${chosen.name}: ${why}.`);
       return;
@@ -186,6 +196,25 @@ window.reliefMaker = function (page) {
     made = { bin: result.bin, pal: result.pal, link: await page.linkFor(result.pal, result.bin) };
     page.showLink(made.link);
     page.usePair(new Map([['logo.bin', made.bin], ['logo.pal', made.pal]]), `your logo of ${chosen.name}`);
+  }
+
+  // One run at a time: choices changed meanwhile make the logo once more after it.
+  let busy = false;
+  let again = false;
+  async function make() {
+    if (busy) {
+      again = true;
+      return;
+    }
+    busy = true;
+    try {
+      do {
+        again = false;
+        if (picture) await makeOnce();
+      } while (again);
+    } finally {
+      busy = false;
+    }
   }
 
   async function take(file) {

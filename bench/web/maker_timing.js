@@ -24,9 +24,10 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
   const server = await serve(SITE);
   const browser = await launch(name);
   try {
-    const page = await openUrl(browser, `${server.url}index.html`);
+    // The photo is drawn in a page of its own, closed before the timing starts.
+    const drawn = await openUrl(browser, `${server.url}index.html`);
     const file = path.join(scratch, 'photo.jpg');
-    fs.writeFileSync(file, Buffer.from(await page.evaluate(async () => {
+    fs.writeFileSync(file, Buffer.from(await drawn.evaluate(async () => {
       const canvas = new OffscreenCanvas(4000, 3000);
       const c = canvas.getContext('2d');
       const gradient = c.createLinearGradient(0, 0, 4000, 3000);
@@ -40,6 +41,10 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
       }
       return Array.from(new Uint8Array(await (await canvas.convertToBlob({ type: 'image/jpeg', quality: 0.9 })).arrayBuffer()));
     })));
+    await drawn.close();
+    const page = await openUrl(browser, `${server.url}index.html`);
+    page.on('workercreated', (worker) => console.error('worker', worker.url()));
+    page.on('workerdestroyed', (worker) => console.error('worker gone', worker.url()));
     const browserMs = [], makerMs = [], toolMs = [];
     for (let round = 0; round < rounds; ++round) {
       browserMs.push(await page.evaluate(async (bytes) => {
@@ -52,10 +57,18 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
         drawing.getImageData(0, 0, bitmap.width, bitmap.height);
         return performance.now() - start;
       }, Array.from(fs.readFileSync(file))));
-      await page.evaluate(() => history.replaceState(null, '', location.pathname));
+      await page.evaluate(() => {
+        history.replaceState(null, '', location.pathname);
+        window.relief.pictureToFrameMs = null;
+        document.getElementById('files').value = '';
+      });
       await (await page.$('#files')).uploadFile(file);
-      await page.waitForFunction(() => window.relief.pictureToFrameMs !== null && location.hash.startsWith('#logo=1.'),
-                                 { timeout: 60000, polling: 50 });
+      try {
+        await page.waitForFunction(() => window.relief.pictureToFrameMs !== null && location.hash.startsWith('#logo=1.'),
+                                   { timeout: 75000, polling: 50 });
+      } catch (error) {
+        throw new Error(`round ${round}: no logo of the photo: ${await page.$eval('#status', (status) => status.textContent)}`);
+      }
       makerMs.push(await page.evaluate(() => window.relief.pictureToFrameMs));
       const out = fs.mkdtempSync(path.join(scratch, 'pair-'));
       const start = process.hrtime.bigint();
