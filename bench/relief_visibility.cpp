@@ -80,7 +80,7 @@ struct Figures {
   double grain = 0;    // mean distance of a light level from its neighbours' mean
 };
 
-int channel_step(const Frame& a, const Frame& b, std::size_t i) {
+int channel_step(const DisplayFrame& a, const DisplayFrame& b, std::size_t i) {
   int largest = 0;
   for (std::size_t k = 0; k < 3; ++k) {
     largest = std::max(largest, std::abs(a.colours[3 * a.pixels[i] + k] - b.colours[3 * b.pixels[i] + k]));
@@ -91,8 +91,8 @@ int channel_step(const Frame& a, const Frame& b, std::size_t i) {
 Figures measure(const Recording& shaped, const Recording& flat, const std::vector<bool>& bright) {
   std::size_t lit = 0, differing = 0, steps = 0, neighbours = 0;
   for (int frame = kFirstFrame; frame <= kLastFrame; ++frame) {
-    const Frame& a = *shaped.frames.at(static_cast<std::size_t>(frame - 1));
-    const Frame& b = *flat.frames.at(static_cast<std::size_t>(frame - 1));
+    const DisplayFrame& a = *shaped.frames.at(static_cast<std::size_t>(frame - 1));
+    const DisplayFrame& b = *flat.frames.at(static_cast<std::size_t>(frame - 1));
     for (std::size_t y = 1; y < 199; ++y) {
       for (std::size_t x = 1; x < 319; ++x) {
         const std::size_t i = y * 320 + x;

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "intro/call_sites.h"
-#include "intro/image_buffer.h"
 #include "intro/phases.h"
+#include "platform/interfaces/image_buffer.h"
 
 namespace relief {
 

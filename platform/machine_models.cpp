@@ -2,7 +2,11 @@
 #include "platform/machine_models.h"
 
 #include <array>
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+
+#include "platform/text/closest_name.h"
 
 namespace relief {
 
@@ -27,7 +31,45 @@ constexpr std::array kModels{
     MachineModel{"pentium100", "100 MHz Pentium, PCI VGA", 50, 300},
 };
 
+std::string lowercase(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return lower;
+}
+
 }  // namespace
+
+const MachineModel* find_machine_model(std::string_view name) {
+  const std::string lower = lowercase(name);
+  for (const MachineModel& model : kModels) {
+    if (lower == model.name) return &model;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> machine_suggestions(std::string_view typed) {
+  const std::string lower = lowercase(typed);
+  std::vector<std::string> names;
+  for (const MachineModel& model : kModels) names.emplace_back(model.name);
+  std::vector<std::string> starting;
+  if (!lower.empty()) {
+    std::copy_if(names.begin(), names.end(), std::back_inserter(starting),
+                 [&lower](const std::string& name) { return name.starts_with(lower); });
+  }
+  if (!starting.empty()) return starting;
+  if (const std::optional<std::string> closest = closest_name(lower, names)) return {*closest};
+  return {};
+}
+
+std::string machine_did_you_mean(std::string_view typed) {
+  const std::vector<std::string> names = machine_suggestions(typed);
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += (i == 0 ? "; did you mean '" : i + 1 == names.size() ? " or '" : ", '") + names[i] + "'";
+  }
+  return names.empty() ? "" : text + "?";
+}
 
 AccessCosts MachineModel::costs() const { return AccessCosts{ticks_for(store_ns), ticks_for(port_access_ns)}; }
 
@@ -41,9 +83,7 @@ std::span<const MachineModel> machine_models() { return kModels; }
 
 std::optional<AccessCosts> machine_costs(std::string_view machine) {
   if (machine.empty()) return AccessCosts{};
-  for (const MachineModel& model : kModels) {
-    if (machine == model.name) return model.costs();
-  }
+  if (const MachineModel* model = find_machine_model(machine)) return model->costs();
   std::int64_t stores_per_second = 0;
   const auto [end, error] = std::from_chars(machine.data(), machine.data() + machine.size(), stores_per_second);
   if (error != std::errc{} || end != machine.data() + machine.size()) return std::nullopt;

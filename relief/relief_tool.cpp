@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "tools/cli/command_line.h"
+#include "tools/cli/completion.h"
+#include "tools/cli/help_format.h"
 #include "tools/commands/convert_command.h"
 #include "tools/commands/info_command.h"
 #include "tools/commands/link_command.h"
@@ -42,6 +45,9 @@ constexpr std::pair<const char*, const char*> kExamples[] = {
      "  relief-tool link --dir mylogo --base https://example.org/relief/\n"
      "  relief-tool link --dir assets --base http://localhost:8000/"},
     {"machines", "  relief-tool machines\n  relief-tool play --dir assets --machine 386sx16"},
+    {"completion",
+     "  relief-tool completion bash > ~/.local/share/bash-completion/completions/relief-tool\n"
+     "  relief-tool completion fish > ~/.config/fish/completions/relief-tool.fish"},
 };
 
 void add_examples(CLI::App& app) {
@@ -71,6 +77,8 @@ int main(int argc, char** argv) {
   int exit_code = 0;
   // Setting the commands up can fail too (out of memory): it is a failure with a message like any other.
   try {
+    // Set first: each command takes the formatter its parent has.
+    app.formatter(std::make_shared<relief::tool::WrappedHelp>(relief::tool::help_width()));
     app.require_subcommand(1);
     app.set_version_flag("--version", "relief-tool " RELIEF_VERSION);
     relief::tool::add_trace_command(app, exit_code);
@@ -84,10 +92,12 @@ int main(int argc, char** argv) {
     relief::tool::add_web_command(app);
     relief::tool::add_link_command(app);
     relief::tool::add_machines_command(app);
+    relief::tool::add_completion_command(app);
     // After the commands, which would otherwise inherit it.
     app.footer("Run 'relief-tool COMMAND --help' (or 'relief-tool help COMMAND') for a command's options.\n" +
                where_the_samples_are() +
-               "\nExit codes: 0 success, 1 failure (with a message), 2 usage error, 255 the intro's own error report.");
+               "\nExit codes: 0 success, 1 failure (with a message), 2 usage error, 128 + N after signal N (130 after "
+               "Ctrl-C), 255 the intro's own error report.");
     add_examples(app);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "relief-tool: %s\n", error.what());

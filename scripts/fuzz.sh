@@ -5,6 +5,10 @@
 #   scripts/fuzz.sh [SECONDS_EACH]        (default 60)
 # Each fuzzer's corpus grows in build-fuzz/fuzz-corpus/; a finding stops the
 # campaign with its input in build-fuzz/fuzz-findings/ (make it a test).
+# Debian's libpng, libjpeg, giflib and libwebp are not instrumented, so the
+# fuzzer cannot steer into their bombs; the picture reader runs under the
+# converter's own bounds instead (every picture within the limits in 3 s and
+# 400 MB), with room for the sanitizers, and a finding is any input past them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -47,7 +51,12 @@ for fuzzer in "${fuzzers[@]}"; do
   corpus="$build/fuzz-corpus/$fuzzer"
   mkdir -p "$corpus"
   log="$build/fuzz-$fuzzer.log"
-  if ! "$build/tests/fuzz/${fuzzer}_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  limits=(-timeout=20 -rss_limit_mb=2048)
+  if [ "$fuzzer" = picture_reader ]; then
+    # Inputs up to 256 KB, room enough for a compressed bomb of many chunks.
+    limits=(-timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=450 -max_len=262144)
+  fi
+  if ! "$build/tests/fuzz/${fuzzer}_fuzzer" -max_total_time="$seconds" "${limits[@]}" \
       -print_final_stats=1 -artifact_prefix="$build/fuzz-findings/$fuzzer-" "$corpus" "$seeds/$fuzzer" >"$log" 2>&1; then
     echo "$fuzzer: FINDING (see $log and $build/fuzz-findings/)"
     tail -40 "$log"

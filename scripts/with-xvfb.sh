@@ -7,11 +7,13 @@ set -eu
 command -v Xvfb >/dev/null || { echo "with-xvfb.sh needs Xvfb (on Debian: apt-get install xvfb)" >&2; exit 1; }
 ready=$(mktemp)
 trap 'rm -f "$ready"' EXIT
-# Xvfb writes its display number to descriptor 3 once it takes clients.
+# Xvfb writes its display number to descriptor 3 once it takes clients. It
+# never resets when its last client leaves (-noreset): a program that starts
+# just as another ended would otherwise find no display during the reset.
 if [ -n "${XVFB_DISPLAY:-}" ]; then
-  Xvfb ":$XVFB_DISPLAY" -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+  Xvfb ":$XVFB_DISPLAY" -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
 else
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp 3>"$ready" >/dev/null 2>&1 &
 fi
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$ready"' EXIT

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,16 +31,18 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
   const std::vector<Case> cases = {
       {{},
        "relief-tool: name a command: trace, play, record, screenshot, storyboard, convert, preview, info, "
-       "web, link, machines\nsee relief-tool --help\n"},
+       "web, link, machines, completion\nsee relief-tool --help\n"},
       {{"tarce"}, "relief-tool: unknown command 'tarce'; did you mean 'trace'?\nsee relief-tool --help\n"},
       {{"recrod", "--out", "x.gif"},
        "relief-tool: unknown command 'recrod'; did you mean 'record'?\n"
        "see relief-tool --help\n"},
       {{"paint"}, "relief-tool: unknown command 'paint'\nsee relief-tool --help\n"},
       {{"screenshot", "--at", "0", "--out", "x.png"},
-       "relief-tool: --at: must be a whole number, 1 or more, not '0'\nsee relief-tool screenshot --help\n"},
+       "relief-tool: --at: must be a retrace number (1 or more) or seconds such as 1.5s, not '0'\n"
+       "see relief-tool screenshot --help\n"},
       {{"screenshot", "--at", std::string(300, '9'), "--out", "x.png"},
-       "relief-tool: --at: must be a whole number, 1 or more, not '999999999999999999999999...'\n"
+       "relief-tool: --at: must be a retrace number (1 or more) or seconds such as 1.5s, not "
+       "'999999999999999999999999...'\n"
        "see relief-tool screenshot --help\n"},
       {{"record", "--scale", "9", "--out", "x.gif"},
        "relief-tool: --scale: must be a whole number from 1 to 8, not '9'\nsee relief-tool record --help\n"},
@@ -54,6 +59,16 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
       {{"record", "--machine", "", "--out", "x.gif"},
        "relief-tool: --machine: must name a machine: one of 386sx16, 386dx40, 486sx25, 486dx33, 486dx2-66, "
        "pentium100, or a number of stores per second\nsee relief-tool record --help\n"},
+      {{"play", "--machine", "486dx"},
+       "relief-tool: --machine: unknown machine '486dx'; did you mean '486dx33' or '486dx2-66'?: use one of 386sx16, "
+       "386dx40, 486sx25, 486dx33, 486dx2-66, pentium100, or a number of video-memory stores per second\n"
+       "see relief-tool play --help\n"},
+      {{"play", "--terminal=sixel"},
+       "relief-tool: --terminal: must be auto, kitty, sixels, iterm or symbols, not 'sixel'; did you mean 'sixels'?\n"
+       "see relief-tool play --help\n"},
+      {{"record", "--fps", "70", "--out", "x.mp4"},
+       "relief-tool: --fps: must be 30, 50 or 60, not '70'\nsee relief-tool record --help\n"},
+      {{"completion", "tcsh"}, "relief-tool: SHELL: must be bash, zsh or fish, not 'tcsh'\nsee relief-tool completion --help\n"},
       {{"play", "--machine", "amiga500"},
        "relief-tool: --machine: unknown machine 'amiga500': use one of 386sx16, 386dx40, 486sx25, 486dx33, "
        "486dx2-66, pentium100, or a number of video-memory stores per second\nsee relief-tool play --help\n"},
@@ -74,7 +89,7 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
        "(frames/%04d.png), "
        ".mp4, .webm or .mkv\nsee relief-tool record --help\n"},
       {{"preview", "--out", "preview.jpg"},
-       "relief-tool: 'preview.jpg' is not a .png file name\nsee relief-tool preview --help\n"},
+       "relief-tool: 'preview.jpg' is not a .png or .webp file name\nsee relief-tool preview --help\n"},
       {{"convert", "x.png", "--fit", "fill"},
        "relief-tool: --fit: must be contain, cover or stretch, not 'fill'\nsee relief-tool convert --help\n"},
       {{"--verison"}, "relief-tool: unknown option '--verison'; did you mean '--version'?\nsee relief-tool --help\n"},
@@ -106,7 +121,9 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutputAndExitZero) {
   EXPECT_TRUE(version.out.starts_with("relief-tool ")) << version.out;
   const test::ChildResult help = test::run_tool({"--help"}, kSampleDir);
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("Exit codes: 0 success, 1 failure (with a message), 2 usage error, 255"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit codes: 0 success, 1 failure (with a message), 2 usage error, 128 + N after"),
+            std::string::npos)
+      << help.out;
   const test::ChildResult record_help = test::run_tool({"record", "--help"}, kSampleDir);
   EXPECT_NE(record_help.out.find("486dx2-66"), std::string::npos) << "--help names the machines";
 }
@@ -192,7 +209,50 @@ TEST(CommandLine, NamesAreTakenAsUsersWriteThem) {
       {"convert", (kSampleDir / "sample-source.png").string(), "--mode", "color", "--out-dir", logo.path().string()},
       logo.path());
   EXPECT_EQ(color.exit_code, 0) << color.err;
-  EXPECT_NE(color.out.find("(colour palette)"), std::string::npos) << color.out;
+  EXPECT_NE(color.err.find("(colour palette)"), std::string::npos) << color.err;
+  const test::ChildResult upper = test::run_tool({"trace", "--dir", kSampleDir.string(), "--machine", "486DX33"}, out.path());
+  EXPECT_EQ(upper.exit_code, 0) << upper.err;
+}
+
+// The lines of a help text, "\r\n" or "\n" ended.
+std::vector<std::string> help_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(CommandLine, HelpIsAsWideAsTheTerminalAndWrappedUnderItsColumn) {
+  const std::vector<std::string> commands = {"trace", "play",  "record", "screenshot", "storyboard", "convert",
+                                             "preview", "info", "web",   "machines",   "completion"};
+  for (const std::string& command : commands) {
+    const test::ChildResult help = test::run_tool({command, "--help"}, kSampleDir);
+    ASSERT_EQ(help.exit_code, 0) << command;
+    for (const std::string& line : help_lines(help.out)) {
+      EXPECT_LE(line.size(), 80u) << command << ": not a terminal, 80 columns: " << line;
+    }
+  }
+  // An option's words go on under its description's column, not back at the margin.
+  const test::ChildResult convert = test::run_tool({"convert", "--help"}, kSampleDir);
+  const std::vector<std::string> lines = help_lines(convert.out);
+  const auto relief = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("  --relief RELIEF");
+  });
+  ASSERT_NE(relief, lines.end()) << convert.out;
+  EXPECT_EQ(relief->find("How the picture"), 30u) << *relief;
+  EXPECT_EQ(std::next(relief)->find_first_not_of(' '), 30u) << *std::next(relief);
+
+  for (const int columns : {60, 132}) {
+    const std::optional<std::string> shown = test::run_tool_on_a_terminal({"record", "--help"}, kSampleDir, columns);
+    if (!shown) GTEST_SKIP() << "script(1) is not installed";
+    std::size_t widest = 0;
+    for (const std::string& line : help_lines(*shown)) widest = std::max(widest, line.size());
+    EXPECT_LE(widest, static_cast<std::size_t>(columns)) << *shown;
+    EXPECT_GT(widest, static_cast<std::size_t>(columns) - 15) << "the width is used: " << *shown;
+  }
 }
 
 TEST(CommandLine, TheClosestNameIsASlipOfTheKeyboardNotAGuess) {
@@ -206,7 +266,7 @@ TEST(CommandLine, TheClosestNameIsASlipOfTheKeyboardNotAGuess) {
       {"screnshot", "screenshot"}, {"machine", "machines"}, {"inof", "info"},
       {"x", std::nullopt}, {"paint", std::nullopt}, {"", std::nullopt}, {"rec", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(tool::closest_name(c.typed, names), c.suggested) << c.typed;
+  for (const Case& c : cases) EXPECT_EQ(closest_name(c.typed, names), c.suggested) << c.typed;
 }
 
 }  // namespace

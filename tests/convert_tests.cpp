@@ -286,8 +286,8 @@ class ConvertCommand : public ::testing::Test {
 TEST_F(ConvertCommand, WritesThePairAndSaysWhatItDid) {
   const test::ChildResult run = run_tool(folder, {"convert", "picture.png", "--out-dir", "out", "--fit", "stretch"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out,
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
             "read picture.png: 320 x 200 PNG\n"
             "placed (stretch) on columns 0 to 319, rows 0 to 199 of the 320 x 200 screen\n"
             "relief: soft, a blur of 1 pixel standard deviation (chosen: 76% of the picture is fine detail, which "
@@ -327,7 +327,7 @@ TEST_F(ConvertCommand, SaysWhichReliefItChoseAndWhy) {
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const test::ChildResult run = run_tool(folder, arguments);
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_NE(run.out.find("\n" + c.line), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("\n" + c.line), std::string::npos) << run.err;
   }
 }
 
@@ -383,7 +383,7 @@ TEST_F(ConvertCommand, BadInputGivesAClearMessageAndLeavesNoFile) {
     int exit_code = 1;  // 2: an option that makes no sense whatever the picture, a usage error
   };
   const Case cases[] = {
-      {{"notes.png", "--out-dir", "."}, "'notes.png' is not a PNG or JPEG picture"},
+      {{"notes.png", "--out-dir", "."}, "'notes.png' is not a PNG, JPEG, GIF or WebP picture"},
       {{"missing.png", "--out-dir", "."}, "cannot open 'missing.png': No such file or directory"},
       {{"cut.png", "--out-dir", "."}, "'cut.png' is a damaged or truncated PNG"},
       {{"huge.png", "--out-dir", "."}, "'huge.png' declares 50000 x 50000 pixels"},
@@ -453,11 +453,11 @@ TEST_F(ConvertCommand, ADarkShapeOnTransparencyStandsOutOnWhiteAndSaysSo) {
   write_dark_shape_on_transparency(folder / "shape.png");
   const test::ChildResult run = run_tool(folder, {"convert", "shape.png", "--out-dir", "out"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  EXPECT_NE(run.out.find("\ntransparency: composited over white, since its shapes are dark (brightness 20 of 255) and "
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("\ntransparency: composited over white, since its shapes are dark (brightness 20 of 255) and "
                          "would vanish on black (--background COLOUR to choose)\n"),
             std::string::npos)
-      << run.out;
+      << run.err;
   const std::vector<std::uint8_t> pixels = logo_pixels(folder, "out/logo.bin");
   EXPECT_LT(pixels[100 * 320 + 160], 40) << "the shape is dark";
   EXPECT_EQ(pixels[100 * 320 + 20], 255) << "what was transparent is white";
@@ -472,10 +472,12 @@ TEST_F(ConvertCommand, AFlatLogoIsWarnedOfByConvertAndInfo) {
   const test::ChildResult run =
       run_tool(folder, {"convert", "shape.png", "--out-dir", "out", "--background", "#141414"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(run.out.find("\ntransparency: composited over #141414, as asked"), std::string::npos) << run.out;
-  EXPECT_EQ(run.err,
-            "relief-tool: warning: the logo is flat: every shown pixel is value 20, so the sweep shows only its spot "
-            "of light and the logo is one colour\n");
+  EXPECT_NE(run.err.find("\ntransparency: composited over #141414, as asked"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(
+                "relief-tool: warning: the logo is flat: every shown pixel is value 20, so the sweep shows only its spot "
+            "of light and the logo is one colour\n"),
+            std::string::npos)
+      << run.err;
   const test::ChildResult info = run_tool(folder, {"info", "--dir", "out"});
   EXPECT_EQ(info.exit_code, 0);
   EXPECT_EQ(info.out.find("The intro plays this logo."), std::string::npos) << info.out;
@@ -509,10 +511,10 @@ TEST_F(ConvertCommand, ASmallIconIsEnlargedInCrispBlocksAndBevelled) {
   const test::ChildResult run = run_tool(folder, {"convert", "icon.png", "--out-dir", "out", "--relief", "none"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   // 14 columns by 12 rows a pixel: 14 / 12 is as near the screen's 1.2 as whole numbers that fit allow.
-  EXPECT_NE(run.out.find("placed (contain) on columns 48 to 271, rows 4 to 195 of the 320 x 200 screen\n"
+  EXPECT_NE(run.err.find("placed (contain) on columns 48 to 271, rows 4 to 195 of the 320 x 200 screen\n"
                          "  enlarged without smoothing: each picture pixel is a block of 14 x 12\n"),
             std::string::npos)
-      << run.out;
+      << run.err;
   const std::vector<std::uint8_t> pixels = logo_pixels(folder, "out/logo.bin");
   for (int y = 4; y < 196; ++y) {
     for (int x = 48; x < 272; ++x) {
@@ -520,10 +522,10 @@ TEST_F(ConvertCommand, ASmallIconIsEnlargedInCrispBlocksAndBevelled) {
     }
   }
   const test::ChildResult chosen = run_tool(folder, {"convert", "icon.png", "--out-dir", "out", "--force"});
-  EXPECT_NE(chosen.out.find("\nrelief: bevel, slopes 6 pixels wide (chosen: the picture is enlarged in whole blocks "
+  EXPECT_NE(chosen.err.find("\nrelief: bevel, slopes 6 pixels wide (chosen: the picture is enlarged in whole blocks "
                             "of 14 x 12 pixels, so its edges are hard)\n"),
             std::string::npos)
-      << chosen.out;
+      << chosen.err;
 }
 
 // A photo-like picture: smooth light and shade with a camera's fine grain.
@@ -548,8 +550,8 @@ TEST_F(ConvertCommand, BothModesShapeTheSamePictureAlike) {
     const std::size_t at = out.find("\nrelief: ");
     return out.substr(at + 1, out.find('\n', at + 1) - at - 1);
   };
-  EXPECT_NE(relief_line(ramp.out).find("relief: soft"), std::string::npos) << ramp.out;
-  EXPECT_EQ(relief_line(colour.out), relief_line(ramp.out));
+  EXPECT_NE(relief_line(ramp.err).find("relief: soft"), std::string::npos) << ramp.err;
+  EXPECT_EQ(relief_line(colour.err), relief_line(ramp.err));
 }
 
 TEST(Convert, ColourModeKeepsAHighlightAndASmoothGradientHasNoRings) {

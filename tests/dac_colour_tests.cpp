@@ -6,18 +6,26 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace relief {
 namespace {
 
 TEST(DacColour, SixBitLevelsSpanTheEightBitRangeEvenly) {
+  // level * 255 / 63, worked out by hand and rounded: 4.05, 8.10, 125.48, 129.52, 250.95.
+  const std::pair<std::uint8_t, std::uint8_t> known[] = {{0, 0},     {1, 4},     {2, 8},  {31, 125},
+                                                         {32, 130}, {62, 251}, {63, 255}};
+  for (auto [level, channel] : known) EXPECT_EQ(dac_level_to_8bit(level), channel) << int{level};
   for (int level = 0; level < 64; ++level) {
-    const int expected = (level * 255 + 31) / 63;
-    EXPECT_EQ(dac_level_to_8bit(static_cast<std::uint8_t>(level)), expected) << level;
-    EXPECT_LE(std::abs(dac_level_to_8bit(static_cast<std::uint8_t>(level)) - level * 255.0 / 63), 0.5) << level;
+    const int channel = dac_level_to_8bit(static_cast<std::uint8_t>(level));
+    EXPECT_LE(std::abs(channel - level * 255.0 / 63), 0.5) << level;
+    if (level > 0) {
+      EXPECT_GT(channel, dac_level_to_8bit(static_cast<std::uint8_t>(level - 1))) << level;
+    }
   }
-  EXPECT_EQ(dac_level_to_8bit(0), 0);
-  EXPECT_EQ(dac_level_to_8bit(63), 255);
+  // The DAC keeps six bits of what is written to it.
+  EXPECT_EQ(dac_level_to_8bit(64 + 5), dac_level_to_8bit(5));
+  EXPECT_EQ(dac_level_to_8bit(0xFF), 255);
 }
 
 TEST(DacColour, EachEightBitChannelGoesToItsNearestLevel) {

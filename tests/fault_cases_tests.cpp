@@ -70,13 +70,15 @@ test::ChildSetup without_display() {
   return setup;
 }
 
-// A built page for `web` to export (each file holding its own name), so that
-// these tests need no `make web`.
+// A built page for `web` to export (each file holding its own name, the
+// index the places a one-file page fills in), so that these tests need no `make web`.
 const std::filesystem::path& stand_in_page() {
   static const test::TempDir page;
   static const bool filled = [] {
     for (const char* name : tool::kPageFiles) std::ofstream(page / name) << name;
     for (const char* name : tool::kMakerFiles) std::ofstream(page / name) << name;
+    std::ofstream(page / "index.html")
+        << "<html><body>\n<script src=\"relief-page.js\"></script>\n<script src=\"relief.js\"></script>\n</body></html>";
     return true;
   }();
   static_cast<void>(filled);
@@ -179,10 +181,36 @@ TEST(Faults, OnlyTheIntroCreatesAMissingPaletteAndOnlyAsANewFile) {
 
 // `argv` as a user who passes no permission check by being root: root runs it as nobody.
 std::vector<std::string> as_a_user(std::vector<std::string> argv) {
-  if (geteuid() == 0)
-    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+  if (geteuid() == 0) {
+    const std::string user = std::to_string(test::kUserNobody);
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups", "--"});
+  }
   return argv;
 }
+
+// relief and relief-tool where that user may run them: the build's own, or,
+// for root, copies in a folder that anyone may search, since the build may
+// lie where nobody may enter (a clone in root's home folder).
+class ProgramsForAUser {
+ public:
+  ProgramsForAUser() {
+    if (geteuid() != 0) return;
+    std::filesystem::permissions(copies_.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                                     std::filesystem::perms::others_exec);
+    for (const std::filesystem::path& program : {tool_, intro_}) {
+      std::filesystem::copy_file(program, copies_ / program.filename());
+    }
+    tool_ = copies_ / tool_.filename();
+    intro_ = copies_ / intro_.filename();
+  }
+  std::string tool() const { return tool_.string(); }
+  std::string intro() const { return intro_.string(); }
+
+ private:
+  test::TempDir copies_;
+  std::filesystem::path tool_ = RELIEF_TOOL_PATH;
+  std::filesystem::path intro_ = RELIEF_PATH;
+};
 
 TEST(Faults, TraceInfoAndTheIntroAgreeOnEveryPairAndEveryPermission) {
   if (geteuid() == 0 && !std::filesystem::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv";
@@ -196,6 +224,7 @@ TEST(Faults, TraceInfoAndTheIntroAgreeOnEveryPairAndEveryPermission) {
   };
   const perms search = perms::owner_exec | perms::group_exec | perms::others_exec;
   const perms read_and_search = search | perms::owner_read | perms::group_read | perms::others_read;
+  const ProgramsForAUser programs;
   const Case cases[] = {
       {"a folder the user may only search, with the pair", true, true, search, 0},
       {"an unwritable folder without logo.pal", true, false, read_and_search, 70},
@@ -208,12 +237,12 @@ TEST(Faults, TraceInfoAndTheIntroAgreeOnEveryPairAndEveryPermission) {
     std::filesystem::permissions(folder.path(), c.folder);
     const std::string dir = folder.path().string();
     const test::ChildResult traced =
-        test::run_child(as_a_user({RELIEF_TOOL_PATH, "trace", "--dir", dir}), "/", with_deadline());
+        test::run_child(as_a_user({programs.tool(), "trace", "--dir", dir}), "/", with_deadline());
     const test::ChildResult told =
-        test::run_child(as_a_user({RELIEF_TOOL_PATH, "info", "--dir", dir}), "/", with_deadline());
+        test::run_child(as_a_user({programs.tool(), "info", "--dir", dir}), "/", with_deadline());
     // The intro runs in its folder: cd there first, as a user can without read permission.
     const test::ChildResult intro = test::run_child(
-        as_a_user({"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", dir, RELIEF_PATH}), "/", on_dummy_driver());
+        as_a_user({"/bin/sh", "-c", "cd \"$0\" && exec \"$1\"", dir, programs.intro()}), "/", on_dummy_driver());
     std::filesystem::permissions(folder.path(), perms::owner_all);
     const std::string label = c.what;
     if (c.report == 0) {
@@ -268,6 +297,7 @@ TEST(Faults, AStopAtAnyMomentEndsAnOutputCommandWithNothingWritten) {
       {"storyboard", "--out", "OUT/board.png"},
       {"preview", "--out", "OUT/preview.png"},
       {"web", "--out", "OUT/site"},
+      {"web", "--out", "OUT/intro.html"},
       {"convert", (kSampleDir / "sample-source.png").string(), "--out-dir", "OUT/."},
   };
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -281,7 +311,8 @@ TEST(Faults, AStopAtAnyMomentEndsAnOutputCommandWithNothingWritten) {
       test::ChildSetup setup = with_deadline();
       setup.signal_at_start = signal;
       const test::ChildResult result = tool(arguments, out.path(), setup);
-      EXPECT_EQ(result.exit_code, 1) << command[0] << " " << signal;
+      // As a shell says of a command that the signal ended: 130 after Ctrl-C, 143 after SIGTERM.
+      EXPECT_EQ(result.exit_code, 128 + signal) << command[0] << " " << signal;
       EXPECT_NE(result.err.find("interrupted; nothing was written"), std::string::npos) << result.err;
       EXPECT_EQ(out.entries(), std::vector<std::string>{}) << command[0] << " " << signal;
     }
@@ -325,7 +356,7 @@ TEST(Faults, ARecordingThatFailsLeavesTheEarlierOneWhole) {
     test::ChildSetup setup = with_deadline();
     setup.signal_at_start = c.signal_at_start;
     const test::ChildResult result = tool(arguments, out.path(), setup);
-    EXPECT_EQ(result.exit_code, 1) << c.what;
+    EXPECT_EQ(result.exit_code, c.signal_at_start != 0 ? 128 + c.signal_at_start : 1) << c.what;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << ": " << result.err;
     EXPECT_EQ(snapshot(out / "frames"), before) << c.what;
     if (c.folder_in_the_way) {
@@ -484,8 +515,9 @@ TEST(Faults, AStopAtAnyMomentOfConvertOrWebLeavesTheEarlierOutputOrTheNewOneWhol
       ++stopped;
       // A stop that comes after the new output is in place ends the run with it there, whole.
       EXPECT_TRUE(left == earlier_output || left == newer_output) << label << ": " << result.err;
-      EXPECT_TRUE(result.signal == signal || (result.exit_code == 1 && result.err.find("interrupted; nothing was "
-                                                                                       "written") != std::string::npos))
+      EXPECT_TRUE(result.signal == signal ||
+                  (result.exit_code == 128 + signal &&
+                   result.err.find("interrupted; nothing was written") != std::string::npos))
           << label << ": " << result.exit_code << " " << result.err;
     }
     EXPECT_GT(stopped, 0) << c.what << ": no stop came in time";
@@ -523,7 +555,7 @@ TEST(Faults, AMissingFramesFolderIsMadeAndRemovedAgainWhenTheRecordingFails) {
   const std::string pattern = (out / "new" / "deeper" / "%04d.png").string();
   test::ChildSetup stopped = with_deadline();
   stopped.signal_at_start = SIGINT;
-  EXPECT_EQ(tool({"record", "--dir", kSampleDir.string(), "--out", pattern}, out.path(), stopped).exit_code, 1);
+  EXPECT_EQ(tool({"record", "--dir", kSampleDir.string(), "--out", pattern}, out.path(), stopped).exit_code, 128 + SIGINT);
   EXPECT_EQ(out.entries(), std::vector<std::string>{});
   const test::ChildResult made = tool({"record", "--dir", kSampleDir.string(), "--out", pattern}, out.path());
   EXPECT_EQ(made.exit_code, 0) << made.err;
@@ -728,7 +760,7 @@ TEST(Faults, AnEncoderThatMisbehavesCannotHoldTheToolNorPassForSuccess) {
   const test::ChildResult result =
       tool({"record", "--dir", kSampleDir.string(), "--out", "intro.mp4"}, out.path(), setup);
   EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.exit_code, 128 + SIGTERM);
   EXPECT_NE(result.err.find("interrupted; nothing was written"), std::string::npos) << result.err;
   EXPECT_EQ(out.entries(), std::vector<std::string>{"started"});
 }

@@ -1,7 +1,9 @@
 // Frame scaling: a pure function, checked over its whole range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "tools/record/frame_layout.h"
 
@@ -9,8 +11,8 @@ namespace relief::tool {
 namespace {
 
 // Every pixel its own index and each index its own colour, so a misplaced pixel shows.
-Frame numbered_frame() {
-  Frame frame;
+DisplayFrame numbered_frame() {
+  DisplayFrame frame;
   for (std::size_t i = 0; i < kScreenBytes; ++i) frame.pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
   for (std::size_t i = 0; i < kPaletteBytes; ++i) frame.colours[i] = static_cast<std::uint8_t>(i * 13 + 5);
   return frame;
@@ -22,6 +24,40 @@ TEST(FrameLayout, SizesFollowScaleAndAspect) {
     EXPECT_EQ(FrameLayout(scale, true).size().height, 240 * scale);
     EXPECT_EQ(FrameLayout(scale, false).size().width, 320 * scale);
     EXPECT_EQ(FrameLayout(scale, false).size().height, 200 * scale);
+  }
+}
+
+TEST(FrameLayout, AFittedPictureIsAsLargeAsFitsCentredInBlack) {
+  struct Case {
+    ImageSize canvas;
+    bool keep_aspect;
+    OutputRect picture;
+  };
+  const Case cases[] = {
+      {{1920, 1080}, true, {240, 0, 1440, 1080}},  // side bars for video sites
+      {{1080, 1920}, true, {0, 554, 1080, 810}},   // upright: bars above and below, on an even row
+      {{1920, 1080}, false, {96, 0, 1728, 1080}},  // square pixels: 16:10
+      {{1280, 960}, true, {0, 0, 1280, 960}},      // exactly 4:3: no bars
+      {{642, 480}, true, {0, 0, 640, 480}},        // a bar too thin to split evenly sits on one side
+  };
+  for (const Case& c : cases) {
+    const FrameLayout layout = FrameLayout::fitted(c.canvas, c.keep_aspect);
+    EXPECT_EQ(layout.size().width, c.canvas.width);
+    EXPECT_EQ(layout.size().height, c.canvas.height);
+    const OutputRect picture = layout.picture();
+    EXPECT_EQ(std::tie(picture.left, picture.top, picture.width, picture.height),
+              std::tie(c.picture.left, c.picture.top, c.picture.width, c.picture.height))
+        << c.canvas.width << " x " << c.canvas.height;
+  }
+  // Inside, the picture is the whole-scale one where the size is a whole scale; black around it.
+  const DisplayFrame frame = numbered_frame();
+  const std::vector<std::uint8_t> fitted = FrameLayout::fitted({1440, 960}, true).scale_rgb(frame);
+  const std::vector<std::uint8_t> whole = FrameLayout(4, true).scale_rgb(frame);
+  for (int y = 0; y < 960; ++y) {
+    const auto row = fitted.begin() + std::ptrdiff_t{y} * 1440 * 3;
+    ASSERT_TRUE(std::all_of(row, row + 80 * 3, [](std::uint8_t v) { return v == 0; })) << "left bar, row " << y;
+    ASSERT_TRUE(std::equal(row + 80 * 3, row + 1360 * 3, whole.begin() + std::ptrdiff_t{y} * 1280 * 3)) << y;
+    ASSERT_TRUE(std::all_of(row + 1360 * 3, row + 1440 * 3, [](std::uint8_t v) { return v == 0; })) << y;
   }
 }
 
@@ -54,7 +90,7 @@ TEST(FrameLayout, RowsRepeatEvenlyInOrderAndEveryRowShows) {
 }
 
 TEST(FrameLayout, EveryOutputPixelIsItsSourcePixelExactly) {
-  const Frame frame = numbered_frame();
+  const DisplayFrame frame = numbered_frame();
   for (auto [scale, aspect] : {std::pair{1, true}, {1, false}, {2, true}, {3, true}, {4, false}}) {
     const FrameLayout layout(scale, aspect);
     const auto indices = layout.scale_indices(frame);

@@ -20,12 +20,12 @@ std::vector<FramePtr> frames_where(std::size_t count, const std::function<bool(s
   std::uint8_t value = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (i == 0 || !same(i)) {
-      auto frame = std::make_shared<Frame>();
+      auto frame = std::make_shared<DisplayFrame>();
       frame->pixels.fill(++value);
       frame->colours.fill(value);
       frames.push_back(frame);
     } else {
-      frames.push_back(std::make_shared<Frame>(*frames.back()));  // equal, but not shared
+      frames.push_back(std::make_shared<DisplayFrame>(*frames.back()));  // equal, but not shared
     }
   }
   return frames;
@@ -47,7 +47,7 @@ void expect_faithful_schedule(const std::vector<FramePtr>& frames) {
       if (middle_cs < static_cast<double>(total_cs) || middle_cs >= static_cast<double>(total_cs + plan[k].delay_cs)) {
         continue;
       }
-      const Frame& shown = *frames[plan[k].frame];
+      const DisplayFrame& shown = *frames[plan[k].frame];
       const bool near = (i > 0 && *frames[i - 1] == shown) || *frames[i] == shown ||
                         (i + 1 < frames.size() && *frames[i + 1] == shown);
       EXPECT_TRUE(near) << "retrace " << i << " shows frame " << plan[k].frame;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "intro/call_sites.h"
-#include "intro/image_buffer.h"
+#include "platform/interfaces/image_buffer.h"
 #include "tests/support/fakes.h"
 #include "tests/support/test_pc.h"
 

@@ -99,8 +99,8 @@ TEST(MachineModels, AnUnpacedSweepBuildsUpRowByRow) {
   std::size_t torn = 0;
   for (const FramePtr& frame : recording.frames) {
     for (std::size_t k = 1; k < kSweepFrames; ++k) {
-      const Frame& newer = *sweep[k];
-      const Frame& older = *sweep[k - 1];
+      const DisplayFrame& newer = *sweep[k];
+      const DisplayFrame& older = *sweep[k - 1];
       const auto split = std::mismatch(frame->pixels.begin(), frame->pixels.end(), newer.pixels.begin()).first -
                          frame->pixels.begin();
       const auto split_row = static_cast<std::size_t>(split) / 320;
@@ -167,7 +167,7 @@ TEST(MachineModels, CostsComeFromTheModelOrTheNumber) {
   EXPECT_EQ(numeric.port_access, numeric.video_store);
   EXPECT_EQ(machine_costs("")->video_store, 0);
   EXPECT_EQ(machine_costs("")->port_access, 0);
-  for (const char* bad : {"8086", "386SX16", "5e6", "-5", "9999", "1000000001", "12abc", " 386sx16"}) {
+  for (const char* bad : {"8086", "5e6", "-5", "9999", "1000000001", "12abc", " 386sx16"}) {
     EXPECT_FALSE(machine_costs(bad).has_value()) << bad;
     // The PC names no machine for it: to the tool's user that is a usage error.
     EXPECT_THROW(machine_option_costs(bad), ToolError) << bad;
@@ -175,6 +175,30 @@ TEST(MachineModels, CostsComeFromTheModelOrTheNumber) {
   EXPECT_TRUE(machine_costs("10000").has_value());
   EXPECT_TRUE(machine_costs("1000000000").has_value());
   EXPECT_EQ(machine_option_costs("486dx33").video_store, machine_costs("486dx33")->video_store);
+  // Names as users write them: in any case.
+  EXPECT_EQ(machine_costs("486DX33")->video_store, machine_costs("486dx33")->video_store);
+  EXPECT_EQ(find_machine_model("Pentium100"), find_machine_model("pentium100"));
+  EXPECT_EQ(find_machine_model("pentium"), nullptr);
+}
+
+TEST(MachineModels, AnUnknownNameSuggestsWhatItMayHaveMeant) {
+  struct Case {
+    const char* typed;
+    std::vector<std::string> suggested;
+  };
+  const Case cases[] = {
+      {"486dx", {"486dx33", "486dx2-66"}},  // a start names every model it starts
+      {"486DX", {"486dx33", "486dx2-66"}},
+      {"386", {"386sx16", "386dx40"}},
+      {"486dx34", {"486dx33"}},  // a slip of the keyboard
+      {"pentuim100", {"pentium100"}},
+      {"amiga500", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(machine_suggestions(c.typed), c.suggested) << c.typed;
+  EXPECT_EQ(machine_did_you_mean("486dx"), "; did you mean '486dx33' or '486dx2-66'?");
+  EXPECT_EQ(machine_did_you_mean("486dx34"), "; did you mean '486dx33'?");
+  EXPECT_EQ(machine_did_you_mean("amiga500"), "");
 }
 
 TEST(MachineModels, NamedModelsRunSlowestFirst) {

@@ -29,6 +29,13 @@ for file in index.html relief.js relief-page.js relief-page.wasm logo.bin logo.p
   [ -s "$work/site/$file" ] || { echo "the exported site has no $file" >&2; exit 1; }
 done
 cmp "$work/site/logo.bin" /usr/share/relief/samples/emblem/logo.bin
+# Completion where each shell looks, bash's as bash-completion loads it.
+for file in /usr/share/bash-completion/completions/relief-tool /usr/share/zsh/vendor-completions/_relief-tool \
+  /usr/share/fish/vendor_completions.d/relief-tool.fish; do
+  [ -s "$file" ] || { echo "the package has no $file" >&2; exit 1; }
+done
+bash -c '. /usr/share/bash-completion/completions/relief-tool; COMP_WORDS=(relief-tool rec); COMP_CWORD=1; _relief_tool
+         [ "${COMPREPLY[*]}" = record ]' || { echo "bash does not complete relief-tool from the package" >&2; exit 1; }
 
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -q relief >"$work/remove.log" 2>&1 ||
   { cat "$work/remove.log"; exit 1; }

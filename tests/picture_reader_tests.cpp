@@ -2,9 +2,18 @@
 // that must be refused with a clear message.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 
+#include "tests/support/child_process.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_dir.h"
 #include "tools/base/tool_errors.h"
@@ -168,8 +177,8 @@ TEST(PictureReader, RefusesFilesThatAreNoPicture) {
   const std::string text = "a text file, not a picture\n";
   folder.write("notes.png", std::vector<std::uint8_t>(text.begin(), text.end()));
   folder.write("empty.png", {});
-  expect_refused(folder / "notes.png", "'" + (folder / "notes.png").string() + "' is not a PNG or JPEG picture");
-  expect_refused(folder / "empty.png", "is not a PNG or JPEG picture");
+  expect_refused(folder / "notes.png", "'" + (folder / "notes.png").string() + "' is not a PNG, JPEG, GIF or WebP picture");
+  expect_refused(folder / "empty.png", "is empty: not a picture");
   expect_refused(folder / "missing.png",
                  "cannot open '" + (folder / "missing.png").string() + "': No such file or directory");
 }
@@ -229,7 +238,7 @@ TEST(PictureReader, SizeLimitsAreASideAndATotalDeclaredAndATotalHeld) {
   };
   const Case cases[] = {{1, 1, true, true},          {65535, 1, true, true},       {65536, 1, false, true},
                         {1, 65536, false, true},     {8000, 5000, true, true},     {8000, 5001, true, false},
-                        {20000, 20000, true, false}, {20001, 20000, false, false}, {0, 10, false, true},
+                        {10000, 10000, true, false}, {10001, 10000, false, false}, {0, 10, false, true},
                         {10, 0, false, true}};
   const auto accepts = [](auto check, const Case& c) {
     try {
@@ -391,6 +400,171 @@ TEST(ColourPath, LeavesOutAProfileItCannotUseAndSaysWhy) {
     path.to_srgb(samples, 1, &out);
     EXPECT_EQ(out, c.layout == tool::SampleLayout::Cmyk ? pack_rgb(191, 191, 191) : grey(64)) << "taken as it is";
   }
+}
+
+}  // namespace
+}  // namespace relief
+
+namespace relief {
+namespace {
+
+// 4 x 2 pixels of three colours and a transparent one, the same in every format.
+const std::vector<test::PngColour> kFourColours = {{200, 40, 90}, {30, 180, 60}, {20, 60, 220}, {0, 0, 0}};
+const std::vector<std::uint8_t> kFourIndices = {0, 1, 2, 3, 3, 2, 1, 0};
+
+std::vector<std::uint8_t> four_colours_rgba() {
+  std::vector<std::uint8_t> rgba;
+  for (std::uint8_t index : kFourIndices) {
+    const test::PngColour& c = kFourColours[index];
+    rgba.insert(rgba.end(), {c.red, c.green, c.blue, static_cast<std::uint8_t>(index == 3 ? 0 : 255)});
+  }
+  return rgba;
+}
+
+// A second frame of other colours, which no reader may show.
+std::vector<std::uint8_t> other_frame_rgba() { return std::vector<std::uint8_t>(4 * 2 * 4, 255); }
+
+struct FormatCase {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+  const char* format;
+};
+
+std::vector<FormatCase> format_cases() {
+  const std::vector<std::uint8_t> white(8, 1);
+  return {
+      {"still.gif", test::gif_bytes(4, 2, kFourColours, {kFourIndices}, 3), "GIF"},
+      {"interlaced.gif", test::gif_bytes(4, 2, kFourColours, {kFourIndices}, 3, true), "GIF"},
+      {"animated.gif", test::gif_bytes(4, 2, kFourColours, {kFourIndices, white}, 3), "GIF"},
+      {"still.webp", test::webp_bytes(4, 2, {four_colours_rgba()}), "WebP"},
+      {"animated.webp", test::webp_bytes(4, 2, {four_colours_rgba(), other_frame_rgba()}), "WebP animation"},
+  };
+}
+
+TEST(PictureReader, GifAndWebpGiveTheirFirstFrameWithItsTransparency) {
+  test::TempDir folder;
+  for (const FormatCase& c : format_cases()) {
+    SCOPED_TRACE(c.name);
+    folder.write(c.name, c.bytes);
+    const tool::Picture picture = tool::read_picture(folder / c.name);
+    EXPECT_EQ(picture.format, c.format);
+    ASSERT_EQ(picture.width, 4);
+    ASSERT_EQ(picture.height, 2);
+    ASSERT_TRUE(picture.has_alpha());
+    for (std::size_t i = 0; i < kFourIndices.size(); ++i) {
+      const test::PngColour& c4 = kFourColours[kFourIndices[i]];
+      const bool clear = kFourIndices[i] == 3;
+      EXPECT_EQ(picture.alpha[i], clear ? 0 : 255) << "pixel " << i;
+      EXPECT_EQ(picture.pixels[i], clear ? pack_rgb(0, 0, 0) : pack_rgb(c4.red, c4.green, c4.blue)) << "pixel " << i;
+    }
+  }
+}
+
+TEST(PictureReader, StandardInputIsReadAsAStreamWhateverTheFormat) {
+  test::TempDir folder;
+  std::vector<FormatCase> cases = format_cases();
+  cases.push_back({"noise.png", noisy_png(folder), "PNG"});
+  std::vector<std::uint8_t> samples(64 * 64 * 3);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 7);
+  cases.push_back({"photo.jpg", test::jpeg_bytes(64, 64, 3, samples, 90), "JPEG"});
+  for (const FormatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.write(c.name, c.bytes);
+    // Through a pipe, which cannot be rewound, as `-` and as /dev/stdin.
+    for (const std::string name : {"-", "/dev/stdin"}) {
+      int pipe_ends[2];
+      ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+      test::ChildSetup setup;
+      setup.stdin_fd = pipe_ends[0];
+      setup.while_running = [&](pid_t) {
+        const std::vector<std::uint8_t>& bytes = c.bytes;
+        ASSERT_EQ(write(pipe_ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(pipe_ends[1]);
+      };
+      const test::ChildResult run =
+          test::run_tool({"convert", name, "--out-dir", folder.path().string(), "--force"}, folder.path(), setup);
+      close(pipe_ends[0]);
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      const std::string read = "read " + std::string(name == "-" ? "standard input" : name) + ": ";
+      EXPECT_EQ(run.err.rfind(read, 0), 0u) << run.err;
+      EXPECT_NE(run.err.find(c.format), std::string::npos) << run.err;
+    }
+  }
+}
+
+TEST(PictureReader, RefusesWhatIsNotARegularFileWithoutWaiting) {
+  test::TempDir folder;
+  ASSERT_EQ(mkfifo((folder / "fifo.png").c_str(), 0600), 0);
+  // No writer ever comes: opening it plainly would wait for one for ever.
+  expect_refused(folder / "fifo.png", "is a FIFO, not a picture file; give a file, or - to read standard input");
+  expect_refused(folder.path(), "is a folder, not a picture file");
+  expect_refused("/dev/zero", "is a device, not a picture file");
+}
+
+TEST(PictureReader, NamesOtherFormatsAndTheCommandThatConvertsThem) {
+  test::TempDir folder;
+  const auto bytes = [](std::string_view text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+  using namespace std::string_view_literals;
+  folder.write("scan.tiff", bytes("II*\0\x08\0\0\0\0\0\0\0\0\0\0\0"sv));
+  folder.write("photo.heic", bytes("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic"sv));
+  folder.write("odd.dat", bytes("nothing anyone knows of"sv));
+  expect_refused(folder / "scan.tiff", "is a TIFF picture, which the converter does not read; ImageMagick makes a "
+                                       "PNG of it that the converter reads: convert '" +
+                                           (folder / "scan.tiff").string() + "' 'scan.png'");
+  expect_refused(folder / "photo.heic", "is a HEIC picture");
+  expect_refused(folder / "odd.dat", "is not a PNG, JPEG, GIF or WebP picture; ImageMagick makes a PNG");
+}
+
+}  // namespace
+}  // namespace relief
+
+namespace relief {
+namespace {
+
+std::vector<std::uint8_t> png_chunk(const char* type, const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> chunk;
+  const auto size = static_cast<std::uint32_t>(data.size());
+  for (int shift : {24, 16, 8, 0}) chunk.push_back(static_cast<std::uint8_t>(size >> shift));
+  chunk.insert(chunk.end(), type, type + 4);
+  chunk.insert(chunk.end(), data.begin(), data.end());
+  const auto crc = static_cast<std::uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4)));
+  for (int shift : {24, 16, 8, 0}) chunk.push_back(static_cast<std::uint8_t>(crc >> shift));
+  return chunk;
+}
+
+// The picture with `count` zTXt chunks after its header, each inflating to `inflated` bytes.
+std::vector<std::uint8_t> with_text_bomb(const std::vector<std::uint8_t>& png, int count, std::size_t inflated) {
+  const std::vector<std::uint8_t> zeros(inflated, 0);
+  std::vector<std::uint8_t> packed(compressBound(static_cast<uLong>(zeros.size())));
+  uLongf packed_size = packed.size();
+  compress2(packed.data(), &packed_size, zeros.data(), static_cast<uLong>(zeros.size()), 9);
+  std::vector<std::uint8_t> text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+  text.insert(text.end(), packed.begin(), packed.begin() + static_cast<long>(packed_size));
+  const std::vector<std::uint8_t> chunk = png_chunk("zTXt", text);
+  constexpr std::size_t kAfterHeader = 8 + 25;  // the signature and IHDR
+  std::vector<std::uint8_t> bomb(png.begin(), png.begin() + kAfterHeader);
+  for (int i = 0; i < count; ++i) bomb.insert(bomb.end(), chunk.begin(), chunk.end());
+  bomb.insert(bomb.end(), png.begin() + kAfterHeader, png.end());
+  return bomb;
+}
+
+TEST(PictureReader, APngTextBombIsPassedOverUninflated) {
+  test::TempDir folder;
+  // 8 GB of text in an 8 MB file: inflating it took a minute and 7.6 GB.
+  folder.write("bomb.png", with_text_bomb(noisy_png(folder), 1000, 8 * 1024 * 1024));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Far more than passing over 8 MB takes, far less than inflating 8 GB.
+    const rlimit cpu{20, 20};
+    setrlimit(RLIMIT_CPU, &cpu);
+    const tool::Picture picture = tool::read_picture(folder / "bomb.png");
+    _exit(picture.width == 48 && picture.height == 48 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

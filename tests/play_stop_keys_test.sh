@@ -1,6 +1,7 @@
 #!/bin/sh
 # Esc and q end relief-tool play, in the window and fullscreen, even with
-# --loop; the intro itself, relief, reads no keys and plays on through them.
+# --loop, and Ctrl-C in the window ends it with 130; the intro itself,
+# relief, reads no keys and plays on through them.
 #   tests/play_stop_keys_test.sh RELIEF_TOOL RELIEF SAMPLE_DIR
 # Exits 77 (skipped) without Xvfb or xdotool.
 set -eu
@@ -39,6 +40,14 @@ exec "$(dirname "$0")/../scripts/with-xvfb.sh" sh -eu -c '
       wait "$player" || { echo "play --loop $mode ended by $key with exit code $?" >&2; exit 1; }
     done
   done
+  "$tool" play --dir "$sample" --loop &
+  player=$!
+  if ! press_until_ended "$player" ctrl+c; then
+    kill "$player"; echo "play --loop went on after Ctrl-C" >&2; exit 1
+  fi
+  status=0
+  wait "$player" || status=$?
+  [ "$status" -eq 130 ] || { echo "play --loop ended by Ctrl-C with exit code $status, not 130" >&2; exit 1; }
   (cd "$sample" && exec "$intro") &
   player=$!
   # The intro itself plays on through Esc: a few sent over 2 s leave it running.

@@ -8,6 +8,8 @@
 #                  the tested build's relief and relief-tool stand in, on PATH
 #   ```sh display  needs a window: run with --with-build, on SDL's dummy driver
 #   ```text output the exact standard output of the sh block just before it
+#   ```text report the exact standard error of the sh block before it (reports
+#                  and progress go there; an output block may follow)
 # Any other block is text to read.
 #   tests/readme_commands.sh SOURCE_DIR BUILD_DIR [--with-build]
 set -euo pipefail
@@ -56,11 +58,17 @@ for info_file in "$work"/blocks/*.info; do
         [ "$info" = "sh display" ] && echo 'export SDL_VIDEODRIVER=dummy'
         echo '{'
         cat "$block.body"
-        echo "} > '$block.out'"
+        # Standard error still reaches the log, and is kept for a report block.
+        echo "} > '$block.out' 2> >(tee '$block.err' >&2)"
+        echo 'wait $!'
         [ "$info" = "sh display" ] && echo 'unset SDL_VIDEODRIVER'
       } >>"$session"
       previous=$block
       ran=$((ran + 1))
+      ;;
+    "text report")
+      [ -n "$previous" ] || { echo "README.md line $line: a report block follows no command block" >&2; exit 1; }
+      echo "diff -u '$block.body' '$previous.err' || { echo 'README.md line $line: the report differs' >&2; exit 1; }" >>"$session"
       ;;
     "text output")
       [ -n "$previous" ] || { echo "README.md line $line: an output block follows no command block" >&2; exit 1; }

@@ -47,7 +47,8 @@ const Recording& sample_recording() {
 const Recording& sample_excerpt() {
   static const Recording excerpt = [] {
     const Recording& whole = sample_recording();
-    Recording part{{}, whole.speed_rating};
+    Recording part;
+    part.speed_rating = whole.speed_rating;
     const auto take = [&](std::size_t first, std::size_t count) {
       const auto from = whole.frames.begin() + static_cast<std::ptrdiff_t>(first);
       part.frames.insert(part.frames.end(), from, from + static_cast<std::ptrdiff_t>(count));
@@ -101,7 +102,7 @@ TEST(Recording, HoldsExactlyTheFramesOfTheHeadlessRun) {
   ASSERT_EQ(recording.frames.size(), 412u);
   EXPECT_EQ(recording.speed_rating, 255);
   for (std::size_t i = 0; i < recording.frames.size(); ++i) {
-    const Frame& frame = *recording.frames[i];
+    const DisplayFrame& frame = *recording.frames[i];
     const test::RecordedFrame& traced = pc.recorder.frames[i];
     ASSERT_TRUE(std::equal(frame.pixels.begin(), frame.pixels.end(), traced.screen.begin())) << "frame " << i + 1;
     for (std::size_t k = 0; k < kDacLevels; ++k) {
@@ -148,10 +149,10 @@ TEST(PngFrames, EveryRetraceIsAFileHoldingItsFrame) {
 TEST(PngFrames, ScreenshotIsTheFrameOfItsRetraceAsPngOrWebp) {
   test::TempDir out;
   const FrameLayout layout(1, true);
-  const Frame& frame = *sample_recording().frames[199];
-  write_frame_picture(out / "shot.png", frame, layout);
+  const DisplayFrame& frame = *sample_recording().frames[199];
+  write_frame_picture(out / "shot.png", frame, layout, Overwrite::Refuse, PictureFormat::Png);
   EXPECT_EQ(read_png(out / "shot.png").rgb, layout.scale_rgb(frame));
-  write_frame_picture(out / "shot.webp", frame, layout);
+  write_frame_picture(out / "shot.webp", frame, layout, Overwrite::Refuse, PictureFormat::Webp);
   const std::vector<std::uint8_t> webp = file_bytes(out / "shot.webp");
   int width = 0;
   int height = 0;
@@ -178,16 +179,17 @@ DecodedGif read_gif(const std::filesystem::path& path) {
   return gif;
 }
 
-bool loops_forever(const SavedImage& first) {
+// The loop count of the NETSCAPE2.0 block (0: for ever); none without one.
+std::optional<int> gif_loop_count(const SavedImage& first) {
   for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
     const ExtensionBlock& block = first.ExtensionBlocks[i];
     const ExtensionBlock& data = first.ExtensionBlocks[i + 1];
     if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-        std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0) {
-      return data.ByteCount == 3 && data.Bytes[0] == 1 && data.Bytes[1] == 0 && data.Bytes[2] == 0;
+        std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 && data.ByteCount == 3 && data.Bytes[0] == 1) {
+      return data.Bytes[1] | data.Bytes[2] << 8;
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 // How the GIF's images are stored, for the tests that look at their tables.
@@ -218,7 +220,7 @@ GifStorage expect_gif_shows_the_run(const std::filesystem::path& path, const Rec
   EXPECT_EQ(file.SHeight, layout.size().height);
   EXPECT_GT(file.ImageCount, 0);
   if (file.ImageCount == 0) return storage;
-  EXPECT_TRUE(loops_forever(file.SavedImages[0]));
+  EXPECT_EQ(gif_loop_count(file.SavedImages[0]), 0) << "loops for ever";
   std::vector<std::uint8_t> canvas(static_cast<std::size_t>(file.SWidth) * static_cast<std::size_t>(file.SHeight) * 3);
   std::int64_t start_cs = 0;
   std::size_t next_retrace = 0;
@@ -301,12 +303,12 @@ TEST(Gif, UnchangedPixelsAreLeftOutOfAFrame) {
   // Then two far corners change: the third covers the screen between them,
   // where every unchanged pixel is transparent.
   Recording recording;
-  auto first = std::make_shared<Frame>();
+  auto first = std::make_shared<DisplayFrame>();
   for (std::size_t i = 0; i < kPaletteBytes; ++i) first->colours[i] = static_cast<std::uint8_t>(i);
   for (std::size_t p = 0; p < kScreenBytes; ++p) first->pixels[p] = static_cast<std::uint8_t>(p * 7 % 251);
-  auto second = std::make_shared<Frame>(*first);
+  auto second = std::make_shared<DisplayFrame>(*first);
   second->pixels[5 * 320 + 17] = 9;
-  auto third = std::make_shared<Frame>(*second);
+  auto third = std::make_shared<DisplayFrame>(*second);
   third->pixels[1 * 320 + 1] = 3;
   third->pixels[190 * 320 + 300] = 4;
   for (int i = 0; i < 15; ++i) recording.frames.push_back(i < 5 ? first : i < 10 ? second : third);
@@ -354,6 +356,16 @@ bool have_ffmpeg() {
          test::run_child({"/usr/bin/env", "ffmpeg", "-version"}, ".").exit_code == 0;
 }
 
+
+// A video's scale, shape and rate, the rest as the tool's defaults.
+VideoShape shaped(int scale, bool keep_aspect, std::optional<int> fps) {
+  VideoShape shape;
+  shape.scale = scale;
+  shape.keep_aspect = keep_aspect;
+  shape.fps = fps;
+  return shape;
+}
+
 TEST(Video, HoldsEveryFrameAtItsRateInSquarePixels) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
   const Recording& recording = sample_excerpt();
@@ -367,12 +379,12 @@ TEST(Video, HoldsEveryFrameAtItsRateInSquarePixels) {
     const char* rate;
   };
   const double seconds = static_cast<double>(recording.frames.size()) * kFrameRateDenominator / kFrameRateNumerator;
-  for (const Case& c : {Case{"intro.mp4", VideoFormat::Mp4, "h264", {2, true, std::nullopt}, "640", "480",
+  for (const Case& c : {Case{"intro.mp4", VideoFormat::Mp4, "h264", shaped(2, true, std::nullopt), "640", "480",
                              "125875/1796"},
-                        Case{"intro-60.mp4", VideoFormat::Mp4, "h264", {4, true, 60}, "1280", "960", "60/1"},
-                        Case{"intro.mkv", VideoFormat::Matroska, "h264", {2, false, std::nullopt}, "640", "400",
+                        Case{"intro-60.mp4", VideoFormat::Mp4, "h264", shaped(4, true, 60), "1280", "960", "60/1"},
+                        Case{"intro.mkv", VideoFormat::Matroska, "h264", shaped(2, false, std::nullopt), "640", "400",
                              nullptr},
-                        Case{"intro.webm", VideoFormat::WebM, "vp9", {2, true, 30}, "640", "480", nullptr}}) {
+                        Case{"intro.webm", VideoFormat::WebM, "vp9", shaped(2, true, 30), "640", "480", nullptr}}) {
     test::TempDir out;
     const RecordingSummary written = write_video(out / c.name, c.format, recording, c.shape);
     EXPECT_EQ(out.entries(), std::vector<std::string>{c.name});
@@ -397,6 +409,29 @@ TEST(Video, HoldsEveryFrameAtItsRateInSquarePixels) {
   }
 }
 
+TEST(Video, ASizedVideoHoldsThePictureCentredInSquarePixels) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  test::TempDir out;
+  const test::ChildResult run = test::run_tool(
+      {"record", "--dir", kSampleDir, "--out", "sized.mp4", "--size", "1920x1080", "--from", "277", "--to", "286"},
+      out.path());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  auto fields = probe_video(out / "sized.mp4");
+  EXPECT_EQ(fields["width"], "1920");
+  EXPECT_EQ(fields["height"], "1080");
+  EXPECT_EQ(fields["sample_aspect_ratio"], "1:1");
+  EXPECT_EQ(fields["nb_read_frames"], "10") << "retraces 277 to 286";
+  // The first frame's middle row: black bars of 240 columns, the picture's dark blue between.
+  const test::ChildResult decoded =
+      test::run_child({"/usr/bin/env", "ffmpeg", "-v", "error", "-i", "sized.mp4", "-frames:v", "1",
+                       "-vf", "crop=1920:2:0:540", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+                      out.path());
+  ASSERT_EQ(decoded.out.size(), 1920u * 2 * 3) << decoded.err;
+  const auto blue = [&](int x) { return static_cast<std::uint8_t>(decoded.out[static_cast<std::size_t>(3 * x + 2)]); };
+  for (const int x : {0, 100, 236, 1684, 1919}) EXPECT_LT(blue(x), 12) << "black at column " << x;
+  for (const int x : {244, 960, 1676}) EXPECT_GT(blue(x), 30) << "the picture at column " << x;
+}
+
 TEST(VideoRate, EachFrameShowsTheRetraceOnScreenAtItsMoment) {
   // 70.086 retraces a second into 60 frames: frame n starts at n / 60 s, in retrace n x 70.086 / 60.
   EXPECT_EQ(video_frame_count(412, std::nullopt), 412u);
@@ -414,8 +449,8 @@ TEST(VideoRate, EachFrameShowsTheRetraceOnScreenAtItsMoment) {
 TEST(Video, FramesDecodeCloseToTheRunInOrder) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
   const Recording& recording = sample_excerpt();
-  for (const VideoShape& shape : {VideoShape{2, false, std::nullopt}, VideoShape{2, false, 50},
-                                  VideoShape{2, true, std::nullopt}}) {
+  for (const VideoShape& shape : {shaped(2, false, std::nullopt), shaped(2, false, 50),
+                                  shaped(2, true, std::nullopt)}) {
     test::TempDir out;
     write_video(out / "intro.mp4", VideoFormat::Mp4, recording, shape);
     // Back to RGB with exact rounding (the fast path of the conversion is two
@@ -520,6 +555,23 @@ TEST(Webp, ShowsEveryRetraceExactlyAtItsTimeAndLoops) {
   }
 }
 
+TEST(Animations, PlayAsManyTimesAsAsked) {
+  // A viewer plays a GIF once more than its count; once without the block.
+  const std::pair<int, std::optional<int>> gif_cases[] = {{0, 0}, {1, std::nullopt}, {2, 1}, {300, 299}};
+  for (const auto& [plays, count] : gif_cases) {
+    test::TempDir out;
+    write_gif(out / "intro.gif", sample_excerpt(), FrameLayout(1, true), Overwrite::Refuse, plays);
+    const DecodedGif gif = read_gif(out / "intro.gif");
+    ASSERT_GT(gif.file->ImageCount, 0);
+    EXPECT_EQ(gif_loop_count(gif.file->SavedImages[0]), count) << plays;
+  }
+  for (const int plays : {0, 1, 3}) {
+    test::TempDir out;
+    write_webp(out / "intro.webp", sample_excerpt(), FrameLayout(1, true), Overwrite::Refuse, plays);
+    EXPECT_EQ(read_webp(out / "intro.webp").loop_count, static_cast<std::uint32_t>(plays));
+  }
+}
+
 TEST(Storyboard, ShowsEachMomentsFrameAboveItsLabel) {
   const Recording& recording = sample_recording();
   for (bool aspect : {true, false}) {
@@ -588,7 +640,7 @@ TEST(Preview, IsTheLastFadeInStepAsTheIntroMakesIt) {
       test::run_child({RELIEF_TOOL_PATH, "preview", "--dir", kSampleDir, "--out", (out / "sample.png").string()},
                       out.path());
   ASSERT_EQ(sample.exit_code, 0) << sample.err;
-  const Frame& last_fade_in_step = *sample_recording().frames[fadeStepRetrace(kLastFadeInStep) - 1];
+  const DisplayFrame& last_fade_in_step = *sample_recording().frames[fadeStepRetrace(kLastFadeInStep) - 1];
   EXPECT_EQ(read_png(out / "sample.png").rgb, FrameLayout(1, true).scale_rgb(last_fade_in_step));
 
   // Levels above 63 never settle: the register keeps the low 6 bits, so the

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/dos/error_report.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_pc.h"
 
 namespace relief {
@@ -68,17 +69,21 @@ TEST(BinaryFiles, ReadsPastTheEndGiveZerosAndKeepThePosition) {
 }
 
 TEST(BinaryFiles, AReadOnlyFileOpensReadOnly) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
   test::TestPc machine;
   machine.folder.write("data.bin", std::vector<std::uint8_t>{42});
-  chmod((machine.folder / "data.bin").c_str(), 0444);
-  std::string text = " ";
-  const Outcome outcome = run_on(machine, [&](RunTimeServices& run_time) {
-    run_time.openBinaryFile(kHere, "data.bin", 1);
-    run_time.getFromFile(kHere, 1, text);
+  ASSERT_EQ(chmod((machine.folder / "data.bin").c_str(), 0444), 0);
+  // Root may write any file: the run is a user's, who may search the folder.
+  ASSERT_EQ(chmod(machine.folder.path().c_str(), 0755), 0);
+  const std::optional<std::string> read = test::in_a_child_as_a_user([&machine] {
+    std::string text = " ";
+    const Outcome outcome = run_on(machine, [&](RunTimeServices& run_time) {
+      run_time.openBinaryFile(kHere, "data.bin", 1);
+      run_time.getFromFile(kHere, 1, text);
+    });
+    return outcome.exit_code == 0 ? text : "exit code " + std::to_string(outcome.exit_code) + outcome.report;
   });
-  EXPECT_EQ(outcome.exit_code, 0);
-  EXPECT_EQ(text, "\x2a");
+  ASSERT_TRUE(read.has_value()) << "the child did not run as a user";
+  EXPECT_EQ(*read, "\x2a");
 }
 
 TEST(BinaryFiles, AFileThatRefusesWritingOpensReadOnlyEvenForRoot) {

@@ -55,7 +55,6 @@ TEST(SampleGallery, TheGeneratorWritesEveryFolderOrNothing) {
   folder.write("emblem/logo.pal", {});
   EXPECT_THROW(tool::write_gallery(folder.path(), tool::Overwrite::Refuse), tool::ToolError);
   EXPECT_EQ(folder.entries(), std::vector<std::string>{"emblem"});
-  EXPECT_THROW(tool::gallery_sample("teapot"), tool::ToolError);
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ class TmuxPane {
     return tmux(arguments).out;
   }
   void send_keys(const std::string& keys) const { tmux({"send-keys", "-l", keys}); }
+  std::string title() const { return tmux({"display-message", "-p", "#{pane_title}"}).out; }
   // The command's process: the pane's shell's one child.
   pid_t command_pid() const {
     const std::string shell = tmux({"display-message", "-p", "#{pane_pid}"}).out;
@@ -130,8 +131,10 @@ class TmuxPane {
   fs::path socket_;
 };
 
+// tmux keeps 24-bit colours where the terminal outside it says it shows them.
 std::string play_command(const std::string& arguments) {
-  return "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + quoted(RELIEF_TOOL_PATH) + " play " + arguments;
+  return "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER COLORTERM=truecolor " + quoted(RELIEF_TOOL_PATH) +
+         " play " + arguments;
 }
 
 bool have_tmux() { return !tmux_program().empty(); }
@@ -340,6 +343,41 @@ TEST(TerminalPlayer, ABadTerminalIsSaidWithExitOneAndTheTerminalAsItWas) {
   }
 }
 
+TEST(TerminalPlayer, InTmuxAnOuterTerminalsProtocolIsNotSentAndAForcedOneFallsBackToSymbolsWithALine) {
+  if (!have_tmux()) GTEST_SKIP() << "no tmux";
+  struct Case {
+    std::string command;
+    std::string note;  // empty: none
+  };
+  const std::vector<Case> cases = {
+      // What Debian's ssh carries in from a Mac, and a kitty's TERM kept by the user.
+      {"LC_TERMINAL=iTerm2 " + play_command("--terminal"), ""},
+      {"TERM=xterm-kitty KONSOLE_VERSION=220401 " + play_command("--terminal"), ""},
+      {play_command("--terminal=kitty"),
+       "relief-tool: the terminal does not confirm kitty's graphics (tmux and screen do not pass it on): playing in "
+       "symbols\n"},
+      {play_command("--terminal=iterm"),
+       "relief-tool: the terminal does not confirm iTerm's images (tmux and screen do not pass it on): playing in "
+       "symbols\n"},
+      // tmux answers the device attributes itself, without sixels.
+      {play_command("--terminal=sixels"),
+       "relief-tool: the terminal does not confirm sixels (its device attributes do not list them): playing in "
+       "symbols\n"},
+  };
+  for (const Case& test_case : cases) {
+    const TmuxPane pane(80, 24, test_case.command, kSampleDir);
+    const std::string title = pane.title();
+    std::this_thread::sleep_for(1500ms);
+    // The picture in coloured cells, not a blank pane.
+    EXPECT_GT(brightest_cell(pane.capture(true)).brightness, kDarkBrightness) << test_case.command;
+    pane.send_keys("q");
+    EXPECT_EQ(pane.exit_code(3s), 0) << test_case.command;
+    EXPECT_EQ(pane.error_output(), test_case.note);
+    EXPECT_EQ(pane.title(), title) << "no sequence taken as the pane's title";
+    EXPECT_EQ(pane.mode_after(), pane.mode_before());
+  }
+}
+
 TEST(TerminalPlayer, TheErrorReportIsDrawnWaitsForAKeyFromTheTerminalAndIsOnTheScreenAfter) {
   if (!have_tmux()) GTEST_SKIP() << "no tmux";
   test::TempDir folder;
@@ -451,6 +489,31 @@ TEST(TerminalPlayer, ATerminalThatStopsTakingOutputEndsThePlayerAndStillGetsTheW
   }
 }
 
+TEST(TerminalPlayer, AFaultGivesTheTerminalBackBeforeItStrikes) {
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    const StallablePty pty;
+    const std::string before = pty.mode();
+    test::ChildSetup setup;
+    setup.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    setup.set_env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"},
+                     {"ASAN_OPTIONS", "handle_abort=0:disable_coredump=1"}};
+    setup.stdin_fd = pty.terminal();
+    setup.stdout_fd = pty.terminal();
+    setup.deadline = 15s;
+    std::string shown;
+    setup.while_running = [&](pid_t pid) {
+      pty.read_for(600ms);
+      kill(pid, fault);
+      shown = pty.read_for(2s, true);
+    };
+    const test::ChildResult result = test::run_tool({"play", "--terminal=symbols"}, kSampleDir, setup);
+    EXPECT_FALSE(result.timed_out) << fault;
+    EXPECT_NE(result.exit_code, 0) << fault;
+    EXPECT_NE(shown.find("\x1b[?1049l"), std::string::npos) << fault;
+    EXPECT_EQ(pty.mode(), before) << fault;
+  }
+}
+
 // The process's state letter in /proc: 'T' while stopped.
 char process_state(pid_t pid) {
   const std::string stat = file_text("/proc/" + std::to_string(pid) + "/stat");
@@ -511,7 +574,8 @@ TEST(TerminalPlayer, ASuspensionGivesTheTerminalBackAndTheContinuationTakesItOve
 TEST(TerminalPlayer, LoopsUntilAStopKeyAndADisplayThatCannotBeOpenedIsNoDisplay) {
   if (!have_tmux()) GTEST_SKIP() << "no tmux";
   test::TempDir logs;
-  const std::string command = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4242 " + quoted(RELIEF_TOOL_PATH) +
+  const std::string command = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER COLORTERM=truecolor DISPLAY=:4242 " +
+                              quoted(RELIEF_TOOL_PATH) +
                               " play --loop --timing-log " + quoted((logs / "timing").string());
   const TmuxPane pane(80, 24, command, kSampleDir);
   // One run takes six seconds; the loop plays on.

@@ -116,7 +116,7 @@ TEST_F(WebExport, RefusesAPairTheIntroWouldRefuseOrNoPageShouldShipBeforeWriting
   struct Case {
     const char* what;
     std::function<void()> make;
-    const char* message;
+    std::string message;
   };
   const std::filesystem::path bin = root / "logo/logo.bin";
   const std::filesystem::path pal = root / "logo/logo.pal";
@@ -126,6 +126,16 @@ TEST_F(WebExport, RefusesAPairTheIntroWouldRefuseOrNoPageShouldShipBeforeWriting
       {"a logo.bin short of its length",
        [this] { root.write("logo/logo.bin", std::span(kPicture).first(kPicture.size() - 1)); }, "run-time error 54"},
       {"a huge logo.bin", [&bin] { std::filesystem::resize_file(bin, 3'000'000'000); }, "no page should ship it"},
+      {"a logo.bin whose header says 65,000 bytes",
+       [this] { root.write("logo/logo.bin", encode_memory_image(0xA000, 0, std::vector<std::uint8_t>(65000))); },
+       "its header says 65,000 bytes, more than the intro's 64,402-byte picture buffer holds, so the intro stops with "
+       "run-time error 54 (\"Bad file mode\")"},
+      {"a PNG named logo.bin", [this] { write("logo/logo.bin", "\x89PNG\r\n\x1a\n and the rest"); },
+       "this is a PNG picture: make a logo of it with relief-tool convert"},
+      {"an empty logo.bin", [this] { write("logo/logo.bin", ""); }, "run-time error 54"},
+      {"a DOS disk's LOGO.BIN", [&bin] { std::filesystem::rename(bin, bin.parent_path() / "LOGO.BIN"); },
+       "no logo.bin in '" + (root / "logo").string() +
+           "': found LOGO.BIN: names are case-sensitive here; rename it to logo.bin"},
       {"a huge logo.pal", [&pal] { std::filesystem::resize_file(pal, 70'000); }, "no page should ship it"},
       {"a FIFO logo.pal",
        [&pal] {
@@ -158,9 +168,17 @@ TEST_F(WebExport, RefusesAPairTheIntroWouldRefuseOrNoPageShouldShipBeforeWriting
     EXPECT_EQ(root.entries(), (std::vector<std::string>{"logo", "page"}));
     std::filesystem::remove_all(bin);
     std::filesystem::remove_all(pal);
+    std::filesystem::remove_all(root / "logo/LOGO.BIN");
     root.write("logo/logo.bin", kPicture);
     write("logo/logo.pal", "palette");
   }
+}
+
+// The intro plays a pair with an empty logo.pal (every colour black): so does the page.
+TEST_F(WebExport, ShipsAnEmptyPaletteAsTheIntroPlaysIt) {
+  write("logo/logo.pal", "");
+  export_web_site(options);
+  EXPECT_EQ(read("site/logo.pal"), "");
 }
 
 TEST_F(WebExport, FailuresLeaveNothingBehind) {
@@ -237,6 +255,18 @@ TEST_F(WebExport, OneFileHoldsThePageItsScriptsTheWasmAndThePair) {
   EXPECT_NE(html.find("<script>\nrelief.js\n</script>"), std::string::npos);
   EXPECT_EQ(html.find("src="), std::string::npos);
   EXPECT_NE(html.find("<body>"), std::string::npos);
+}
+
+TEST_F(WebExport, TheOneFilesAddressIsOneABrowserOpens) {
+  write("page/index.html", kIndexWithHooks);
+  std::filesystem::create_directory(root / "my logos #1?");
+  options.out = root / "my logos #1?" / "intro 100%.html";
+  ::testing::internal::CaptureStderr();
+  export_web_site(options);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("(file://" + root.path().string() + "/my%20logos%20%231%3F/intro%20100%25.html)"),
+            std::string::npos)
+      << said;
 }
 
 TEST_F(WebExport, AKioskPageIsMarkedForThePageScript) {

@@ -77,55 +77,69 @@ class SilentTerminal {
   int fds_[2] = {-1, -1};
 };
 
-// Does `act` again and again on another thread until the wait has ended.
-void wait_while(WindowConsole& console, const std::function<void()>& act) {
+// Calls `act` with its round (1, 2, ...) every 5 ms on another thread while
+// the console waits for a key; returns the round in which the wait ended. A
+// wait that ends before the round that gives it its key is a fault.
+int round_the_wait_ended_in(WindowConsole& console, const std::function<void(int round)>& act) {
   std::atomic<bool> waiting{true};
+  std::atomic<int> round{0};
   std::thread actor([&] {
     while (waiting.load()) {
-      act();
+      act(++round);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
   console.wait_for_key();
+  const int ended_in = round.load();
   waiting.store(false);
   actor.join();
+  return ended_in;
 }
 
-TEST(WindowConsoleKeyWait, EndsOnAKeyInTheWindow) {
+constexpr int kKeyRound = 3;
+
+TEST(WindowConsoleKeyWait, EndsOnAKeyInTheWindowNotOnOnePressedBefore) {
   SilentTerminal terminal;
   KeyRelay keys;
   WindowConsole console(keys, terminal.input());
-  wait_while(console, [&keys] { keys.press(); });
-  EXPECT_FALSE(keys.closed());
+  keys.press();
+  const int ended_in = round_the_wait_ended_in(console, [&keys](int round) {
+    if (round >= kKeyRound) keys.press();
+  });
+  EXPECT_GE(ended_in, kKeyRound) << "the wait ended before its key";
 }
 
 TEST(WindowConsoleKeyWait, EndsOnAKeyInTheTerminalAndTakesIt) {
   SilentTerminal terminal;
   KeyRelay keys;
   WindowConsole console(keys, terminal.input());
-  std::atomic<bool> typed{false};
-  wait_while(console, [&] {
-    if (!typed.exchange(true)) terminal.type('k');
+  const int ended_in = round_the_wait_ended_in(console, [&terminal](int round) {
+    if (round == kKeyRound) terminal.type('k');
   });
+  EXPECT_GE(ended_in, kKeyRound) << "the wait ended before its key";
   char left = 0;
   EXPECT_EQ(fcntl(terminal.input(), F_SETFL, O_NONBLOCK), 0);
-  EXPECT_EQ(read(terminal.input(), &left, 1), -1) << "the key was read";
+  EXPECT_EQ(read(terminal.input(), &left, 1), -1) << "the key was left unread";
 }
 
-TEST(WindowConsoleKeyWait, EndsWhenTheHostEndsTheRunOrTheTerminalsInputEnds) {
-  {
-    SilentTerminal terminal;
-    KeyRelay keys;
-    WindowConsole console(keys, terminal.input());
-    wait_while(console, [&keys] { keys.close(); });
-  }
-  {
-    SilentTerminal terminal;
-    KeyRelay keys;
-    WindowConsole console(keys, terminal.input());
-    terminal.close_writing_end();
-    console.wait_for_key();
-  }
+TEST(WindowConsoleKeyWait, EndsWhenTheHostEndsTheRun) {
+  SilentTerminal terminal;
+  KeyRelay keys;
+  WindowConsole console(keys, terminal.input());
+  const int ended_in = round_the_wait_ended_in(console, [&keys](int round) {
+    if (round == kKeyRound) keys.close();
+  });
+  EXPECT_GE(ended_in, kKeyRound) << "the wait ended before the run did";
+}
+
+TEST(WindowConsoleKeyWait, EndsWhenTheTerminalsInputEnds) {
+  SilentTerminal terminal;
+  KeyRelay keys;
+  WindowConsole console(keys, terminal.input());
+  const int ended_in = round_the_wait_ended_in(console, [&terminal](int round) {
+    if (round == kKeyRound) terminal.close_writing_end();
+  });
+  EXPECT_GE(ended_in, kKeyRound) << "the wait ended before the input did";
 }
 
 }  // namespace

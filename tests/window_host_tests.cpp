@@ -270,7 +270,11 @@ TEST(WindowHost, TheToolsPlaySaysWhatTheReportMeansBeforeItsKeyWaitNotAfter) {
   setup.stdout_fd = terminal.child_side();
   setup.while_running = [&](pid_t pid) {
     EXPECT_NE(read_until(terminal.keyboard(), std::string(kKeyPrompt)), "");
-    said_before_the_key = file_text(folder / "said");
+    // Said as the wait begins, just after the prompt: no key is typed until then.
+    for (int i = 0; i < 1000 && said_before_the_key.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      said_before_the_key = file_text(folder / "said");
+    }
     siginfo_t info{};
     while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0) {
       const char key = 'k';
@@ -320,14 +324,25 @@ TEST(WindowHost, ReliefIgnoresCtrlCWhileSigtermAndSighupEndItCleanly) {
 }
 
 TEST(WindowHost, PlaysOptionsAreChecked) {
+  struct Case {
+    std::vector<std::string> options;
+    int exit_code;          // 2 for a usage error, 1 for a folder that is not there
+    const char* named;      // what the one line of the message names
+  };
+  const Case cases[] = {
+      {{"--scale", "0"}, 2, "'0'"},
+      {{"--scale", "17"}, 2, "'17'"},
+      {{"--dir", "no-such-folder"}, 1, "'no-such-folder'"},
+      {{"--frobnicate"}, 2, "'--frobnicate'"},
+  };
   SampleFolder folder;
-  for (const std::vector<std::string>& options : {std::vector<std::string>{"--scale", "0"}, {"--scale", "17"},
-                                                  {"--dir", "no-such-folder"}, {"--frobnicate"}}) {
+  for (const Case& c : cases) {
     std::vector<std::string> arguments = {"play"};
-    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const test::ChildResult result = test::run_tool(arguments, folder.path(), on_dummy_driver());
-    EXPECT_NE(result.exit_code, 0) << options.front();
-    EXPECT_NE(result.err, "") << options.front();
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.options.front() << result.err;
+    EXPECT_TRUE(result.err.starts_with("relief-tool: ")) << c.options.front() << result.err;
+    EXPECT_NE(result.err.find(c.named), std::string::npos) << c.options.front() << result.err;
   }
 }
 

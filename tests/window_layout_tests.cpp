@@ -48,7 +48,7 @@ TEST(WindowLayout, ThePictureFillsAsMuchAsItsShapeAllowsCentredInBlack) {
   struct Case {
     PictureShape shape;
     Size output;
-    Placement place;
+    PictureRect place;
   };
   const Case cases[] = {
       {kFourByThree, {960, 720}, {0, 0, 960, 720}},

@@ -143,8 +143,9 @@ EMSCRIPTEN_KEEPALIVE int relief_maker_make(MakerJob* job, const char* fit, const
     choices.ramp = given(ramp);
     choices.background = given(background);
     const relief::tool::MadeLogo made = relief::tool::make_logo(picture_of(*job), choices);
-    job->bin = relief::tool::logo_bin_bytes(made.logo.pixels);
-    job->pal = made.logo.levels;
+    relief::tool::LogoPairBytes pair = relief::tool::logo_pair_bytes(made.logo.pixels, made.logo.levels);
+    job->bin = std::move(pair.picture);
+    job->pal = pair.palette;
     if (made.transparency) add_line(job->report, "transparency", "composited " + *made.transparency);
     for (const std::string& line : relief::tool::placement_lines(made.placement, choices.fit))
       add_line(job->report, "placement", line);

@@ -17,10 +17,6 @@
 
 (function () {
   const WIDTH = 320, HEIGHT = 200;
-  // The memory image's header before the picture: marker, segment, offset, length.
-  const IMAGE_HEADER = 7, IMAGE_MARKER = 253;
-  // The run-time's teletype writes its report in this palette entry, over entry 0.
-  const REPORT_COLOUR = 15;
   const LOOP_PAUSE_MS = 1000;
   const params = new URLSearchParams(location.search);
   const canvas = document.getElementById('screen');
@@ -47,6 +43,9 @@
   let module = null;
   let page = 0;
   let report = '';  // what the run printed
+  // What the module says of the pair given to it: each palette entry's
+  // [r, g, b] as the screen shows it.
+  let screenColours = [];
   let running = null;  // the promise of the run in progress
   let starting = false;  // a run is being started: a second start waits for nothing and is dropped
   let loopTimer = null;  // the next run of ?loop
@@ -83,24 +82,32 @@
     explanation.hidden = !text;
   }
 
-  // A colour register's 6 bits as 8, as the canvas shows them; bytes past a short palette read as 0.
-  const level = (value) => Math.floor((((value || 0) & 63) * 255 + 31) / 63);
-  const rgbOf = (palette, entry) => [0, 1, 2].map((k) => level(palette && palette[3 * entry + k]));
   const luma = ([r, g, b]) => 0.299 * r + 0.587 * g + 0.114 * b;
 
+  // What each run-time error means here, by its number; the report's texts,
+  // and the palette entry it is drawn in, are the module's (see reportFacts).
   const MEANINGS = [
-    ['Bad file mode', 'logo.bin is not a memory image: convert a picture with relief-tool convert.'],
-    ['File not found', 'There is no logo.bin: choose a picture (or a logo.bin and its logo.pal) with “Your picture…”.'],
-    ['Out of memory', 'The emulated PC had too little memory for the picture.'],
-    ['Illegal function call', 'The emulated PC could not switch to 320 × 200 in 256 colours.'],
+    [54, 'logo.bin is not a memory image: convert a picture with relief-tool convert.'],
+    [53, 'There is no logo.bin: choose a picture (or a logo.bin and its logo.pal) with “Your picture…”.'],
+    [7, 'The emulated PC had too little memory for the picture.'],
+    [5, 'The emulated PC could not switch to 320 × 200 in 256 colours.'],
   ];
 
+  let reportFacts = { meanings: [], colour: 0 };
+  function readReportFacts() {
+    reportFacts = {
+      meanings: MEANINGS.map(([error, words]) => [module.ccall('relief_error_text', 'string', ['number'], [error]), words]),
+      colour: module.ccall('relief_report_colour', 'number', [], []),
+    };
+  }
+
   // The run-time's report in plain words, and why the screen may not show it.
-  function explainReport(text, palette) {
-    const found = MEANINGS.find(([error]) => text.includes(`${error} in module`));
+  function explainReport(text) {
+    const found = reportFacts.meanings.find(([error]) => text.includes(`${error} in module`));
     const words = [found ? found[1] : 'The intro stopped with an error report of its run-time, shown on the screen as the PC showed it.'];
-    if (Math.abs(luma(rgbOf(palette, REPORT_COLOUR)) - luma(rgbOf(palette, 0))) < 64) {
-      words.push(`The screen shows the report in colour ${REPORT_COLOUR} of this logo's palette, close to its background, so it is hard to see.`);
+    const reportColour = reportFacts.colour;
+    if (Math.abs(luma(screenColours[reportColour]) - luma(screenColours[0])) < 64) {
+      words.push(`The screen shows the report in colour ${reportColour} of this logo's palette, close to its background, so it is hard to see.`);
     }
     if (running) words.push('Click the screen or press a key to end it, as the PC waited for one.');
     return words.join(' ');
@@ -144,10 +151,11 @@
       if (relief.state === 'playing') relief.state = 'error';
       report += text;
       say(report.split(/\r?\n/).map((line) => line.trim()).filter(Boolean).join(' — '));
-      explain(explainReport(report, files.get('logo.pal')));
+      explain(explainReport(report));
     },
   };
 
+  // Never while a run sleeps: these are calls through ccall.
   function giveFilesToPage() {
     for (const name of ['logo.bin', 'logo.pal']) {
       const bytes = files.get(name);
@@ -155,24 +163,26 @@
         module.ccall('relief_page_remove_file', null, ['number', 'string'], [page, name]);
         continue;
       }
-      const where = module.ccall('relief_page_file', 'number', ['number', 'string', 'number'], [page, name, bytes.length]);
-      if (!where) throw new Error(`${name} is larger than the page can hold`);
-      module.HEAPU8.set(bytes, where);
+      const stored = module.ccall('relief_page_put_file', 'number', ['number', 'string', 'array', 'number'],
+        [page, name, bytes, bytes.length]);
+      if (!stored) throw new Error(`${name} is larger than the page can hold`);
     }
+    const colours = module.ccall('relief_page_colours', 'number', ['number'], [page]);
+    screenColours = Array.from({ length: 256 }, (_, entry) => Array.from(module.HEAPU8.subarray(colours + 3 * entry, colours + 3 * entry + 3)));
   }
 
   // The page's memory is fixed: of a file of any size it takes only the
   // bytes the intro reads (a palette's 768, a picture's header and data),
   // which the run cannot tell from the whole file.
   function readPart(name, bytes) {
-    const head = bytes.subarray(0, 7);
+    const head = bytes.subarray(0, module._relief_page_head_bytes());
     const kept = module.ccall('relief_page_bytes_read', 'number', ['string', 'array', 'number', 'number'],
       [name, head, head.length, bytes.length]);
     return bytes.slice(0, kept);
   }
 
   async function readFilePart(name, file) {
-    const head = new Uint8Array(await file.slice(0, 7).arrayBuffer());
+    const head = new Uint8Array(await file.slice(0, module._relief_page_head_bytes()).arrayBuffer());
     const kept = module.ccall('relief_page_bytes_read', 'number', ['string', 'array', 'number', 'number'],
       [name, head, head.length, file.size]);
     return new Uint8Array(await file.slice(0, kept).arrayBuffer());
@@ -227,7 +237,7 @@
     }
     if (relief.state === 'error') {
       clearCanvas();
-      explain(explainReport(report, files.get('logo.pal')));
+      explain(explainReport(report));
     }
     if (relief.state === 'ended' && params.has('loop')) loopTimer = setTimeout(play, LOOP_PAUSE_MS);
   }
@@ -247,6 +257,7 @@
     relief.clickedAt = performance.now();
     await stopRun();
     giveFilesToPage();
+    showIcon();
     relief.state = 'playing';
     relief.lines = [];
     relief.lateness = [];
@@ -315,7 +326,6 @@
   function usePair(pair, label) {
     files = new Map(Array.from(pair, ([name, bytes]) => [name, readPart(name, bytes)]));
     filesLabel = label;
-    showIcon(files);
     play();
   }
 
@@ -385,7 +395,7 @@
     }
     const whole = new Uint8Array(size);
     parts.reduce((at, part) => (whole.set(part, at), at + part.length), 0);
-    if (size < 768 + IMAGE_HEADER || whole[768] !== IMAGE_MARKER) throw new Error('it holds no logo.pal and logo.bin');
+    if (size <= 768) throw new Error('it holds no logo.pal and logo.bin');
     return new Map([['logo.pal', whole.slice(0, 768)], ['logo.bin', whole.slice(768)]]);
   }
 
@@ -413,7 +423,6 @@
       const bytes = block ? await inflate(block) : await fetchBytes(name);
       if (bytes) sample.set(name, bytes);
     }
-    showIcon(sample);
     return sample;
   }
 
@@ -423,28 +432,29 @@
     return createReliefModule(handlers);
   }
 
-  // The tab's icon: the picture in its own palette, 4:3 on entry 0's colour.
-  function showIcon(pair) {
-    const image = pair.get('logo.bin');
-    if (!image || image.length < IMAGE_HEADER + WIDTH * HEIGHT || image[0] !== IMAGE_MARKER) return;
-    const palette = pair.get('logo.pal');
-    const colours = Array.from({ length: 256 }, (_, entry) => rgbOf(palette, entry));
+  // The tab's icon: the picture given to the page as the intro loads it, in
+  // its own palette, 4:3 on entry 0's colour; none for a picture it refuses.
+  function showIcon() {
+    const picture = module.ccall('relief_page_logo_picture', 'number', ['number'], [page]);
+    if (!picture) return;
+    const image = module.HEAPU8.slice(picture, picture + WIDTH * HEIGHT);
+    const colours = screenColours;
     const rgba = new Uint8ClampedArray(WIDTH * HEIGHT * 4);
     for (let i = 0; i < WIDTH * HEIGHT; ++i) {
-      rgba.set(colours[image[IMAGE_HEADER + i]], 4 * i);
+      rgba.set(colours[image[i]], 4 * i);
       rgba[4 * i + 3] = 255;
     }
-    const picture = document.createElement('canvas');
-    picture.width = WIDTH;
-    picture.height = HEIGHT;
-    picture.getContext('2d').putImageData(new ImageData(rgba, WIDTH, HEIGHT), 0, 0);
+    const whole = document.createElement('canvas');
+    whole.width = WIDTH;
+    whole.height = HEIGHT;
+    whole.getContext('2d').putImageData(new ImageData(rgba, WIDTH, HEIGHT), 0, 0);
     const icon = document.createElement('canvas');
     icon.width = icon.height = 32;
     const drawing = icon.getContext('2d');
     drawing.fillStyle = `rgb(${colours[0].join(',')})`;
     drawing.fillRect(0, 0, 32, 32);
     drawing.imageSmoothingQuality = 'high';
-    drawing.drawImage(picture, 0, 4, 32, 24);
+    drawing.drawImage(whole, 0, 4, 32, 24);
     document.getElementById('icon').href = icon.toDataURL('image/png');
   }
 
@@ -461,10 +471,14 @@
 
   // ?machine=NAME: a model's name as relief-tool --machine takes it.
   function chooseMachine(name) {
+    const found = module.ccall('relief_machine_find', 'number', ['string'], [name]);
+    if (found >= 0) {
+      machineSelect.value = String(found);
+      return '';
+    }
     const models = Array.from(machineSelect.options).slice(1);
-    const found = models.find((option) => option.text.split(':')[0] === name);
-    if (found) machineSelect.value = found.value;
-    return found ? '' : `There is no machine '${name}' (there are ${models.map((option) => option.text.split(':')[0]).join(', ')}): it plays infinitely fast. `;
+    const suggestion = module.ccall('relief_machine_did_you_mean', 'string', ['number', 'string'], [page, name]);
+    return `There is no machine '${name}'${suggestion} (there are ${models.map((option) => option.text.split(':')[0]).join(', ')}): it plays infinitely fast. `;
   }
 
   // As the command line's trace: the lines, then the report when the run
@@ -473,7 +487,7 @@
     giveFilesToPage();
     relief.lines = [];
     report = '';
-    const exitCode = module.ccall('relief_page_trace', 'number', ['number', 'number'], [page, -1]);
+    const exitCode = module.ccall('relief_page_trace', 'number', ['number', 'number'], [page, Number(machineSelect.value)]);
     const trace = document.getElementById('trace');
     trace.textContent = relief.lines.map((line) => line + '\n').join('') + report;
     trace.style.display = 'block';
@@ -514,26 +528,37 @@
     });
   }
 
+  // The address's pair in place of the sample; what is wrong with a link that has none.
+  async function playLink(sample) {
+    let why;
+    try {
+      files = new Map(Array.from(await pairOfLink(location.hash), ([name, bytes]) => [name, readPart(name, bytes)]));
+      giveFilesToPage();
+      if (module.ccall('relief_page_logo_picture', 'number', ['number'], [page])) {
+        filesLabel = 'the logo of this link';
+        return '';
+      }
+      why = 'it holds no picture the intro loads';
+    } catch (error) {
+      why = error.message;
+    }
+    files = new Map(Array.from(sample, ([name, bytes]) => [name, readPart(name, bytes)]));
+    return `This link's logo cannot be played: ${why}. The sample logo plays instead. `;
+  }
+
   async function start() {
     clearCanvas();
     wireEvents();
     const [loaded, sample] = await Promise.all([loadModule(), loadSample()]);
     module = loaded;
     for (const [name, bytes] of sample) files.set(name, readPart(name, bytes));
-    let linkWarning = '';
-    if (location.hash.startsWith('#logo=')) {
-      try {
-        const linked = await pairOfLink(location.hash);
-        for (const [name, bytes] of linked) files.set(name, readPart(name, bytes));
-        filesLabel = 'the logo of this link';
-        showIcon(files);
-      } catch (error) {
-        linkWarning = `This link's logo cannot be played: ${error.message}. The sample logo plays instead. `;
-      }
-    }
     page = module.ccall('relief_page_new', 'number', [], []);
+    readReportFacts();
     fillMachines();
+    const linkWarning = location.hash.startsWith('#logo=') ? await playLink(sample) : '';
     const machineWarning = linkWarning + (params.has('machine') ? chooseMachine(params.get('machine')) : '');
+    giveFilesToPage();
+    showIcon();
     explain(machineWarning);
     if (params.has('trace')) {
       runTrace();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dos/error_report.h"
+#include "platform/dos/logo_pair.h"
 #include "platform/dos/memory_image.h"
 
 namespace relief {
@@ -168,8 +169,7 @@ void RunTime::closeFile(CodeAddress from, std::int16_t file_number) {
 }
 
 // A length that would run past the block (or video window) the data is loaded
-// into is refused as a bad file, before any data is read: nothing is ever
-// written beyond what was allocated.
+// into is refused as a bad file before any data is read (logo_pair.h).
 void RunTime::loadMemoryImage(CodeAddress from, std::string_view name, std::uint16_t offset, bool offset_given) {
   ReadableFile file;
   try {
@@ -185,15 +185,15 @@ void RunTime::loadMemoryImage(CodeAddress from, std::string_view name, std::uint
       return 0;
     }
   };
-  std::array<std::uint8_t, kMemoryImageHeaderBytes> header{};
-  const std::optional<MemoryImageHeader> saved =
-      decode_memory_image_header(std::span(header).first(read_or_short(header)));
+  std::array<std::uint8_t, kMemoryImageHeaderBytes> bytes{};
+  const std::span<const std::uint8_t> header = std::span(bytes).first(read_or_short(bytes));
+  const std::optional<MemoryImageHeader> saved = decode_memory_image_header(header);
   if (!saved) raise(RunTimeErrorCode::BadFileMode, from);
   const Segment segment = offset_given ? byteAccess().byteAccessBase() : saved->segment;
   const std::uint16_t start = offset_given ? offset : saved->offset;
-  const std::uint16_t length = saved->length;
   const LinearAddress destination = linear_address(segment, start);
-  if (length > memory_.writable_extent(destination)) raise(RunTimeErrorCode::BadFileMode, from);
+  if (refusal_of_header(header, memory_.writable_extent(destination))) raise(RunTimeErrorCode::BadFileMode, from);
+  const std::uint16_t length = saved->length;
 
   std::vector<std::uint8_t> data(length);
   const std::size_t got = read_or_short(data);

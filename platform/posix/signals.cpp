@@ -50,7 +50,10 @@ StopSignals::~StopSignals() {
 bool StopSignals::requested() {
   if (!fd_.is_open()) return requested_;
   signalfd_siginfo info{};
-  if (read(fd_.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info)) requested_ = true;
+  if (read(fd_.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info) && !requested_) {
+    requested_ = true;
+    signal_ = static_cast<int>(info.ssi_signo);
+  }
   return requested_;
 }
 

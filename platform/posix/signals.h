@@ -47,6 +47,8 @@ class StopSignals {
   int fd() const { return fd_.get(); }
   // True once a stop signal has come; it stays true.
   bool requested();
+  // The first stop signal that came (0 before one has): a stopped command exits 128 + it.
+  int signal_number() const { return signal_; }
   // The mask in force before: what child processes should start with.
   const sigset_t& previous_mask() const { return previous_; }
 
@@ -62,6 +64,7 @@ class StopSignals {
   sigset_t newly_blocked_{};
   FileDescriptor fd_;
   bool requested_ = false;
+  int signal_ = 0;
 };
 
 }  // namespace relief

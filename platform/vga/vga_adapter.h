@@ -85,8 +85,6 @@ class VgaAdapter final : public PortIo {
                                                        kScreenBytes);
   }
   const DacLevels& dac() const { return dac_; }
-  std::uint64_t retraces_started() const { return retraces_started_; }
-  bool in_vertical_retrace() const;
 
  private:
   void write_p3c7(std::uint8_t value);

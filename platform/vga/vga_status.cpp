@@ -18,8 +18,6 @@ EmulatedTime next_status_edge(EmulatedTime time) {
 }
 }  // namespace
 
-bool VgaAdapter::in_vertical_retrace() const { return retrace_at(clock_.now()); }
-
 std::uint8_t VgaAdapter::read_p3da() {
   const bool polling = last_access_was_status_read_;
   begin_access();

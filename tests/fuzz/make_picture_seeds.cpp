@@ -1,7 +1,8 @@
 // make_picture_seeds FOLDER: a handful of small pictures for the picture
 // reader's fuzzer: baseline and progressive JPEG, colour, grey and CMYK, one
 // with an EXIF orientation, and PNG of a few colour types, bit depths, an
-// interlaced one and ones with a colour profile and an orientation.
+// interlaced one and ones with a colour profile and an orientation, GIF and
+// WebP, still and animated.
 #include <png.h>
 
 #include <cstdio>
@@ -53,5 +54,13 @@ int main(int argc, char** argv) {
   std::vector<std::uint16_t> rgb(colour.begin(), colour.end());
   write_png_with_profile(folder / "profile.png", 24, 16, rgb, linear_rgb_profile());
   write_oriented_grey_png(folder / "oriented.png", 24, 16, greys, 8);
+  const std::vector<PngColour> four = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  std::vector<std::uint8_t> frame(indices.begin(), indices.end());
+  save(folder / "still.gif", gif_bytes(24, 16, four, {frame}, 3));
+  save(folder / "animated.gif", gif_bytes(24, 16, four, {frame, greys}, -1, true));
+  std::vector<std::uint8_t> rgba(24 * 16 * 4);
+  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i * 13);
+  save(folder / "still.webp", webp_bytes(24, 16, {rgba}));
+  save(folder / "animated.webp", webp_bytes(24, 16, {rgba, std::vector<std::uint8_t>(rgba.size(), 200)}));
   return 0;
 }

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "intro/call_sites.h"
-#include "intro/image_buffer.h"
 #include "intro/phases.h"
 #include "platform/dos/error_report.h"
 #include "platform/dos/memory_image.h"
 #include "platform/hosts/headless/headless_host.h"
+#include "platform/interfaces/image_buffer.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "intro/call_sites.h"
-#include "intro/image_buffer.h"
 #include "intro/intro_state.h"
 #include "intro/phases.h"
-#include "platform/hosts/browser/page_intake.h"
+#include "platform/dos/logo_pair.h"
 #include "platform/hosts/headless/headless_host.h"
+#include "platform/interfaces/image_buffer.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -55,8 +55,8 @@ Load load_from_memory(MemoryFolder files) {
 
 std::vector<std::uint8_t> as_the_page_keeps(const char* name, std::span<const std::uint8_t> bytes) {
   const std::size_t kept = bytes_the_intro_reads(name, bytes.first(std::min<std::size_t>(bytes.size(), 7)),
-                                                 static_cast<double>(bytes.size()));
-  fuzz::require(kept <= bytes.size() && kept <= kMostBytesRead, "the page keeps at most the file and what it takes");
+                                                 bytes.size());
+  fuzz::require(kept <= bytes.size() && kept <= kLargestLogoFile, "the page keeps at most the file and what it takes");
   return {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept)};
 }
 

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -136,6 +137,15 @@ ChildResult run_tool(const std::vector<std::string>& arguments, const std::files
   return run_child(argv, working_dir, setup);
 }
 
+std::optional<std::string> run_tool_on_a_terminal(const std::vector<std::string>& arguments,
+                                                  const std::filesystem::path& working_dir, int columns) {
+  if (run_child({"/usr/bin/env", "sh", "-c", "command -v script"}, working_dir).exit_code != 0) return std::nullopt;
+  // Each word in single quotes for script's shell; ours hold none.
+  std::string command = "stty cols " + std::to_string(columns) + "; '" + RELIEF_TOOL_PATH + "'";
+  for (const std::string& argument : arguments) command += " '" + argument + "'";
+  return run_child({"/usr/bin/env", "script", "-qec", command, "/dev/null"}, working_dir).out;
+}
+
 void signal_when_held(pid_t pid, int signal) {
   const std::string status_path = "/proc/" + std::to_string(pid) + "/status";
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -159,6 +169,46 @@ int open_descriptors() {
   while (readdir(fds) != nullptr) ++count;
   closedir(fds);
   return count;
+}
+
+std::optional<std::string> in_a_child_as_a_user(const std::function<std::string()>& body) {
+  int result[2];
+  if (pipe2(result, O_CLOEXEC) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(result[0]);
+    close(result[1]);
+    return std::nullopt;
+  }
+  if (child == 0) {
+    close(result[0]);
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kUserNobody) != 0 || setuid(kUserNobody) != 0 || setuid(0) == 0)) {
+      _exit(3);
+    }
+    const std::string text = body();
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t wrote = write(result[1], text.data() + done, text.size() - done);
+      if (wrote <= 0) _exit(4);
+      done += static_cast<std::size_t>(wrote);
+    }
+    _exit(0);
+  }
+  close(result[1]);
+  std::string text;
+  char chunk[256];
+  for (ssize_t got; (got = read(result[0], chunk, sizeof chunk)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(result[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return text;
 }
 
 }  // namespace relief::test

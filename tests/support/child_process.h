@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,21 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::filesyste
 // The one way the tests run relief-tool: with `arguments`, as run_child runs it.
 ChildResult run_tool(const std::vector<std::string>& arguments, const std::filesystem::path& working_dir,
                      const ChildSetup& setup = {});
+
+// relief-tool with `arguments` in a terminal of its own, `columns` wide
+// (script(1) gives it one): what the terminal showed, its lines ended by
+// "\r\n"; none where script is not installed.
+std::optional<std::string> run_tool_on_a_terminal(const std::vector<std::string>& arguments,
+                                                  const std::filesystem::path& working_dir, int columns = 100);
+
+// Whom the tests run as where root would pass every permission check: nobody.
+inline constexpr uid_t kUserNobody = 65534;
+
+// `body` in a forked child that runs as a user who passes no permission
+// check by being root (root's child becomes nobody; anyone else's stays who
+// it is): what it returned, or nothing when the child could not change user
+// or did not end normally.
+std::optional<std::string> in_a_child_as_a_user(const std::function<std::string()>& body);
 
 // How many file descriptors this process holds open now (to catch a leak).
 int open_descriptors();

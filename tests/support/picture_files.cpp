@@ -2,7 +2,10 @@
 #include "tests/support/picture_files.h"
 
 #include <lcms2.h>
+#include <gif_lib.h>
 #include <png.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
 #include <zlib.h>
 
 #include <csetjmp>
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
@@ -249,6 +253,98 @@ std::vector<std::uint8_t> with_declared_size(std::vector<std::uint8_t> file, std
     }
   }
   throw std::runtime_error("no JPEG frame header");
+}
+
+}  // namespace relief::test
+
+namespace relief::test {
+
+namespace {
+
+int append_gif_bytes(GifFileType* gif, const GifByteType* bytes, int length) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
+  out->insert(out->end(), bytes, bytes + length);
+  return length;
+}
+
+void gif_check(int result) {
+  if (result == GIF_ERROR) throw std::runtime_error("giflib could not write the test GIF");
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> gif_bytes(int width, int height, const std::vector<PngColour>& colours,
+                                    const std::vector<std::vector<std::uint8_t>>& frames, int transparent,
+                                    bool interlaced) {
+  std::vector<std::uint8_t> out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, append_gif_bytes, &error);
+  if (gif == nullptr) throw std::runtime_error("giflib could not start the test GIF");
+  std::vector<GifColorType> table;
+  for (const PngColour& colour : colours) table.push_back({colour.red, colour.green, colour.blue});
+  ColorMapObject* map = GifMakeMapObject(static_cast<int>(table.size()), table.data());
+  EGifSetGifVersion(gif, true);
+  gif_check(EGifPutScreenDesc(gif, width, height, 8, 0, map));
+  for (const std::vector<std::uint8_t>& frame : frames) {
+    GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 10, transparent};
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    gif_check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension));
+    gif_check(EGifPutImageDesc(gif, 0, 0, width, height, interlaced, nullptr));
+    // An interlaced frame's rows go in its four passes' order.
+    std::vector<int> rows;
+    if (interlaced) {
+      for (const auto& [start, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}}) {
+        for (int y = start; y < height; y += step) rows.push_back(y);
+      }
+    } else {
+      for (int y = 0; y < height; ++y) rows.push_back(y);
+    }
+    for (int y : rows) {
+      std::vector<GifPixelType> line(frame.begin() + y * width, frame.begin() + (y + 1) * width);
+      gif_check(EGifPutLine(gif, line.data(), width));
+    }
+  }
+  GifFreeMapObject(map);
+  gif_check(EGifCloseFile(gif, &error));
+  return out;
+}
+
+std::vector<std::uint8_t> webp_bytes(int width, int height, const std::vector<std::vector<std::uint8_t>>& frames) {
+  if (frames.size() == 1) {
+    std::uint8_t* encoded = nullptr;
+    const std::size_t size = WebPEncodeLosslessRGBA(frames[0].data(), width, height, width * 4, &encoded);
+    if (size == 0) throw std::runtime_error("libwebp could not write the test WebP");
+    std::vector<std::uint8_t> out(encoded, encoded + size);
+    WebPFree(encoded);
+    return out;
+  }
+  WebPAnimEncoderOptions options;
+  WebPAnimEncoderOptionsInit(&options);
+  WebPAnimEncoder* encoder = WebPAnimEncoderNew(width, height, &options);
+  WebPConfig config;
+  WebPConfigInit(&config);
+  config.lossless = 1;
+  int timestamp = 0;
+  for (const std::vector<std::uint8_t>& frame : frames) {
+    WebPPicture picture;
+    WebPPictureInit(&picture);
+    picture.use_argb = 1;
+    picture.width = width;
+    picture.height = height;
+    WebPPictureImportRGBA(&picture, frame.data(), width * 4);
+    WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
+    WebPPictureFree(&picture);
+    timestamp += 100;
+  }
+  WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
+  WebPData data;
+  WebPDataInit(&data);
+  if (WebPAnimEncoderAssemble(encoder, &data) == 0) throw std::runtime_error("libwebp could not write the test WebP");
+  std::vector<std::uint8_t> out(data.bytes, data.bytes + data.size);
+  WebPDataClear(&data);
+  WebPAnimEncoderDelete(encoder);
+  return out;
 }
 
 }  // namespace relief::test

@@ -76,3 +76,18 @@ tool::Picture make_picture(int width, int height, ColourAt colour_at) {
 }
 
 }  // namespace relief::test
+
+namespace relief::test {
+
+// A GIF of one global colour table (2, 4, ... 256 colours) and `frames`, each
+// `width` x `height` indices into it, with `transparent` the index that is
+// transparent (or -1). Interlaced when asked.
+std::vector<std::uint8_t> gif_bytes(int width, int height, const std::vector<PngColour>& colours,
+                                    const std::vector<std::vector<std::uint8_t>>& frames, int transparent,
+                                    bool interlaced = false);
+
+// A lossless WebP of `frames`, each `width` x `height` pixels of red, green,
+// blue and alpha: a still for one frame, an animation for more.
+std::vector<std::uint8_t> webp_bytes(int width, int height, const std::vector<std::vector<std::uint8_t>>& frames);
+
+}  // namespace relief::test

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "intro/call_sites.h"
-#include "intro/image_buffer.h"
 #include "intro/phases.h"
+#include "platform/interfaces/image_buffer.h"
 
 namespace relief::test {
 

@@ -77,3 +77,23 @@ for (const { way, end } of endings) eachBrowser(`a bad logo.bin shows the report
   await page.waitForFunction(canvasIsBlack, { timeout: 5000 });
   assert.strictEqual(await page.evaluate(() => window.relief.state), 'error');
 });
+
+// Empty files are files: an empty logo.pal plays black as in the intro, an
+// empty logo.bin gets the intro's own "Bad file mode" report.
+eachBrowser('dropped empty files play as the intro plays them', { timeout: 60000 }, async (t, name) => {
+  const page = await openPage(t, name);
+  const picture = fs.readFileSync(path.join(ROOT, 'assets', 'logo.bin'));
+  await drop(page, [{ name: 'logo.bin', bytes: picture }, { name: 'logo.pal', bytes: new Uint8Array(0) }]);
+  await page.waitForFunction(() => window.relief.state !== 'idle' && window.relief.state !== 'ended');
+  assert.strictEqual(await runToEnd(page), 'ended', await textOf(page, '#status'));
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'relief-web-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  fs.writeFileSync(path.join(folder, 'logo.bin'), picture);
+  fs.writeFileSync(path.join(folder, 'logo.pal'), '');
+  assert.deepStrictEqual(await page.evaluate(() => window.relief.lines), tool('trace', '--dir', folder).trimEnd().split('\n'));
+
+  await drop(page, [{ name: 'logo.bin', bytes: new Uint8Array(0) }]);
+  await page.waitForFunction(() => window.relief.state === 'error', { timeout: 10000 });
+  assert.match(await textOf(page, '#status'), /Bad file mode in module KARVEN/);
+  assert.match(await textOf(page, '#explanation'), /logo\.bin is not a memory image/);
+});

@@ -9,7 +9,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const { ROOT, SITE, serve, browserFor, openUrl, eachBrowser, tool, goldenLines, sleep, runToEnd, textOf } = require('./support');
+const { spawnSync } = require('node:child_process');
+const { ROOT, SITE, TOOL, serve, browserFor, openUrl, eachBrowser, tool, goldenLines, sleep, runToEnd, textOf } = require('./support');
 
 function scratchFolder(t) {
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'relief-maker-'));
@@ -69,7 +70,9 @@ function pairOfAddress(address) {
 // The tool's pair for the file and convert's options.
 function convertedPair(scratch, file, options) {
   const out = fs.mkdtempSync(path.join(scratch, 'pair-'));
-  const said = tool('convert', file, '--out-dir', out, ...options);
+  const converted = spawnSync(TOOL, ['convert', file, '--out-dir', out, ...options], { encoding: 'utf8' });
+  assert.strictEqual(converted.status, 0, converted.stderr);
+  const said = converted.stderr;
   return { pal: fs.readFileSync(path.join(out, 'logo.pal')), bin: fs.readFileSync(path.join(out, 'logo.bin')), said };
 }
 
@@ -184,7 +187,8 @@ function damagedLinks(good) {
     { what: 'not base64url', hash: '#logo=1.abc$def', said: /no base64url/ },
     { what: 'another version', hash: '#logo=2.' + good.slice(8), said: /not a link this page writes/ },
     { what: 'a bomb', hash: '#logo=1.' + huge, said: /more than any logo/ },
-    { what: 'no memory image', hash: '#logo=1.' + noImage, said: /no logo\.pal and logo\.bin/ },
+    { what: 'no memory image', hash: '#logo=1.' + noImage, said: /it holds no picture the intro loads/ },
+    { what: 'a palette alone', hash: '#logo=1.' + zlib.deflateRawSync(Buffer.alloc(768)).toString('base64url'), said: /no logo\.pal and logo\.bin/ },
   ];
 }
 

@@ -90,3 +90,13 @@ eachBrowser('a slower machine plays its own trace', { timeout: 120000 }, async (
   const expected = tool('trace', '--dir', path.join(ROOT, 'assets'), '--machine', '486sx25').trimEnd().split('\n');
   assert.deepStrictEqual(await page.evaluate(() => window.relief.lines), expected);
 });
+
+eachBrowser('?machine= takes a name in any case, and a near miss gets the names it may have meant', { timeout: 60000 }, async (t, name) => {
+  const page = await openPage(t, name, SITE, '?machine=486DX33');
+  assert.match(await page.$eval('#machine', (select) => select.selectedOptions[0].text), /^486dx33/);
+  assert.strictEqual(await page.$eval('#explanation', (line) => line.hidden), true);
+  const missed = await openPage(t, name, SITE, '?machine=486dx');
+  await missed.waitForFunction(() => !document.getElementById('explanation').hidden);
+  assert.match(await missed.$eval('#explanation', (line) => line.textContent),
+               /^There is no machine '486dx'; did you mean '486dx33' or '486dx2-66'\? \(there are 386sx16, /);
+});

@@ -35,3 +35,27 @@ eachBrowser('one exported file gives the trace from file://', { timeout: 60000 }
   const browser = await browserFor(t, name);
   assert.deepStrictEqual(await traceAt(browser, `${pathToFileURL(file)}?trace`), goldenLines());
 });
+
+// The page plays exactly what the intro plays: a machine chosen in the
+// address, and a pair whose logo.pal is empty (every colour black), which
+// relief-tool web exports.
+eachBrowser('?trace&machine= and an empty logo.pal trace as the command line does', { timeout: 90000 }, async (t, name) => {
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'relief-web-'));
+  t.after(() => fs.rmSync(scratch, { recursive: true, force: true }));
+  const logo = path.join(scratch, 'logo');
+  fs.mkdirSync(logo);
+  fs.copyFileSync(path.join(ROOT, 'assets', 'logo.bin'), path.join(logo, 'logo.bin'));
+  fs.writeFileSync(path.join(logo, 'logo.pal'), '');
+  const site = path.join(scratch, 'site');
+  tool('web', '--dir', logo, '--out', site, '--page', SITE);
+  const server = await serve(site);
+  t.after(() => server.close());
+  const browser = await browserFor(t, name);
+  for (const machine of ['386sx16', '486dx33']) {
+    const expected = tool('trace', '--dir', logo, '--machine', machine).trimEnd().split('\n');
+    const lines = await traceAt(browser, `${server.url}index.html?trace&machine=${machine}`);
+    assert.deepStrictEqual(lines, expected, machine);
+  }
+  const fastest = tool('trace', '--dir', logo).trimEnd().split('\n');
+  assert.deepStrictEqual(await traceAt(browser, `${server.url}index.html?trace`), fastest);
+});

@@ -2,8 +2,11 @@
 // of its messages.
 #pragma once
 
+#include <concepts>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "platform/posix/signals.h"
@@ -24,13 +27,42 @@ class IntroReportError : public ToolError {
   std::string directory_;
 };
 
+// A stop signal ended the command before its output was in place: reported
+// as "interrupted; nothing was written", exit 128 + the signal, as a shell
+// reports a command that the signal ended.
+class Interrupted : public ToolError {
+ public:
+  explicit Interrupted(int signal) : ToolError("interrupted; nothing was written"), signal_(signal) {}
+  int signal_number() const { return signal_; }
+
+ private:
+  int signal_;
+};
+
 // A name as messages show it: 'logo.bin'.
 std::string quoted(const std::filesystem::path& path);
+
+// "'NAME' exists already (use --force to replace it)": what every refused output says.
+std::string exists_message(const std::filesystem::path& path);
+
+// The digits of `magnitude` with its thousands marked, after a minus when `negative`.
+std::string grouped_digits(std::uintmax_t magnitude, bool negative);
+
+// A number with its thousands marked, as the reports write numbers: "64,000", "-32,768".
+template <std::integral Number>
+std::string thousands(Number number) {
+  if constexpr (std::is_signed_v<Number>) {
+    const auto magnitude = static_cast<std::uintmax_t>(number);
+    return grouped_digits(number < 0 ? 0 - magnitude : magnitude, number < 0);
+  } else {
+    return grouped_digits(number, false);
+  }
+}
 
 // A file name's extension with its dot, in lower case: "x.MP4" is a ".mp4".
 std::string lowercase_extension(const std::filesystem::path& path);
 
-// Throws "interrupted; nothing was written" once a stop signal has come.
+// Throws Interrupted once a stop signal has come.
 void throw_if_stopped(StopSignals& stop);
 
 }  // namespace relief::tool

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/base/tool_errors.h"
+#include "tools/cli/completion_hints.h"
 
 namespace relief::tool {
 
@@ -20,23 +21,6 @@ namespace {
 
 // Long arguments are cut in messages: nobody needs 300 digits read back.
 constexpr std::size_t kLongestEcho = 24;
-// Suggestions are for slips of the keyboard, not guesses.
-constexpr std::size_t kMostEdits = 2;
-
-std::string echo(const std::string& text) {
-  if (text.size() <= kLongestEcho) return "'" + text + "'";
-  return "'" + text.substr(0, kLongestEcho) + "...'";
-}
-
-std::string with_thousands(std::int64_t number) {
-  const std::string digits = std::to_string(number < 0 ? -number : number);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return (number < 0 ? "-" : "") + grouped;
-}
 
 // The option's help says its range in words; CLI11's "N:1 to 8" beside the name would say it twice.
 CLI::Validator whole_number_check(std::int64_t lowest, std::int64_t highest, const std::string& wanted) {
@@ -46,25 +30,9 @@ CLI::Validator whole_number_check(std::int64_t lowest, std::int64_t highest, con
         const char* end = text.data() + text.size();
         const auto [stop, error] = std::from_chars(text.data(), end, value);
         if (error == std::errc{} && stop == end && value >= lowest && value <= highest) return "";
-        return "must be " + wanted + ", not " + echo(text);
+        return "must be " + wanted + ", not " + echoed(text);
       },
       "");
-}
-
-// Edits (insertions, deletions, changes, swaps of neighbours) from one text to the other.
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
-      const bool swapped = i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1];
-      if (swapped) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-    }
-  }
-  return d[a.size()][b.size()];
 }
 
 std::vector<std::string> command_names(CLI::App& app) {
@@ -104,7 +72,7 @@ std::string did_you_mean(std::string_view typed, std::span<const std::string> na
 std::optional<std::string> unknown_command_name(CLI::App& app, const std::string& typed) {
   const std::vector<std::string> names = command_names(app);
   if (std::find(names.begin(), names.end(), typed) != names.end()) return std::nullopt;
-  return "unknown command " + echo(typed) + did_you_mean(typed, names);
+  return "unknown command " + echoed(typed) + did_you_mean(typed, names);
 }
 
 // A first word that names no command or global option, said before CLI11
@@ -118,13 +86,13 @@ std::optional<std::string> unknown_first_word(CLI::App& app, const std::vector<s
   const std::string name = typed.substr(0, typed.find('='));
   const std::vector<std::string> names = option_names(app);
   if (std::find(names.begin(), names.end(), name) != names.end()) return std::nullopt;
-  return "unknown option " + echo(name) + did_you_mean(name, names);
+  return "unknown option " + echoed(name) + did_you_mean(name, names);
 }
 
 // "help" and "help COMMAND", as "--help" and "COMMAND --help" say them.
 std::vector<std::string> with_help_spelled_out(CLI::App& app, std::vector<std::string> arguments) {
   if (arguments.size() < 2 || arguments[1] != "help") return arguments;
-  if (arguments.size() > 3) throw UsageError("help takes at most one command, not " + echo(arguments[3]));
+  if (arguments.size() > 3) throw UsageError("help takes at most one command, not " + echoed(arguments[3]));
   if (arguments.size() == 2) return {arguments[0], "--help"};
   if (const std::optional<std::string> unknown = unknown_command_name(app, arguments[2])) throw UsageError(*unknown);
   return {arguments[0], arguments[2], "--help"};
@@ -152,12 +120,12 @@ std::string explained(CLI::App& app, const CLI::ParseError& error) {
     for (const std::string& argument : left_over) {
       if (!argument.starts_with("-") || argument == "-") continue;
       const std::string name = argument.substr(0, argument.find('='));
-      return "unknown option " + echo(name) + " for '" + command->get_name() + "'" +
+      return "unknown option " + echoed(name) + " for '" + command->get_name() + "'" +
              did_you_mean(name, option_names(*command));
     }
   }
   if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && !left_over.empty()) {
-    return "unexpected argument " + echo(left_over.front());
+    return "unexpected argument " + echoed(left_over.front());
   }
   return error.what();
 }
@@ -183,6 +151,11 @@ int output_checked(const CLI::App& app, int exit_code) {
 
 }  // namespace
 
+std::string echoed(const std::string& text) {
+  if (text.size() <= kLongestEcho) return "'" + text + "'";
+  return "'" + text.substr(0, kLongestEcho) + "...'";
+}
+
 void advise_after_intro_report(const std::string& directory) {
   std::fprintf(stderr,
                "relief-tool: that is the intro's own error report: it could not use the logo in '%s'; "
@@ -192,12 +165,12 @@ void advise_after_intro_report(const std::string& directory) {
 
 CLI::Validator whole_number(std::int64_t lowest, std::int64_t highest) {
   return whole_number_check(lowest, highest,
-                            "a whole number from " + with_thousands(lowest) + " to " + with_thousands(highest));
+                            "a whole number from " + thousands(lowest) + " to " + thousands(highest));
 }
 
 CLI::Validator whole_number_from(std::int64_t lowest) {
   return whole_number_check(lowest, std::numeric_limits<std::int64_t>::max(),
-                            "a whole number, " + with_thousands(lowest) + " or more");
+                            "a whole number, " + thousands(lowest) + " or more");
 }
 
 CLI::Validator one_of(std::vector<std::string> names, std::map<std::string, std::string> aliases) {
@@ -209,9 +182,9 @@ CLI::Validator one_of(std::vector<std::string> names, std::map<std::string, std:
       [names, aliases, listed](std::string& text) -> std::string {
         if (const auto alias = aliases.find(text); alias != aliases.end()) text = alias->second;
         if (std::find(names.begin(), names.end(), text) != names.end()) return "";
-        return "must be " + listed + ", not " + echo(text) + did_you_mean(text, names);
+        return "must be " + listed + ", not " + echoed(text) + did_you_mean(text, names);
       },
-      "");
+      "", completes_words(names).get_name());
 }
 
 CLI::Validator parsed_by(void (*parse)(const std::string&)) {
@@ -237,19 +210,6 @@ void add_rating_option(CLI::App& command, std::optional<std::int16_t>& rating) {
       ->check(whole_number(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
-std::optional<std::string> closest_name(std::string_view typed, std::span<const std::string> names) {
-  std::optional<std::string> best;
-  std::size_t best_edits = kMostEdits + 1;
-  for (const std::string& name : names) {
-    const std::size_t edits = edit_distance(typed, name);
-    if (edits < best_edits && 2 * edits < std::max(typed.size(), name.size())) {
-      best = name;
-      best_edits = edits;
-    }
-  }
-  return best;
-}
-
 int run_command_line(CLI::App& app, int argc, char** argv, const int& exit_code) {
   const std::vector<std::string> typed(argv, argv + argc);
   if (const std::optional<std::string> unknown = unknown_first_word(app, typed)) return usage_error(app, *unknown);
@@ -262,6 +222,9 @@ int run_command_line(CLI::App& app, int argc, char** argv, const int& exit_code)
     return usage_error(app, explained(app, error));
   } catch (const UsageError& error) {
     return usage_error(app, error.what());
+  } catch (const Interrupted& error) {
+    std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), error.what());
+    return kSignalExitBase + error.signal_number();
   } catch (const IntroReportError& error) {
     std::fprintf(stderr, "%s: %s\n", app.get_name().c_str(), error.what());
     advise_after_intro_report(error.directory());

@@ -29,13 +29,15 @@ void add_directory_option(CLI::App& command, IntroRun& run);
 // --dir, and with `with_machine` also --machine and --rating.
 void add_run_options(CLI::App& command, IntroRun& run, bool with_machine);
 
-// The emulated PC an intro run plays on: its folder held open (with search
+// What an intro run is set up with: its folder held open (with search
 // permission only, as the intro's current directory needs) for as long as
-// this lives, and the chosen machine's costs.
-class IntroPc {
+// this lives, and the configuration of the PC it plays on, with the chosen
+// machine's costs.
+class IntroSetup {
  public:
-  // Throws ToolError when the folder cannot be opened.
-  explicit IntroPc(const IntroRun& run);
+  // Throws ToolError when the folder cannot be opened. Says on standard error
+  // what is amiss with a pair that is almost right (LOGO.BIN, a PNG named logo.bin).
+  explicit IntroSetup(const IntroRun& run);
 
   const PcConfig& config() const { return config_; }
   const FileDescriptor& directory() const { return directory_; }

@@ -11,7 +11,9 @@
 
 #include "tools/base/tool_errors.h"
 #include "tools/cli/command_line.h"
+#include "tools/cli/completion_hints.h"
 #include "tools/cli/overwrite_option.h"
+#include "tools/cli/reports.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/logo/ramp_palette.h"
 
@@ -25,23 +27,29 @@ std::string number_text(double number) {
   return text;
 }
 
-void print_report(const ConvertOptions& options, const ConvertReport& report) {
-  std::printf("read %s: %d x %d %s\n", options.image.c_str(), report.picture_width, report.picture_height,
-              report.picture_format.c_str());
-  for (const std::string& step : report.reading) std::printf("  %s\n", step.c_str());
+void print_steps(const ConvertOptions& options, const ConvertReport& report) {
+  std::fprintf(stderr, "read %s: %d x %d %s\n", options.image == "-" ? "standard input" : options.image.c_str(),
+               report.picture_width, report.picture_height, report.picture_format.c_str());
+  for (const std::string& step : report.reading) std::fprintf(stderr, "  %s\n", step.c_str());
   if (report.transparency) {
-    std::printf("transparency: composited %s (--background COLOUR to choose)\n", report.transparency->c_str());
+    std::fprintf(stderr, "transparency: composited %s (--background COLOUR to choose)\n", report.transparency->c_str());
   }
   const std::vector<std::string> placed = placement_lines(report.placement, options.fit);
-  for (std::size_t i = 0; i < placed.size(); ++i) std::printf("%s%s\n", i > 0 ? "  " : "", placed[i].c_str());
-  std::printf("relief: %s\n", relief_description(report.relief).c_str());
+  for (std::size_t i = 0; i < placed.size(); ++i) std::fprintf(stderr, "%s%s\n", i > 0 ? "  " : "", placed[i].c_str());
+  std::fprintf(stderr, "relief: %s\n", relief_description(report.relief).c_str());
   const std::string palette = options.mode == PaletteMode::Colour
                                   ? std::string("colour palette")
                                   : "ramp " + options.ramp.value_or(std::string(kDefaultRamp));
-  std::printf("wrote %s and %s (%s)\n", (options.out_dir / "logo.bin").c_str(), (options.out_dir / "logo.pal").c_str(),
+  std::fprintf(stderr, "wrote %s and %s (%s)\n", (options.out_dir / "logo.bin").c_str(), (options.out_dir / "logo.pal").c_str(),
               palette.c_str());
-  for (const std::string& warning : report.warnings)
+}
+
+// The report on standard error; the picture's warnings even under --quiet.
+void print_report(const ConvertOptions& options, const ConvertReport& report, const Reports& reports) {
+  if (!reports.quiet()) print_steps(options, report);
+  for (const std::string& warning : report.warnings) {
     std::fprintf(stderr, "relief-tool: warning: %s\n", warning.c_str());
+  }
 }
 
 // What the command line gives, before the names become choices.
@@ -50,6 +58,7 @@ struct ConvertArguments {
   std::string mode = "ramp";
   std::string fit = "contain";
   std::string relief = "auto";
+  Reports reports;
 };
 
 }  // namespace
@@ -57,10 +66,16 @@ struct ConvertArguments {
 void add_convert_command(CLI::App& app) {
   auto arguments = std::make_shared<ConvertArguments>();
   ConvertOptions* options = &arguments->options;
-  CLI::App* convert = app.add_subcommand("convert", "Make logo.bin and logo.pal from a PNG or JPEG picture");
-  convert->add_option("IMAGE", options->image, "The picture: PNG (any kind) or JPEG")->type_name("")->required();
+  CLI::App* convert = app.add_subcommand("convert", "Make logo.bin and logo.pal from a PNG, JPEG, GIF or WebP picture");
+  convert
+      ->add_option("IMAGE", options->image,
+                   "The picture: PNG (any kind), JPEG, GIF or WebP (an animation's first frame); - reads standard input")
+      ->type_name("")
+      ->required()
+      ->check(completes_files({"png", "jpg", "jpeg", "gif", "webp"}));
   convert->add_option("--out-dir", options->out_dir, "Folder to write logo.bin and logo.pal to")
       ->type_name("DIR")
+      ->check(completes_folders())
       ->capture_default_str();
   convert
       ->add_option("--mode", arguments->mode,
@@ -107,6 +122,7 @@ void add_convert_command(CLI::App& app) {
       ->type_name("COLOUR")
       ->check(parsed_by([](const std::string& text) { parse_colour_text(text); }));
   add_force_option(*convert, options->overwrite, "Replace existing logo.bin and logo.pal");
+  add_quiet_option(*convert, arguments->reports);
   convert->callback([arguments] {
     ConvertOptions& chosen = arguments->options;
     chosen.mode = arguments->mode == "colour" ? PaletteMode::Colour : PaletteMode::Ramp;
@@ -116,7 +132,7 @@ void add_convert_command(CLI::App& app) {
     const std::map<std::string, Relief> reliefs = {
         {"auto", Relief::Auto}, {"bevel", Relief::Bevel}, {"soft", Relief::Soft}, {"none", Relief::None}};
     chosen.relief = reliefs.at(arguments->relief);
-    print_report(chosen, convert_logo(chosen));
+    print_report(chosen, convert_logo(chosen), arguments->reports);
   });
 }
 

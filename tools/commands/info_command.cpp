@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/cli/completion_hints.h"
 #include "tools/logo/logo_inspection.h"
 
 namespace relief::tool {
@@ -16,6 +17,7 @@ void add_info_command(CLI::App& app, int& exit_code) {
       "info", "Describe logo.bin and logo.pal: header, length, palette levels, and what the intro will do with them");
   info->add_option("--dir", *directory, "Folder holding logo.pal and logo.bin")
       ->type_name("DIR")
+      ->check(completes_folders())
       ->capture_default_str();
   info->callback([directory, &exit_code] {
     const LogoInspection inspection = inspect_logo_files(*directory);

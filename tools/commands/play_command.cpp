@@ -112,13 +112,13 @@ int run_play(const PlayOptions& options) {
   if (options.terminal && window_options) {
     throw UsageError("--fullscreen, --scale, --integer-scale and --no-aspect are the window's, not --terminal's");
   }
-  IntroPc pc(options.run);
-  require_logo_picture(pc.directory(), options.run.directory);
+  IntroSetup setup(options.run);
+  require_logo_picture(setup.directory(), options.run.directory);
   // Made before the run, so that a log that cannot be written is said at once.
   std::optional<AtomicFile> log_file;
   if (!options.timing_log.empty()) log_file.emplace(options.timing_log, options.overwrite);
   // The intro with options: it creates a missing "logo.pal" as the intro does.
-  pc.create_missing_files();
+  setup.create_missing_files();
   const IntroOptions intro_options = options.run.intro_options();
   TimingLog log;
   WindowOptions window;
@@ -157,16 +157,16 @@ int run_play(const PlayOptions& options) {
   if (terminal_can_play()) {
     window.play_without_display = [&](const std::string& why) {
       say_playing_in_terminal(why);
-      return play_in_terminal(intro, pc.config(), terminal);
+      return play_in_terminal(intro, setup.config(), terminal);
     };
   }
   int exit_code = 0;
   if (options.terminal || plays_in_terminal_by_default()) {
     if (!options.terminal) say_playing_in_terminal("no display found");
-    exit_code = play_in_terminal(intro, pc.config(), terminal);
+    exit_code = play_in_terminal(intro, setup.config(), terminal);
   } else {
     try {
-      exit_code = run_in_window_module(intro, pc.config(), window);
+      exit_code = run_in_window_module(intro, setup.config(), window);
     } catch (const WindowError& error) {
       throw ToolError(error.what());
     }
@@ -206,7 +206,7 @@ void add_play_command(CLI::App& app, int& exit_code) {
                    "auto takes the best the terminal speaks (q, Esc or Ctrl-C: stop)")
       ->type_name("MODE")
       ->expected(0, 1)
-      ->check(CLI::IsMember({"", "auto", "kitty", "sixels", "iterm", "symbols"}));
+      ->transform(one_of({"auto", "kitty", "sixels", "iterm", "symbols"}, {{"", "auto"}}));
 
   play->callback([options, &exit_code] { exit_code = run_play(*options); });
 }

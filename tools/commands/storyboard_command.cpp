@@ -31,6 +31,10 @@ void run_storyboard(const PictureRequest& request) {
   }
   throw_if_stopped(stop);
   file.commit();
+  const ImageSize size = storyboard_size(layout);
+  request.reports.wrote(request.out, file_size_of(request.out),
+                        "7 sweep frames and 7 fade steps, " + std::to_string(size.width) + " x " +
+                            std::to_string(size.height));
 }
 
 }  // namespace
@@ -39,7 +43,6 @@ void add_storyboard_command(CLI::App& app) {
   auto request = std::make_shared<PictureRequest>();
   CLI::App* storyboard = app.add_subcommand(
       "storyboard", "Save a contact sheet of 7 sweep frames and 7 fade steps, labelled, as a PNG or lossless WebP");
-  request->names = PictureNames::PngOrWebp;
   add_picture_request_options(*storyboard, *request, false);
   storyboard->callback([request] { run_storyboard(*request); });
 }

@@ -57,13 +57,13 @@ class CheckedConsole final : public Console {
 };
 
 int run_trace(const IntroRun& run) {
-  const IntroPc pc(run);
+  const IntroSetup setup(run);
   CheckedConsole console;
   TracePrinter printer;
   const IntroOptions intro_options = run.intro_options();
   const int exit_code =
       run_headless([&](RunTimeServices& run_time, PortIo& ports) { runIntro(run_time, ports, intro_options); },
-                   pc.config(), console, &printer);
+                   setup.config(), console, &printer);
   if (console.write_error() != 0) {
     throw ToolError(std::string("cannot write to standard output: ") + std::strerror(console.write_error()));
   }

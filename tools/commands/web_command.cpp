@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,12 +15,13 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/dos/dos_files.h"
-#include "platform/dos/error_report.h"
-#include "platform/dos/memory_image.h"
+#include "platform/dos/logo_pair.h"
+#include "platform/posix/signals.h"
 #include "tools/base/tool_errors.h"
+#include "tools/cli/completion_hints.h"
 #include "tools/cli/overwrite_option.h"
 #include "tools/logo/logo_files.h"
+#include "tools/logo/logo_pair_check.h"
 #include "tools/output/atomic_file.h"
 #include "tools/output/atomic_folder.h"
 #include "tools/web/one_file_page.h"
@@ -39,51 +41,20 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 
 bool is_single_file(const fs::path& out) { return lowercase_extension(out) == ".html"; }
 
-// The most a memory image can hold (a 7-byte header and a one-word length of
-// data); a palette is read to byte 768 only. A larger file is no logo.
-constexpr std::uintmax_t kLargestLogoFile = kMemoryImageHeaderBytes + 0xFFFF;
-
-std::string run_time_error_text(RunTimeErrorCode code) {
-  const int number = static_cast<int>(code);
-  return "the intro stops with run-time error " + std::to_string(number) + " (\"" +
-         std::string(error_text(number)) + "\")";
-}
-
 // One of the folder's logo files as the intro's open finds it, read whole:
-// none when it is missing (and `missing_is_an_error` is false).
-std::optional<std::vector<std::uint8_t>> read_logo_file(const FileDescriptor& folder, const fs::path& shown,
-                                                         bool missing_is_an_error) {
-  FileDescriptor fd;
-  try {
-    fd = open_regular_file(folder.get(), shown.filename().string(), missing_is_an_error);
-  } catch (const FileError& error) {
-    throw ToolError(quoted(shown) + " cannot be used: " + run_time_error_text(error.code) +
-                    "; see relief-tool info");
+// none when it is missing. A file larger than any logo file can use is no logo.
+std::optional<std::vector<std::uint8_t>> read_logo_bytes(const FileDescriptor& folder, std::string_view name,
+                                                          const fs::path& shown) {
+  LogoFile file = read_logo_file(folder, name, shown);
+  if (file.refused) {
+    throw ToolError(quoted(shown) + " cannot be used: " + intro_stops_with(*file.refused) + "; see relief-tool info");
   }
-  if (!fd.is_open()) return std::nullopt;
-  struct stat status {};
-  if (fstat(fd.get(), &status) != 0) throw ToolError("cannot read " + quoted(shown) + ": " + std::strerror(errno));
-  const auto size = static_cast<std::uintmax_t>(status.st_size);
-  if (size > kLargestLogoFile) {
-    throw ToolError(quoted(shown) + " holds " + std::to_string(size) + " bytes, more than the " +
-                    std::to_string(kLargestLogoFile) + " a logo file can use: no page should ship it");
+  if (file.missing) return std::nullopt;
+  if (file.size > kLargestLogoFile) {
+    throw ToolError(quoted(shown) + " holds " + thousands(file.size) + " bytes, more than the " +
+                    thousands(kLargestLogoFile) + " a logo file can use: no page should ship it");
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  try {
-    bytes.resize(read_fully(fd.get(), bytes));
-  } catch (const FileError&) {
-    throw ToolError("cannot read " + quoted(shown) + ": " + std::strerror(errno));
-  }
-  return bytes;
-}
-
-// A picture the intro loads: a header and as many data bytes as it says.
-void refuse_unloadable_picture(std::span<const std::uint8_t> bytes, const fs::path& shown) {
-  const std::optional<MemoryImageHeader> header = decode_memory_image_header(bytes);
-  if (!header || bytes.size() - kMemoryImageHeaderBytes < header->length) {
-    throw ToolError(quoted(shown) + " is not a picture the intro loads: " +
-                    run_time_error_text(RunTimeErrorCode::BadFileMode) + "; see relief-tool info");
-  }
+  return std::move(file.bytes);
 }
 
 
@@ -99,14 +70,10 @@ void check_inputs(const WebSiteOptions& options) {
     }
   }
   if (!fs::is_directory(options.directory)) throw ToolError(quoted(options.directory) + " is not a folder");
-  std::error_code ignored;
-  if (!fs::exists(fs::symlink_status(options.directory / "logo.bin", ignored))) {
-    throw ToolError("no logo.bin in " + quoted(options.directory));
-  }
   std::error_code error;
   const auto status = fs::symlink_status(options.out, error);
   if (!fs::exists(status)) return;
-  if (options.overwrite == Overwrite::Refuse) throw ToolError(quoted(options.out) + " exists: use --force to replace it");
+  if (options.overwrite == Overwrite::Refuse) throw ToolError(exists_message(options.out));
   if (is_single_file(options.out)) {
     if (fs::is_directory(status)) throw ToolError(quoted(options.out) + " is a folder: it is not replaced");
   } else if (!fs::is_directory(status)) {
@@ -116,17 +83,41 @@ void check_inputs(const WebSiteOptions& options) {
 
 std::string kilobytes(std::uintmax_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KiB"; }
 
+// The address a browser opens `file` at: every byte but letters, digits,
+// "-._~" and the slashes percent-encoded, so that a space, "#" or "?" in a
+// folder's name is not read as the end of the path.
+std::string file_url(const fs::path& file) {
+  std::string url = "file://";
+  for (const char c : file.string()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || std::string_view("-._~/").find(c) != std::string_view::npos) {
+      url += c;
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+      url += escaped;
+    }
+  }
+  return url;
+}
+
 void write_single_file(const WebSiteOptions& options, const LogoPair& pair) {
+  // Held from before the temporary is made: a stop leaves nothing behind, and
+  // one during the commit waits until the file is in place.
+  StopSignals stop;
   const std::string html = one_file_page(options.page, options.kiosk, pair.picture, pair.palette);
+  throw_if_stopped(stop);
   AtomicFile file(options.out, options.overwrite);
   file.write(bytes_of(html));
+  throw_if_stopped(stop);
   file.commit();
   std::error_code error;
-  const fs::path shown = fs::absolute(options.out, error);
+  const fs::path shown = fs::absolute(options.out, error).lexically_normal();
+  if (options.reports.quiet()) return;
   std::fprintf(stderr,
-               "wrote %s (%s): one file that plays by itself. Open it in a browser (file://%s), attach it to a "
+               "wrote %s (%s): one file that plays by itself. Open it in a browser (%s), attach it to a "
                "mail, or put it on any web server.\n",
-               options.out.c_str(), kilobytes(html.size()).c_str(), (error ? options.out : shown).c_str());
+               options.out.c_str(), kilobytes(html.size()).c_str(), file_url(error ? options.out : shown).c_str());
 }
 
 void write_site(const WebSiteOptions& options, const LogoPair& pair) {
@@ -147,6 +138,7 @@ void write_site(const WebSiteOptions& options, const LogoPair& pair) {
   // Without a palette the page plays as the intro does without one.
   if (pair.palette) add("logo.pal", *pair.palette);
   site.commit();
+  if (options.reports.quiet()) return;
   std::fprintf(stderr,
                "wrote the site %s (%s): its index.html plays from any web server, e.g. "
                "python3 -m http.server -d %s, then http://localhost:8000/ (from disk, write one file: --out "
@@ -158,11 +150,17 @@ void write_site(const WebSiteOptions& options, const LogoPair& pair) {
 
 LogoPair read_logo_pair(const fs::path& directory) {
   const FileDescriptor folder = open_logo_directory(directory.string());
-  LogoPair pair;
-  pair.picture = *read_logo_file(folder, directory / "logo.bin", true);
-  refuse_unloadable_picture(pair.picture, directory / "logo.bin");
-  pair.palette = read_logo_file(folder, directory / "logo.pal", false);
-  return pair;
+  const fs::path picture_path = directory / kPictureFileName;
+  const std::optional<std::vector<std::uint8_t>> picture = read_logo_bytes(folder, kPictureFileName, picture_path);
+  if (!picture) {
+    const std::optional<std::string> found = case_swapped_name(folder, kPictureFileName);
+    throw ToolError("no logo.bin in " + quoted(directory) + (found ? ": " + *found : ""));
+  }
+  if (const std::optional<std::string> refusal = picture_refusal(*picture, picture->size())) {
+    throw ToolError(quoted(picture_path) + " is not a picture the intro loads: " + *refusal + ", so " +
+                    intro_stops_with(RunTimeErrorCode::BadFileMode) + "; see relief-tool info");
+  }
+  return {*picture, read_logo_bytes(folder, kPaletteFileName, directory / kPaletteFileName)};
 }
 
 void export_web_site(const WebSiteOptions& options) {
@@ -183,20 +181,24 @@ void add_web_command(CLI::App& app) {
       "web", "Write a web site, or one HTML file, that plays the intro with the folder's logo.bin and logo.pal");
   web->add_option("--dir", options->directory, "Folder holding logo.bin and logo.pal")
       ->type_name("DIR")
+      ->check(completes_folders())
       ->capture_default_str();
   web->add_option("--out", options->out,
                   "A name ending in .html: one file that plays by itself, from disk too (its own logo only: the "
                   "logo maker is the site's); otherwise the folder to write the site to, with the logo maker (made; "
                   "must not exist unless --force)")
       ->type_name("DIR|NAME.html")
+      ->check(completes_files({"html"}))
       ->required();
   web->add_flag("--kiosk", options->kiosk,
                 "The screen with Play and Fullscreen only, for visitors: no logo maker and no files of its own");
   web->add_option("--page", options->page,
                   "The page that 'make web' built (default: the one installed beside relief-tool, or build-web/ "
                   "beside its build folder)")
-      ->type_name("DIR");
+      ->type_name("DIR")
+      ->check(completes_folders());
   add_force_option(*web, options->overwrite, "Replace an existing file, or a site folder that this command wrote");
+  add_quiet_option(*web, options->reports);
   web->callback([options] { export_web_site(*options); });
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "tools/cli/reports.h"
 #include "tools/output/output_folder.h"
 #include "tools/web/page_locator.h"
 
@@ -24,11 +25,12 @@ struct WebSiteOptions {
   Overwrite overwrite = Overwrite::Refuse;
   // The screen with Play and Fullscreen only, for visitors.
   bool kiosk = false;
+  // -q: no word of what was written.
+  Reports reports;
 };
 
-// A folder's pair, checked as the page's export checks it: a "logo.bin" the
-// intro loads, a "logo.pal" it can open, neither larger than a logo file can
-// use. Throws ToolError.
+// A folder's pair, checked as the page's export checks it: what the intro
+// refuses is refused. Throws ToolError.
 struct LogoPair {
   std::vector<std::uint8_t> picture;
   std::optional<std::vector<std::uint8_t>> palette;
@@ -44,7 +46,7 @@ inline constexpr const char* kSiteMarker = ".relief-site";
 // site is assembled in a new folder beside `out` and renamed into place, one
 // file is written beside itself and renamed; an existing `out` is refused
 // unless `overwrite` is Replace (a folder only when it is one of our sites), and then
-// replaced whole. Says on standard error what it wrote and how to view it.
+// replaced whole. Says on standard error what it wrote and how to view it, unless quiet.
 // Throws ToolError.
 void export_web_site(const WebSiteOptions& options);
 

@@ -29,7 +29,7 @@ namespace {
 // a few thousand make a small file take minutes. libjpeg's own working memory
 // (a progressive picture keeps all its coefficients) is held to a bound too.
 constexpr int kMostScans = 100;
-constexpr long kMostDecoderBytes = 320L * 1024 * 1024;
+constexpr long kMostDecoderBytes = 200L * 1024 * 1024;
 // libjpeg scales in the DCT by n / 8.
 constexpr unsigned kScaleEighths = 8;
 constexpr unsigned kExifMarker = JPEG_APP0 + 1;
@@ -67,6 +67,49 @@ void on_jpeg_progress(j_common_ptr info) {
   std::longjmp(watch->errors->jump, 1);
 }
 
+// libjpeg's source, filled from the stream; at its end, an end-of-image
+// marker after a warning (which refuses the file), as libjpeg's own file
+// source does.
+struct StreamSource {
+  jpeg_source_mgr manager;
+  PictureStream* stream;
+  JOCTET buffer[64 * 1024];
+};
+
+void init_source(j_decompress_ptr) {}
+
+boolean fill_from_stream(j_decompress_ptr info) {
+  auto* source = reinterpret_cast<StreamSource*>(info->src);
+  std::size_t got = 0;
+  try {
+    got = source->stream->read(source->buffer, sizeof source->buffer);
+  } catch (const ToolError&) {
+  }
+  if (got == 0) {
+    WARNMS(info, JWRN_JPEG_EOF);
+    source->buffer[0] = 0xFF;
+    source->buffer[1] = JPEG_EOI;
+    got = 2;
+  }
+  source->manager.next_input_byte = source->buffer;
+  source->manager.bytes_in_buffer = got;
+  return TRUE;
+}
+
+void skip_from_stream(j_decompress_ptr info, long count) {
+  auto* source = reinterpret_cast<StreamSource*>(info->src);
+  while (count > static_cast<long>(source->manager.bytes_in_buffer)) {
+    count -= static_cast<long>(source->manager.bytes_in_buffer);
+    fill_from_stream(info);
+  }
+  if (count > 0) {
+    source->manager.next_input_byte += count;
+    source->manager.bytes_in_buffer -= static_cast<std::size_t>(count);
+  }
+}
+
+void term_source(j_decompress_ptr) {}
+
 class JpegReadStruct {
  public:
   JpegReadStruct() {
@@ -86,13 +129,17 @@ class JpegReadStruct {
   jpeg_decompress_struct jpeg{};
   JpegErrors errors{};
   ScanWatch scans{};
+  StreamSource source{};
 };
 
 // libjpeg reports errors by longjmp to these functions, so they hold no
 // object that needs a destructor.
-bool read_header(JpegReadStruct& reader, std::FILE* file) {
+bool read_header(JpegReadStruct& reader, PictureStream& stream) {
   if (setjmp(reader.errors.jump) != 0) return false;
-  jpeg_stdio_src(&reader.jpeg, file);
+  reader.source.stream = &stream;
+  reader.source.manager = {nullptr, 0, init_source, fill_from_stream, skip_from_stream, jpeg_resync_to_restart,
+                           term_source};
+  reader.jpeg.src = &reader.source.manager;
   jpeg_save_markers(&reader.jpeg, kExifMarker, kMostMarkerBytes);
   jpeg_save_markers(&reader.jpeg, kIccMarker, kMostMarkerBytes);
   jpeg_read_header(&reader.jpeg, TRUE);
@@ -174,22 +221,25 @@ struct FreeDeleter {
 
 }  // namespace
 
-Picture read_jpeg_picture(std::FILE* file, const std::filesystem::path& path, const LeastScale& least_scale) {
-  JpegReadStruct reader;
+Picture read_jpeg_picture(PictureStream& stream, const LeastScale& least_scale) {
+  const std::filesystem::path& path = stream.path();
+  const std::string& name = stream.name();
+  const auto reader_memory = std::make_unique<JpegReadStruct>();
+  JpegReadStruct& reader = *reader_memory;
   const auto damaged = [&] {
     if (reader.errors.too_many_scans) {
-      return ToolError("'" + path.string() + "' is a progressive JPEG of more than " + std::to_string(kMostScans) +
+      return ToolError(name + " is a progressive JPEG of more than " + std::to_string(kMostScans) +
                        " scans, more than the converter takes; save it as a baseline JPEG or a PNG");
     }
     const std::string reason = reader.errors.text;
     const int code = reader.errors.manager.msg_code;
     if (code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) {
-      return ToolError("'" + path.string() + "' needs more than the " + std::to_string(kMostDecoderBytes >> 20) +
+      return ToolError(name + " needs more than the " + std::to_string(kMostDecoderBytes >> 20) +
                        " MB the converter gives a JPEG decoder (" + reason + ")");
     }
-    return ToolError("'" + path.string() + "' is a damaged or truncated JPEG (" + reason + ")");
+    return ToolError(name + " is a damaged or truncated JPEG (" + reason + ")");
   };
-  if (!read_header(reader, file)) throw damaged();
+  if (!read_header(reader, stream)) throw damaged();
   jpeg_decompress_struct& jpeg = reader.jpeg;
   check_picture_size(path, jpeg.image_width, jpeg.image_height);
   const Orientation orientation = exif_orientation(exif_block(jpeg));

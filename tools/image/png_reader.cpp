@@ -8,8 +8,11 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/base/tool_errors.h"
@@ -20,12 +23,32 @@ namespace relief::tool {
 
 namespace {
 
+// Bounded work on hostile files, beside the picture's size (checked after
+// the header, before any pixel memory): what one chunk may inflate to (an ICC
+// profile), how many ancillary chunks are kept, and text and suggested
+// palettes, which a picture needs none of, passed over unread (a compressed
+// text bomb inflates nothing).
 constexpr png_alloc_size_t kMostChunkBytes = 8 * 1024 * 1024;
-constexpr png_uint_32 kMostAncillaryChunks = 1000;
+constexpr png_uint_32 kMostAncillaryChunks = 100;
+constexpr png_byte kSkippedChunks[] = {'t', 'E', 'X', 't', 'z', 'T', 'X', 't', 'i', 'T', 'X', 't', 's', 'P', 'L', 'T'};
 
 struct PngErrorText {
   char text[200] = "";
+  bool beyond_limits = false;  // a side past png_set_user_limits
 };
+
+// libpng reads through the stream; its errors longjmp, so a ToolError from
+// the stream is kept as text and raised as libpng's own.
+void read_from_stream(png_structp png, png_bytep into, png_size_t length) {
+  auto* stream = static_cast<PictureStream*>(png_get_io_ptr(png));
+  std::size_t got = 0;
+  try {
+    got = stream->read(into, length);
+  } catch (const ToolError& error) {
+    png_error(png, error.what());
+  }
+  if (got != length) png_error(png, "the file ends early");
+}
 
 void on_png_error(png_structp png, png_const_charp message) {
   auto* error = static_cast<PngErrorText*>(png_get_error_ptr(png));
@@ -33,8 +56,24 @@ void on_png_error(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
-// Warnings (a bad CRC in an ancillary chunk, say) do not stop the read.
-void on_png_warning(png_structp, png_const_charp) {}
+// Warnings (a bad CRC in an ancillary chunk, say) do not stop the read. A
+// side past the user limits warns, then IHDR is "invalid".
+void on_png_warning(png_structp png, png_const_charp message) {
+  if (std::strstr(message, "exceeds user limit") != nullptr) {
+    static_cast<PngErrorText*>(png_get_error_ptr(png))->beyond_limits = true;
+  }
+}
+
+// The size IHDR declares, from the bytes that told the format: the signature,
+// IHDR's length and name, then its width and height.
+std::pair<std::uint64_t, std::uint64_t> declared_size(const std::vector<std::uint8_t>& head) {
+  const auto word = [&](std::size_t at) {
+    return at + 4 <= head.size() ? (std::uint64_t{head[at]} << 24) | (std::uint64_t{head[at + 1]} << 16) |
+                                       (std::uint64_t{head[at + 2]} << 8) | head[at + 3]
+                                 : 0;
+  };
+  return {word(16), word(20)};
+}
 
 class PngReadStruct {
  public:
@@ -42,11 +81,10 @@ class PngReadStruct {
     png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
     if (png != nullptr) info = png_create_info_struct(png);
     if (info == nullptr) throw ToolError("out of memory reading a PNG");
-    // Bounded work on hostile files, beside the picture's size (checked after
-    // the header, before any pixel memory): what one chunk may inflate to (a
-    // compressed text or ICC profile bomb), and how many such chunks.
+    png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
     png_set_chunk_malloc_max(png, kMostChunkBytes);
     png_set_chunk_cache_max(png, kMostAncillaryChunks);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, sizeof kSkippedChunks / 4);
   }
   ~PngReadStruct() { png_destroy_read_struct(&png, &info, nullptr); }
   PngReadStruct(const PngReadStruct&) = delete;
@@ -59,9 +97,9 @@ class PngReadStruct {
 
 // libpng reports errors by longjmp to these two functions, so they hold no
 // object that needs a destructor.
-bool read_header(PngReadStruct& reader, std::FILE* file) {
+bool read_header(PngReadStruct& reader, PictureStream& stream) {
   if (setjmp(png_jmpbuf(reader.png)) != 0) return false;
-  png_init_io(reader.png, file);
+  png_set_read_fn(reader.png, &stream, read_from_stream);
   png_read_info(reader.png, reader.info);
   return true;
 }
@@ -209,12 +247,17 @@ int shrink_factor(const LeastScale& least_scale, int width, int height) {
 
 }  // namespace
 
-Picture read_png_picture(std::FILE* file, const std::filesystem::path& path, const LeastScale& least_scale) {
+Picture read_png_picture(PictureStream& stream, const LeastScale& least_scale) {
+  const std::filesystem::path& path = stream.path();
   PngReadStruct reader;
   const auto damaged = [&] {
-    return ToolError("'" + path.string() + "' is a damaged or truncated PNG (" + std::string(reader.error.text) + ")");
+    if (reader.error.beyond_limits) {
+      const auto [width, height] = declared_size(stream.head());
+      check_picture_size(path, width, height);
+    }
+    return ToolError(stream.name() + " is a damaged or truncated PNG (" + std::string(reader.error.text) + ")");
   };
-  if (!read_header(reader, file)) throw damaged();
+  if (!read_header(reader, stream)) throw damaged();
   const png_uint_32 width = png_get_image_width(reader.png, reader.info);
   const png_uint_32 height = png_get_image_height(reader.png, reader.info);
   check_picture_size(path, width, height);

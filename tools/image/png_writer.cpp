@@ -28,29 +28,18 @@ png_image describe_image(ImageSize size, png_uint_32 format, std::size_t bytes_p
   return image;
 }
 
-void write_png(const std::filesystem::path& path, ImageSize size, png_uint_32 format, std::size_t bytes_per_pixel,
-               std::span<const std::uint8_t> pixels, const std::uint8_t* colour_map, int colour_entries) {
-  png_image image = describe_image(size, format, bytes_per_pixel, pixels);
-  image.colormap_entries = static_cast<png_uint_32>(colour_entries);
+}  // namespace
+
+void write_rgb_png(const std::filesystem::path& path, ImageSize size, std::span<const std::uint8_t> rgb) {
+  png_image image = describe_image(size, PNG_FORMAT_RGB, 3, rgb);
   errno = 0;
-  if (png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, colour_map) == 0) {
+  if (png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
     const int error = errno;
     // libpng's own "Write Error" says less than the system's reason.
     const std::string reason = error != 0 ? std::strerror(error) : image.message;
     png_image_free(&image);
-    throw ToolError("cannot write '" + path.string() + "': " + reason);
+    throw ToolError("cannot write " + quoted(path) + ": " + reason);
   }
-}
-
-}  // namespace
-
-void write_indexed_png(const std::filesystem::path& path, ImageSize size, std::span<const std::uint8_t> pixels,
-                       std::span<const std::uint8_t, kPaletteBytes> colours) {
-  write_png(path, size, PNG_FORMAT_RGB_COLORMAP, 1, pixels, colours.data(), 256);
-}
-
-void write_rgb_png(const std::filesystem::path& path, ImageSize size, std::span<const std::uint8_t> rgb) {
-  write_png(path, size, PNG_FORMAT_RGB, 3, rgb, nullptr, 0);
 }
 
 std::vector<std::uint8_t> encode_grey_png(ImageSize size, std::span<const std::uint8_t> grey) {

@@ -16,8 +16,6 @@ namespace relief::tool {
 
 namespace {
 
-constexpr int kLastEntry = 255;
-
 struct QuantizerDeleter {
   void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
   void operator()(liq_image* image) const { liq_image_destroy(image); }

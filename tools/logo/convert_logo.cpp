@@ -19,12 +19,16 @@ ConvertReport convert_logo(const ConvertOptions& options) {
   require_folder(options.out_dir);
   refuse_existing(options.out_dir, kLogoNames, options.overwrite);
 
-  const Picture picture = read_picture(
+  Picture picture = read_picture(
       options.image, [fit = options.fit](int width, int height) { return least_scale_for(width, height, fit); });
-  const MadeLogo made = make_logo(picture, choices, colour_logo);
+  ConvertReport report{picture.file_width, picture.file_height, picture.format, picture.steps, {}, {}, {}, {}};
+  MadeLogo made = make_logo(std::move(picture), choices, colour_logo);
   write_logo_files(options.out_dir, made.logo.pixels, made.logo.levels, options.overwrite);
-  return {picture.file_width, picture.file_height, picture.format, picture.steps,
-          made.transparency,  made.placement,      made.relief,    made.warnings};
+  report.transparency = std::move(made.transparency);
+  report.placement = made.placement;
+  report.relief = std::move(made.relief);
+  report.warnings = std::move(made.warnings);
+  return report;
 }
 
 }  // namespace relief::tool

@@ -2,6 +2,7 @@
 #include "tools/logo/logo_core.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "tools/base/tool_error.h"
 #include "tools/logo/brightness.h"
@@ -42,7 +43,7 @@ void check_choices(const LogoChoices& choices) {
   if (choices.background) parse_colour_text(*choices.background);
 }
 
-MadeLogo make_logo(const Picture& picture, const LogoChoices& choices, ColourPalette colour) {
+MadeLogo make_logo(Picture picture, const LogoChoices& choices, ColourPalette colour) {
   check_choices(choices);
   if (choices.mode == PaletteMode::Colour && colour == nullptr) throw ToolError("colour mode is relief-tool's");
   const std::vector<RampStop> stops = parse_ramp(choices.ramp.value_or(std::string(kDefaultRamp)));
@@ -51,14 +52,13 @@ MadeLogo make_logo(const Picture& picture, const LogoChoices& choices, ColourPal
 
   MadeLogo made;
   RgbPixel surround = asked_background.value_or(0);
-  std::optional<Picture> opaque;
   if (picture.has_alpha()) {
     const Background behind = background_for(picture, asked_background);
     surround = behind.colour;
     made.transparency = behind.reason;
-    opaque = composited(picture, surround);
+    picture = composited(std::move(picture), surround);
   }
-  const Picture& shown = opaque ? *opaque : picture;
+  const Picture& shown = picture;
   const Picture screen = fit_to_screen(shown, choices.fit, surround);
   made.logo = choices.mode == PaletteMode::Ramp ? ramp_logo(screen, stops) : colour(screen);
   made.placement = place_on_screen(shown.width, shown.height, choices.fit);

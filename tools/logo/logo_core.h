@@ -41,8 +41,10 @@ struct MadeLogo {
   std::vector<std::string> warnings;
 };
 
-// Throws what check_choices throws, and ToolError for colour mode without `colour`.
-MadeLogo make_logo(const Picture& picture, const LogoChoices& choices, ColourPalette colour = nullptr);
+// Throws what check_choices throws, and ToolError for colour mode without
+// `colour`. The picture is taken whole: a transparent one is composited in
+// its own memory.
+MadeLogo make_logo(Picture picture, const LogoChoices& choices, ColourPalette colour = nullptr);
 
 std::string_view fit_name(Fit fit);
 

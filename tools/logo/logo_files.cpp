@@ -1,14 +1,13 @@
-// The logo file encodings and their safe writing.
+// Writing the logo pair safely.
 #include "tools/logo/logo_files.h"
 
 #include <fcntl.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos/logo_pair.h"
 #include "tools/base/tool_errors.h"
-#include "tools/logo/logo_bytes.h"
 #include "tools/output/atomic_file.h"
 
 namespace relief::tool {
@@ -32,9 +31,10 @@ void refuse_existing(const std::filesystem::path& folder, std::span<const std::s
 
 void write_logo_files(const std::filesystem::path& folder, std::span<const std::uint8_t> pixels,
                       std::span<const std::uint8_t, kDacLevels> levels, Overwrite overwrite) {
-  const std::vector<std::uint8_t> image = logo_bin_bytes(pixels);
+  const LogoPairBytes pair = logo_pair_bytes(pixels, levels);
   require_folder(folder);
-  const FileToWrite files[] = {{"logo.bin", image}, {"logo.pal", levels}};
+  const FileToWrite files[] = {{std::string(kPictureFileName), pair.picture},
+                               {std::string(kPaletteFileName), pair.palette}};
   write_files_atomically(folder, files, overwrite);
 }
 

@@ -1,5 +1,5 @@
-// Writing the intro's two input files: "logo.bin" (a memory image of the
-// 64,000 pixels) and "logo.pal" (256 entries of 6-bit red, green, blue).
+// Writing the intro's two input files, "logo.bin" and "logo.pal", whose bytes
+// logo_bytes.h makes.
 #pragma once
 
 #include <array>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/posix/file_descriptor.h"
-#include "platform/vga/dac_colour.h"
 #include "platform/vga/screen_format.h"
 #include "tools/logo/logo_bytes.h"
 #include "tools/output/atomic_file.h"

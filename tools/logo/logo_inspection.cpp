@@ -1,25 +1,21 @@
 // Reading the two logo files the way the intro's loaders do, and saying so.
 #include "tools/logo/logo_inspection.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <vector>
 
-#include "intro/image_buffer.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/error_report.h"
-#include "platform/dos/memory_image.h"
+#include "platform/dos/logo_pair.h"
+#include "platform/interfaces/image_buffer.h"
 #include "platform/vga/screen_format.h"
 #include "tools/base/tool_errors.h"
 #include "tools/logo/flatness.h"
 #include "tools/logo/logo_files.h"
+#include "tools/logo/logo_pair_check.h"
 #include "tools/logo/palette_climb.h"
 
 namespace relief::tool {
@@ -29,26 +25,10 @@ namespace {
 // The sweep reads the row below row 199 too: up to byte 64,319.
 constexpr std::size_t kSweepReadsUpTo = kScreenBytes + kScreenWidth;
 
-struct FileStart {
-  std::vector<std::uint8_t> bytes;  // at most the bytes the intro can read
-  std::uintmax_t size = 0;
-};
-
-// A logo file as the intro's open finds it: its start, missing, or refused
-// with the run-time error the open raises.
-struct LogoFile {
-  std::optional<FileStart> start;
-  std::optional<RunTimeErrorCode> refused;
-};
-
-std::string thousands(std::uintmax_t number) {
-  const std::string digits = std::to_string(number);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
+std::string hex4(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04Xh", value);
+  return text;
 }
 
 // "1 byte is", "2 bytes are": a count with its noun and verb agreeing.
@@ -57,37 +37,9 @@ std::string counted(std::uintmax_t number, const std::string& noun, const std::s
   return thousands(number) + " " + noun + (number == 1 ? rest_one : "s" + rest_many);
 }
 
-std::string hex4(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04Xh", value);
-  return text;
-}
-
 std::string run_time_error(RunTimeErrorCode code) {
   const int number = static_cast<int>(code);
   return "run-time error " + std::to_string(number) + " \"" + std::string(error_text(number)) + "\"";
-}
-
-// Opened by the run-time's own rules, so that the verdict is the intro's.
-LogoFile read_start(const FileDescriptor& folder, const std::filesystem::path& path, std::size_t most) {
-  FileDescriptor fd;
-  try {
-    fd = open_regular_file(folder.get(), path.filename().string(), false);
-  } catch (const FileError& error) {
-    return {std::nullopt, error.code};
-  }
-  if (!fd.is_open()) return {};
-  struct stat status {};
-  if (fstat(fd.get(), &status) != 0) throw ToolError("cannot read '" + path.string() + "': " + std::strerror(errno));
-  FileStart start{
-      std::vector<std::uint8_t>(std::min<std::uintmax_t>(most, static_cast<std::uintmax_t>(status.st_size))),
-      static_cast<std::uintmax_t>(status.st_size)};
-  try {
-    start.bytes.resize(read_fully(fd.get(), start.bytes));
-  } catch (const FileError&) {
-    throw ToolError("cannot read '" + path.string() + "': " + std::strerror(errno));
-  }
-  return {std::move(start), std::nullopt};
 }
 
 class Report {
@@ -115,46 +67,54 @@ std::string pixel_summary(const std::vector<std::uint8_t>& picture) {
 }
 
 // The 64,000 bytes as a load that succeeds leaves them: the data, then 0.
-std::vector<std::uint8_t> loaded_picture(const FileStart& file) {
+std::vector<std::uint8_t> loaded_picture(const LogoFile& file) {
   const std::size_t length = decode_memory_image_header(file.bytes)->length;
   std::vector<std::uint8_t> picture(kScreenBytes, 0);
   std::copy_n(file.bytes.begin() + kMemoryImageHeaderBytes, std::min(length, kScreenBytes), picture.begin());
   return picture;
 }
 
+void describe_missing(std::string_view name, const FileDescriptor& folder, Report& report) {
+  report.line(std::string(name) + ": missing");
+  if (const std::optional<std::string> found = case_swapped_name(folder, name)) report.line("  " + *found);
+}
+
 // Returns the error that ends the run, if the loader refuses the file.
-std::optional<std::string> describe_image(const LogoFile& opened, Report& report) {
-  if (opened.refused) {
+std::optional<std::string> describe_image(const LogoFile& file, const FileDescriptor& folder, Report& report) {
+  if (file.refused) {
     report.line("logo.bin: cannot be opened as a file (a folder, a device, a FIFO or a link to one)");
-    return run_time_error(*opened.refused);
+    return run_time_error(*file.refused);
   }
-  const std::optional<FileStart>& file = opened.start;
-  if (!file) {
-    report.line("logo.bin: missing");
+  if (file.missing) {
+    describe_missing(kPictureFileName, folder, report);
     return run_time_error(RunTimeErrorCode::FileNotFound);
   }
-  const std::vector<std::uint8_t>& bytes = file->bytes;
-  report.line("logo.bin: " + thousands(file->size) + " bytes");
-  if (bytes.size() < kMemoryImageHeaderBytes) {
+  const std::vector<std::uint8_t>& bytes = file.bytes;
+  report.line("logo.bin: " + thousands(file.size) + " bytes");
+  const std::optional<PictureRefusal> refusal = refusal_of_picture(bytes, file.size, kImageBufferBytes);
+  if (refusal == PictureRefusal::ShortHeader) {
     report.item("header", "too short: a memory image starts with 7 header bytes");
     return run_time_error(RunTimeErrorCode::BadFileMode);
   }
-  const std::optional<MemoryImageHeader> header = decode_memory_image_header(bytes);
-  if (!header) {
+  if (refusal == PictureRefusal::NotAMemoryImage) {
     report.item("marker", std::to_string(bytes[0]) + ", not 253 (FDh): not a memory image");
+    if (const auto kind = picture_kind(bytes)) {
+      report.item("picture", "this is a " + std::string(*kind) + " picture: make a logo of it with relief-tool convert");
+    }
     return run_time_error(RunTimeErrorCode::BadFileMode);
   }
+  const MemoryImageHeader header = *decode_memory_image_header(bytes);
   report.item("marker", "253 (FDh), a memory image");
-  report.item("segment", hex4(header->segment) + " (ignored: the intro loads the data into its picture buffer)");
-  report.item("offset", hex4(header->offset) + " (ignored too)");
-  const std::size_t length = header->length;
-  const std::size_t present = bytes.size() - kMemoryImageHeaderBytes;
-  if (length > kImageBufferBytes) {
+  report.item("segment", hex4(header.segment) + " (ignored: the intro loads the data into its picture buffer)");
+  report.item("offset", hex4(header.offset) + " (ignored too)");
+  const std::size_t length = header.length;
+  const std::uintmax_t present = file.size - kMemoryImageHeaderBytes;
+  if (refusal == PictureRefusal::LongerThanRoom) {
     report.item("length", thousands(length) + " bytes: more than the intro's 64,402-byte picture buffer holds");
     report.line("  The loader refuses it before reading any data.");
     return run_time_error(RunTimeErrorCode::BadFileMode);
   }
-  if (present < length) {
+  if (refusal == PictureRefusal::ShortData) {
     report.item("length", thousands(length) + " bytes, but only " + thousands(present) + " follow the header");
     report.line("  The loader reads those " + thousands(present) + " and then stops.");
     return run_time_error(RunTimeErrorCode::BadFileMode);
@@ -176,10 +136,10 @@ std::optional<std::string> describe_image(const LogoFile& opened, Report& report
   if (present > length) {
     report.line(
         "  The " +
-        counted(file->size - kMemoryImageHeaderBytes - length, "byte", " after the data is", " after the data are") +
+        counted(present - length, "byte", " after the data is", " after the data are") +
         " never read.");
   }
-  report.item("pixels", pixel_summary(loaded_picture(*file)));
+  report.item("pixels", pixel_summary(loaded_picture(file)));
   report.line("  Row 0 and column 0 are never shown: the screen keeps colour 0 there.");
   return std::nullopt;
 }
@@ -253,31 +213,30 @@ void describe_climb(const std::array<std::uint8_t, kDacLevels>& values, Report& 
 }
 
 // Returns the error that ends the run, if the palette's open fails.
-std::optional<std::string> describe_palette(const LogoFile& opened, int folder_fd, Report& report) {
-  if (opened.refused) {
+std::optional<std::string> describe_palette(const LogoFile& file, const FileDescriptor& folder, Report& report) {
+  if (file.refused) {
     report.line("logo.pal: cannot be opened as a file (a folder, a device, a FIFO or a link to one)");
-    return run_time_error(*opened.refused);
+    return run_time_error(*file.refused);
   }
-  const std::optional<FileStart>& file = opened.start;
-  if (!file) {
-    report.line("logo.pal: missing");
-    if (const std::optional<RunTimeErrorCode> error = creation_error(folder_fd, "logo.pal")) {
+  if (file.missing) {
+    describe_missing(kPaletteFileName, folder, report);
+    if (const std::optional<RunTimeErrorCode> error = creation_error(folder.get(), kPaletteFileName)) {
       report.line("  The intro cannot create it here.");
       return run_time_error(*error);
     }
     report.line("  The intro creates it, empty, so every entry is black (0, 0, 0) and the logo never shows.");
     return std::nullopt;
   }
-  report.line("logo.pal: " + thousands(file->size) + " bytes");
+  report.line("logo.pal: " + thousands(file.size) + " bytes");
   std::array<std::uint8_t, kDacLevels> values{};
-  std::copy(file->bytes.begin(), file->bytes.end(), values.begin());
-  if (file->size < kDacLevels) {
-    describe_short_palette(file->bytes.size(), report);
-    if (file->size == 0) return std::nullopt;
+  std::copy_n(file.bytes.begin(), std::min(file.bytes.size(), values.size()), values.begin());
+  if (file.size < kDacLevels) {
+    describe_short_palette(file.bytes.size(), report);
+    if (file.size == 0) return std::nullopt;
   } else {
     report.item("entries", "256, red, green, blue each");
-    if (file->size > kDacLevels) {
-      report.line("  The " + counted(file->size - kDacLevels, "byte", " after byte 768 is", " after byte 768 are") +
+    if (file.size > kDacLevels) {
+      report.line("  The " + counted(file.size - kDacLevels, "byte", " after byte 768 is", " after byte 768 are") +
                   " never read.");
     }
   }
@@ -290,20 +249,20 @@ std::optional<std::string> describe_palette(const LogoFile& opened, int folder_f
 
 LogoInspection inspect_logo_files(const std::filesystem::path& folder) {
   const FileDescriptor directory = open_logo_directory(folder);
-  const LogoFile image = read_start(directory, folder / "logo.bin", kMemoryImageHeaderBytes + 0xFFFF + 1);
-  const LogoFile palette = read_start(directory, folder / "logo.pal", kDacLevels);
+  const LogoFile image = read_logo_file(directory, kPictureFileName, folder / kPictureFileName);
+  const LogoFile palette = read_logo_file(directory, kPaletteFileName, folder / kPaletteFileName);
   Report report;
   report.line("folder: " + folder.string());
   report.line("");
-  const std::optional<std::string> image_stop = describe_image(image, report);
+  const std::optional<std::string> image_stop = describe_image(image, directory, report);
   report.line("");
-  const std::optional<std::string> palette_stop = describe_palette(palette, directory.get(), report);
+  const std::optional<std::string> palette_stop = describe_palette(palette, directory, report);
   report.line("");
   if (palette_stop) {
     report.line("The intro stops with " + *palette_stop + " on logo.pal, before it loads logo.bin.");
   } else if (image_stop) {
     report.line("The intro loads the palette, then stops with " + *image_stop + " on logo.bin.");
-  } else if (const std::optional<std::string> flat = flatness(loaded_picture(*image.start))) {
+  } else if (const std::optional<std::string> flat = flatness(loaded_picture(image))) {
     report.line("The intro runs, but the logo is flat: " + *flat + ".");
   } else {
     report.line("The intro plays this logo.");

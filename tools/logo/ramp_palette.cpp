@@ -24,8 +24,6 @@ constexpr NamedColour kNamedColours[] = {
     {"cyan", 0, 255, 255}, {"magenta", 255, 0, 255},
 };
 
-constexpr double kLastEntry = 255;
-
 std::string_view trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};

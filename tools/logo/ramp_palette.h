@@ -20,6 +20,9 @@ namespace relief::tool {
 // brightness climbs at every entry.
 inline constexpr std::string_view kDefaultRamp = "black,#102050,#a06050,#f0c090,white";
 
+// The palette's last entry, where a ramp ends.
+inline constexpr int kLastEntry = static_cast<int>(kDacEntries) - 1;
+
 struct RampStop {
   std::string text;  // as the user wrote it, for messages
   std::uint8_t red, green, blue;

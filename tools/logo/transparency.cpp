@@ -42,20 +42,19 @@ Background background_for(const Picture& picture, std::optional<RgbPixel> asked)
   return {kBlack, std::string("over black, since its shapes are light (brightness ") + mean + " of 255)"};
 }
 
-Picture composited(const Picture& picture, RgbPixel background) {
-  Picture opaque = picture;
-  opaque.alpha.clear();
-  if (!picture.has_alpha()) return opaque;
+Picture composited(Picture picture, RgbPixel background) {
+  if (!picture.has_alpha()) return picture;
   const auto over = [](std::uint8_t colour, std::uint8_t under, std::uint8_t alpha) {
     return static_cast<std::uint8_t>(colour + (under * (255 - alpha) + 127) / 255);
   };
   for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
     const RgbPixel p = picture.pixels[i];
     const std::uint8_t a = picture.alpha[i];
-    opaque.pixels[i] = pack_rgb(over(red_of(p), red_of(background), a), over(green_of(p), green_of(background), a),
-                                over(blue_of(p), blue_of(background), a));
+    picture.pixels[i] = pack_rgb(over(red_of(p), red_of(background), a), over(green_of(p), green_of(background), a),
+                                 over(blue_of(p), blue_of(background), a));
   }
-  return opaque;
+  picture.alpha.clear();
+  return picture;
 }
 
 }  // namespace relief::tool

@@ -19,7 +19,7 @@ struct Background {
 // `asked` when given. Only for a picture with alpha.
 Background background_for(const Picture& picture, std::optional<RgbPixel> asked);
 
-// The picture, opaque, composited over `background`.
-Picture composited(const Picture& picture, RgbPixel background);
+// The picture, opaque, composited over `background` in its own memory.
+Picture composited(Picture picture, RgbPixel background);
 
 }  // namespace relief::tool

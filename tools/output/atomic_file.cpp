@@ -37,7 +37,7 @@ AtomicFile::~AtomicFile() {
 void AtomicFile::write(std::span<const std::uint8_t> bytes) { write_all(fd_.get(), bytes, target_); }
 
 void AtomicFile::write_by_name(const std::function<void(const std::filesystem::path&)>& writer) {
-  write_naming_target(writer, temporary_path(), target_);
+  write_naming_target([&] { writer(temporary_path()); }, {{temporary_path(), target_}});
 }
 
 void AtomicFile::commit() { commit(folder_.lock()); }

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,8 +19,34 @@ void fail(const std::string& what, const std::filesystem::path& path, int error)
   throw ToolError("cannot " + what + " " + quoted(path) + ": " + std::strerror(error));
 }
 
-std::string exists_message(const std::filesystem::path& path) {
-  return quoted(path) + " exists already (use --force to replace it)";
+namespace {
+
+// The file systems that hold no files of a user's, by their magic number (statfs(2)).
+const char* special_file_system(long type) {
+  switch (type) {
+    case 0x9fa0: return "proc";
+    case 0x62656572: return "sysfs";
+    case 0x27e0eb: return "cgroup";
+    case 0x63677270: return "cgroup2";
+    case 0x64626720: return "debugfs";
+    case 0x1cd1: return "devpts";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void fail_to_write_in(const std::filesystem::path& folder, int error) {
+  if (error != ENOENT) fail("write in", folder, error);
+  struct statfs system {};
+  if (statfs(folder.c_str(), &system) != 0) {
+    throw ToolError("cannot write in " + quoted(folder) + ": it was removed while writing");
+  }
+  const char* special = special_file_system(static_cast<long>(system.f_type));
+  throw ToolError("cannot write in " + quoted(folder) + ": it takes no new files (" +
+                  (special ? "it is in the " + std::string(special) + " file system, the kernel's view of itself"
+                           : std::string("its file system makes none")) +
+                  "); choose a folder of your own");
 }
 
 std::filesystem::path folder_of(const std::filesystem::path& target) {
@@ -76,14 +103,20 @@ void remove_tree(int folder_fd, const std::string& name) {
   unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR);
 }
 
-void write_naming_target(const std::function<void(const std::filesystem::path&)>& writer,
-                         const std::filesystem::path& temporary, const std::filesystem::path& target) {
+void write_naming_target(const std::function<void()>& writer, std::initializer_list<PathShown> shown) {
   try {
-    writer(temporary);
+    writer();
+  } catch (const Interrupted&) {
+    throw;
   } catch (const ToolError& error) {
     std::string message = error.what();
-    if (const std::size_t at = message.find(temporary.string()); at != std::string::npos) {
-      message.replace(at, temporary.string().size(), target.string());
+    for (const PathShown& path : shown) {
+      const std::string from = path.from.string();
+      const std::string to = path.to.string();
+      for (std::size_t at = message.find(from); !from.empty() && at != std::string::npos;
+           at = message.find(from, at + to.size())) {
+        message.replace(at, from.size(), to);
+      }
     }
     throw ToolError(message);
   }

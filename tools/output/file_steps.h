@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,7 +16,10 @@ namespace relief::tool::file_steps {
 // Throws ToolError "cannot <what> '<path>': <strerror(error)>".
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& path, int error);
 
-std::string exists_message(const std::filesystem::path& path);
+// Throws ToolError "cannot write in '<folder>': ...", saying what is really
+// wrong where a folder that is there takes no new entries (ENOENT: a /proc
+// or /sys folder).
+[[noreturn]] void fail_to_write_in(const std::filesystem::path& folder, int error);
 
 // The folder `target` goes to ("." for a bare name).
 std::filesystem::path folder_of(const std::filesystem::path& target);
@@ -38,8 +42,12 @@ std::vector<std::string> names_in(int folder_fd, const char* name, int flags, Fi
 // never followed.
 void remove_tree(int folder_fd, const std::string& name);
 
-// Runs `writer` on `temporary`; an error that names it names `target` instead.
-void write_naming_target(const std::function<void(const std::filesystem::path&)>& writer,
-                         const std::filesystem::path& temporary, const std::filesystem::path& target);
+// Runs `writer`; an error that names a temporary path names the user's
+// instead: each `from` (the more specific first) becomes its `to`.
+struct PathShown {
+  std::filesystem::path from;
+  std::filesystem::path to;
+};
+void write_naming_target(const std::function<void()>& writer, std::initializer_list<PathShown> shown);
 
 }  // namespace relief::tool::file_steps

@@ -73,7 +73,9 @@ std::filesystem::path AtomicFrameSequence::target_name(std::uint64_t number) con
 
 void AtomicFrameSequence::write_frame(std::uint64_t number,
                                       const std::function<void(const std::filesystem::path&)>& writer) {
-  write_naming_target(writer, staged_path(number), name_for_(number));
+  const std::filesystem::path staged = staged_path(number);
+  write_naming_target([&] { writer(staged); },
+                      {{staged, name_for_(number)}, {staged.parent_path(), folder_->path()}});
 }
 
 std::filesystem::path AtomicFrameSequence::staged_path(std::uint64_t number) const {
@@ -84,7 +86,7 @@ void AtomicFrameSequence::commit(std::uint64_t count) {
   // Each frame is made durable before any is moved in.
   for (std::uint64_t number = 1; number <= count; ++number) {
     const FileDescriptor fd(open(staged_path(number).c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.is_open() || fsync(fd.get()) != 0) fail("write", staged_path(number), errno);
+    if (!fd.is_open() || fsync(fd.get()) != 0) fail("write", name_for_(number), errno);
   }
   // A frame that replaces one swaps places with it, so the old one waits in
   // the staging folder until every new frame is in. One writer at a time:

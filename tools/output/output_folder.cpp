@@ -3,9 +3,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "tools/base/tool_errors.h"
 #include "tools/output/file_steps.h"
@@ -15,10 +17,54 @@ namespace relief::tool {
 
 using namespace file_steps;
 
-FolderLock::FolderLock(int folder_fd) : fd_(openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (!fd_.is_open()) return;
-  while (flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
+namespace {
+
+constexpr const char* kLockName = ".relief-lock";
+
+// The lock file, made readable to every writer of the folder whatever its
+// maker's umask; -1 with errno when it can be neither made nor opened.
+int open_lock_file(int folder_fd) {
+  const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  for (;;) {
+    const int made = openat(folder_fd, kLockName, flags | O_CREAT | O_EXCL, 0444);
+    if (made >= 0) {
+      fchmod(made, 0444);
+      return made;
+    }
+    if (errno != EEXIST) return -1;
+    const int opened = openat(folder_fd, kLockName, flags);
+    // Gone between the two: its holder let go.
+    if (opened >= 0 || errno != ENOENT) return opened;
   }
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+FolderLock::FolderLock(int folder_fd, const std::filesystem::path& shown) : folder_fd_(folder_fd) {
+  const auto refuse = [&shown](const std::string& why) {
+    throw ToolError("cannot lock " + quoted(shown) + " against other writers: " + why + "; nothing was written");
+  };
+  for (;;) {
+    fd_ = FileDescriptor(open_lock_file(folder_fd));
+    if (!fd_.is_open()) refuse(kLockName + std::string(": ") + std::strerror(errno));
+    struct stat held {};
+    if (fstat(fd_.get(), &held) != 0) refuse(std::strerror(errno));
+    if (!S_ISREG(held.st_mode)) refuse(kLockName + std::string(" there is not a lock file"));
+    while (flock(fd_.get(), LOCK_EX) != 0) {
+      if (errno != EINTR) refuse(std::strerror(errno));
+    }
+    struct stat named {};
+    if (fstatat(folder_fd, kLockName, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(named, held)) return;
+    // The holder before us let go and removed it: the lock is on whatever file has the name now.
+    fd_.close();
+  }
+}
+
+FolderLock::~FolderLock() {
+  // Removed while still held, so that a writer waiting on this file finds it gone and takes the next one.
+  if (fd_.is_open()) unlinkat(folder_fd_, kLockName, 0);
 }
 
 void refuse_existing_output(const std::filesystem::path& target, Overwrite overwrite) {

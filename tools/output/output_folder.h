@@ -16,14 +16,23 @@ enum class Overwrite { Refuse, Replace };
 void refuse_existing_output(const std::filesystem::path& target, Overwrite overwrite);
 
 // The lock that writers of one folder take to move their outputs in, one
-// writer at a time: flock on a descriptor of the folder itself, so that no
-// lock file is ever left. Where the folder cannot be opened for it (a folder
-// we may only search), there is no lock and moves go on as before.
+// writer at a time: flock on the file ".relief-lock" in the folder, which the
+// first writer makes and each holder removes as it lets go. (A lock on the
+// folder's own descriptor would need the folder to be readable, and one that
+// may only be written and searched is not.) A writer that finds the name
+// gone or taken by another file once it holds the lock takes the lock again
+// on the file that has the name now. Throws ToolError where the lock cannot
+// be had: no output is ever moved in unlocked.
 class FolderLock {
  public:
-  explicit FolderLock(int folder_fd);
+  // `folder_fd` stays open while the lock lives; `shown` names the folder in errors.
+  FolderLock(int folder_fd, const std::filesystem::path& shown);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
 
  private:
+  int folder_fd_;
   FileDescriptor fd_;
 };
 
@@ -38,7 +47,7 @@ class OutputFolder {
   // Makes the folder's entries durable; throws ToolError.
   void sync() const;
   // Waits until no other writer moves outputs into this folder.
-  FolderLock lock() const { return FolderLock(fd_.get()); }
+  FolderLock lock() const { return FolderLock(fd_.get(), path_); }
 
  private:
   std::filesystem::path path_;

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -37,21 +39,7 @@ std::string temporary_name(const std::string& stem) {
   return stem + kTemporaryMark + kind + owner_and_chance() + kTemporaryEnd;
 }
 
-bool process_is_gone(pid_t pid) { return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH; }
-
-}  // namespace
-
-std::string make_unique_temporary(const std::string& stem, const std::filesystem::path& folder,
-                                  const std::function<int(const std::string& name)>& make) {
-  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    const std::string name = temporary_name(stem);
-    const int error = make(name);
-    if (error == 0) return name;
-    if (error != EEXIST) fail("write in", folder, error);
-  }
-  fail("write in", folder, EEXIST);
-}
-
+// The writer's process id, when `name` is one of our temporaries.
 std::optional<pid_t> temporary_owner(const std::string& name) {
   const std::string end = kTemporaryEnd;
   if (name.empty() || name[0] != '.' || name.size() <= end.size() ||
@@ -62,13 +50,28 @@ std::optional<pid_t> temporary_owner(const std::string& name) {
   if (mark == std::string::npos) return std::nullopt;
   std::size_t at = mark + std::strlen(kTemporaryMark);
   if (name.compare(at, std::strlen(kFramesMark), kFramesMark) == 0) at += std::strlen(kFramesMark);
+  // A number no pid_t holds names no process of ours: such a file is not our temporary.
+  if (at >= name.size() || name[at] < '0' || name[at] > '9') return std::nullopt;
   pid_t pid = 0;
-  std::size_t digits = 0;
-  for (; at < name.size() && name[at] >= '0' && name[at] <= '9' && digits < 10; ++at, ++digits) {
-    pid = pid * 10 + (name[at] - '0');
-  }
-  if (digits == 0 || at >= name.size() || name[at] != '-') return std::nullopt;
+  const char* end_of_name = name.data() + name.size();
+  const auto [after, error] = std::from_chars(name.data() + at, end_of_name, pid);
+  if (error != std::errc() || after == end_of_name || *after != '-') return std::nullopt;
   return pid;
+}
+
+bool process_is_gone(pid_t pid) { return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH; }
+
+}  // namespace
+
+std::string make_unique_temporary(const std::string& stem, const std::filesystem::path& folder,
+                                  const std::function<int(const std::string& name)>& make) {
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    const std::string name = temporary_name(stem);
+    const int error = make(name);
+    if (error == 0) return name;
+    if (error != EEXIST) fail_to_write_in(folder, error);
+  }
+  fail_to_write_in(folder, EEXIST);
 }
 
 void remove_stale_temporaries(int folder_fd) {

@@ -5,11 +5,8 @@
 //   ".relief-frames-<pid>-<random>.tmp"      a frame sequence's staging folder
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace relief::tool {
@@ -21,9 +18,6 @@ namespace relief::tool {
 // Returns the name made; throws ToolError naming `folder` on any other error.
 std::string make_unique_temporary(const std::string& stem, const std::filesystem::path& folder,
                                   const std::function<int(const std::string& name)>& make);
-
-// The writer's process id, when `name` is one of our temporaries.
-std::optional<pid_t> temporary_owner(const std::string& name);
 
 // Removes the temporaries whose writer no longer runs, left by runs that were
 // killed. A folder we may only search keeps what it holds.

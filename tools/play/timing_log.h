@@ -1,7 +1,8 @@
-// play --timing-log: a record of a window run's timing, for measuring it,
-// as an observer of the window's runs: when each retrace started against when
-// it should have (with its CRCs, as the trace prints them), and when each
-// picture was presented. Filled from both of the window's threads.
+// play --timing-log: a record of a run's timing in the window or the
+// terminal, for measuring it, as an observer of the player's runs: when
+// each retrace started against when it should have (with its CRCs, as the
+// trace prints them), and when each picture was presented. Filled from both
+// of the player's threads.
 #pragma once
 
 #include <chrono>

@@ -10,13 +10,11 @@
 
 namespace relief::tool {
 
-// The display's picture, made the way every host makes it.
-using Frame = DisplayFrame;
-
-// Frames that look alike are shared rather than copied.
-using FramePtr = std::shared_ptr<const Frame>;
+// The display's pictures, made the way every host makes them: frames that
+// look alike are shared rather than copied.
+using FramePtr = std::shared_ptr<const DisplayFrame>;
 
 // True when every pixel has the same colour in both, whatever the indices.
-bool looks_the_same(const Frame& a, const Frame& b);
+bool looks_the_same(const DisplayFrame& a, const DisplayFrame& b);
 
 }  // namespace relief::tool

@@ -7,21 +7,47 @@
 
 namespace relief::tool {
 
-FrameLayout::FrameLayout(int scale, bool keep_aspect)
-    : scale_(scale),
-      size_{kScreenWidth * scale, (keep_aspect ? kFourByThreeHeight : kScreenHeight) * scale},
-      first_rows_(kScreenHeight + 1, size_.height) {
+namespace {
+
+ImageSize whole_scale_size(int scale, bool keep_aspect) {
   assert(scale >= 1 && scale <= kLargestScale);
-  source_rows_.resize(static_cast<std::size_t>(size_.height));
-  for (int row = size_.height - 1; row >= 0; --row) {
-    // The source row under the centre of output row `row`.
-    const int source = (2 * row + 1) * kScreenHeight / (2 * size_.height);
+  return {kScreenWidth * scale, (keep_aspect ? kFourByThreeHeight : kScreenHeight) * scale};
+}
+
+}  // namespace
+
+FrameLayout::FrameLayout(int scale, bool keep_aspect)
+    : FrameLayout(whole_scale_size(scale, keep_aspect),
+                  {0, 0, whole_scale_size(scale, keep_aspect).width, whole_scale_size(scale, keep_aspect).height},
+                  scale) {}
+
+FrameLayout FrameLayout::fitted(ImageSize canvas, bool keep_aspect) {
+  // Whole steps of the shape (4 x 3 or 8 x 5), so that its pixels stay square; an even offset keeps
+  // video's 2 x 2 colour blocks within the picture or the black.
+  const int across = keep_aspect ? 4 : 8;
+  const int down = keep_aspect ? 3 : 5;
+  const int steps = std::max(1, std::min(canvas.width / across, canvas.height / down));
+  const OutputRect picture{(canvas.width - steps * across) / 4 * 2, (canvas.height - steps * down) / 4 * 2,
+                           steps * across, steps * down};
+  return FrameLayout(canvas, picture, 0);
+}
+
+FrameLayout::FrameLayout(ImageSize canvas, OutputRect picture, int scale)
+    : scale_(scale), size_(canvas), picture_(picture), first_rows_(kScreenHeight + 1, picture.height) {
+  // The source pixel under the centre of each picture pixel.
+  source_columns_.resize(static_cast<std::size_t>(picture.width));
+  for (int column = 0; column < picture.width; ++column) {
+    source_columns_[static_cast<std::size_t>(column)] = (2 * column + 1) * kScreenWidth / (2 * picture.width);
+  }
+  source_rows_.resize(static_cast<std::size_t>(picture.height));
+  for (int row = picture.height - 1; row >= 0; --row) {
+    const int source = (2 * row + 1) * kScreenHeight / (2 * picture.height);
     source_rows_[static_cast<std::size_t>(row)] = source;
     first_rows_[static_cast<std::size_t>(source)] = row;
   }
 }
 
-SourceRect changed_rect(const Frame& before, const Frame& after) {
+SourceRect changed_rect(const DisplayFrame& before, const DisplayFrame& after) {
   SourceRect rect{kScreenWidth, kScreenHeight, 0, 0};
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -43,7 +69,7 @@ OutputRect FrameLayout::output_rect(SourceRect rect) const {
   return OutputRect{rect.left * scale_, top, (rect.right - rect.left) * scale_, bottom - top};
 }
 
-void FrameLayout::scale_index_row(const Frame& frame, int y, int left, int right,
+void FrameLayout::scale_index_row(const DisplayFrame& frame, int y, int left, int right,
                                   std::span<std::uint8_t> out) const {
   assert(out.size() == static_cast<std::size_t>((right - left) * scale_));
   const std::uint8_t* source = &frame.pixels[static_cast<std::size_t>(y * kScreenWidth)];
@@ -51,7 +77,7 @@ void FrameLayout::scale_index_row(const Frame& frame, int y, int left, int right
   for (int x = left; x < right; ++x) next = std::fill_n(next, scale_, source[x]);
 }
 
-std::vector<std::uint8_t> FrameLayout::scale_indices(const Frame& frame) const {
+std::vector<std::uint8_t> FrameLayout::scale_indices(const DisplayFrame& frame) const {
   const auto width = static_cast<std::size_t>(size_.width);
   std::vector<std::uint8_t> out(width * static_cast<std::size_t>(size_.height));
   for (int row = 0; row < size_.height; ++row) {
@@ -65,24 +91,27 @@ std::vector<std::uint8_t> FrameLayout::scale_indices(const Frame& frame) const {
   return out;
 }
 
-void FrameLayout::scale_rgb(const Frame& frame, std::span<std::uint8_t> out) const {
+void FrameLayout::scale_rgb(const DisplayFrame& frame, std::span<std::uint8_t> out) const {
   const auto line_bytes = static_cast<std::size_t>(size_.width) * 3;
   assert(out.size() == line_bytes * static_cast<std::size_t>(size_.height));
-  for (int row = 0; row < size_.height; ++row) {
-    std::uint8_t* line = out.data() + static_cast<std::size_t>(row) * line_bytes;
+  const bool framed = picture_.width != size_.width || picture_.height != size_.height;
+  if (framed) std::fill(out.begin(), out.end(), std::uint8_t{0});
+  for (int row = 0; row < picture_.height; ++row) {
+    std::uint8_t* line = out.data() + static_cast<std::size_t>(row + picture_.top) * line_bytes +
+                         static_cast<std::size_t>(picture_.left) * 3;
     if (row > 0 && source_rows_[static_cast<std::size_t>(row)] == source_rows_[static_cast<std::size_t>(row - 1)]) {
-      std::memcpy(line, line - line_bytes, line_bytes);
+      std::memcpy(line, line - line_bytes, static_cast<std::size_t>(picture_.width) * 3);
       continue;
     }
     const std::uint8_t* source = &frame.pixels[static_cast<std::size_t>(source_row(row) * kScreenWidth)];
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const std::uint8_t* colour = &frame.colours[3 * std::size_t{source[x]}];
-      for (int repeat = 0; repeat < scale_; ++repeat, line += 3) std::memcpy(line, colour, 3);
+    for (const int x : source_columns_) {
+      std::memcpy(line, &frame.colours[3 * std::size_t{source[x]}], 3);
+      line += 3;
     }
   }
 }
 
-std::vector<std::uint8_t> FrameLayout::scale_rgb(const Frame& frame) const {
+std::vector<std::uint8_t> FrameLayout::scale_rgb(const DisplayFrame& frame) const {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(size_.width) * static_cast<std::size_t>(size_.height) * 3);
   scale_rgb(frame, out);
   return out;

@@ -16,6 +16,7 @@
 
 #include "platform/posix/file_descriptor.h"
 #include "tools/base/tool_errors.h"
+#include "tools/cli/output_target.h"
 #include "tools/output/frame_sequence.h"
 #include "tools/record/parallel_work.h"
 #include "tools/record/webp_writer.h"
@@ -61,7 +62,7 @@ bool encode_rows(PngBytes& out, ImageSize size, const std::vector<png_bytep>& ro
   return true;
 }
 
-std::vector<std::uint8_t> encode_frame_png(const Frame& frame, const FrameLayout& layout) {
+std::vector<std::uint8_t> encode_frame_png(const DisplayFrame& frame, const FrameLayout& layout) {
   std::vector<std::uint8_t> indices = layout.scale_indices(frame);
   std::vector<png_bytep> rows(static_cast<std::size_t>(layout.size().height));
   for (std::size_t y = 0; y < rows.size(); ++y) {
@@ -96,12 +97,6 @@ void write_new_file(const std::filesystem::path& path, std::span<const std::uint
 
 }  // namespace
 
-void require_png_name(const std::string& name) {
-  if (lowercase_extension(name) != ".png") {
-    throw UsageError("'" + name + "' is not a .png file name");
-  }
-}
-
 void require_picture_name(const std::string& name) {
   const std::string extension = lowercase_extension(name);
   if (extension != ".png" && extension != ".webp") {
@@ -109,21 +104,24 @@ void require_picture_name(const std::string& name) {
   }
 }
 
-void write_frame_picture(const std::filesystem::path& path, const Frame& frame, const FrameLayout& layout,
-                         Overwrite overwrite) {
-  StopSignals stop;
-  AtomicFile file(path, overwrite);
-  file.write(lowercase_extension(path) == ".webp" ? encode_lossless_webp(layout.size(), layout.scale_rgb(frame))
-                                                  : encode_frame_png(frame, layout));
-  throw_if_stopped(stop);
-  file.commit();
+PictureFormat picture_format_for(const std::filesystem::path& path) {
+  return lowercase_extension(path) == ".webp" ? PictureFormat::Webp : PictureFormat::Png;
+}
+
+std::uint64_t write_frame_picture(const std::filesystem::path& path, const DisplayFrame& frame, const FrameLayout& layout,
+                                  Overwrite overwrite, PictureFormat format) {
+  const std::vector<std::uint8_t> bytes = format == PictureFormat::Webp
+                                              ? encode_lossless_webp(layout.size(), layout.scale_rgb(frame))
+                                              : encode_frame_png(frame, layout);
+  write_output(path, bytes, overwrite);
+  return bytes.size();
 }
 
 RecordingSummary write_png_frames(const FramePattern& pattern, const Recording& recording, const FrameLayout& layout,
                                   Overwrite overwrite) {
   StopSignals stop;
   AtomicFrameSequence frames([&pattern](std::uint64_t number) { return pattern.name_for(number); }, overwrite);
-  // Identical neighbours share one Frame: each distinct one is encoded once, by the first retrace that shows it.
+  // Identical neighbours share one frame: each distinct one is encoded once, by the first retrace that shows it.
   std::vector<std::size_t> first_showing;
   for (std::size_t i = 0; i < recording.frames.size(); ++i) {
     if (i == 0 || recording.frames[i] != recording.frames[i - 1]) first_showing.push_back(i);

@@ -2,6 +2,7 @@
 // frames as lossless WebP too.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -12,15 +13,18 @@
 
 namespace relief::tool {
 
-// Throws ToolError unless `name` ends in ".png".
-void require_png_name(const std::string& name);
 // Throws ToolError unless `name` ends in ".png" or ".webp".
 void require_picture_name(const std::string& name);
 
-// Writes one frame to `path` through a temporary file, as a lossless WebP
-// when the name ends in ".webp", otherwise as a PNG; throws ToolError.
-void write_frame_picture(const std::filesystem::path& path, const Frame& frame, const FrameLayout& layout,
-                     Overwrite overwrite = Overwrite::Refuse);
+enum class PictureFormat { Png, Webp };
+
+// A lossless WebP for a name ending in ".webp", otherwise a PNG.
+PictureFormat picture_format_for(const std::filesystem::path& path);
+
+// Writes one frame to `path` through a temporary file (or to standard output
+// for "-") as `format`; returns its size. Throws ToolError.
+std::uint64_t write_frame_picture(const std::filesystem::path& path, const DisplayFrame& frame, const FrameLayout& layout,
+                                  Overwrite overwrite, PictureFormat format);
 
 // Writes every frame of the recording, numbered by its retrace (from 1), as
 // one set: nothing of it is in place until all of it is, and a failure

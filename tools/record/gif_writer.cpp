@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tools/base/tool_errors.h"
+#include "tools/cli/output_target.h"
 #include "tools/output/atomic_file.h"
 #include "tools/record/gif_timing.h"
 #include "tools/record/parallel_work.h"
@@ -26,14 +27,13 @@ namespace {
 constexpr int kColourResolutionBits = 8;
 constexpr int kLargestTable = 256;
 constexpr SourceRect kWholeScreen{0, 0, kScreenWidth, kScreenHeight};
-constexpr std::array<std::uint8_t, 3> kLoopForever{1, 0, 0};  // sub-block 1: loop count 0
 constexpr std::uint8_t kTrailer = 0x3B;
 
 // A colour as 0xRRGGBB: entries of equal colour are one colour to a viewer.
 using ColourKey = std::uint32_t;
 using FrameKeys = std::array<ColourKey, kDacEntries>;
 
-FrameKeys colour_keys(const Frame& frame) {
+FrameKeys colour_keys(const DisplayFrame& frame) {
   FrameKeys keys{};
   for (std::size_t i = 0; i < kDacEntries; ++i) {
     keys[i] = ColourKey{frame.colours[3 * i]} << 16 | ColourKey{frame.colours[3 * i + 1]} << 8 |
@@ -142,7 +142,7 @@ void add_colour(std::vector<ColourKey>& colours, std::array<bool, kDacEntries>& 
   if (std::find(colours.begin(), colours.end(), keys[index]) == colours.end()) colours.push_back(keys[index]);
 }
 
-Change change_between(const Frame* before, const Frame& frame) {
+Change change_between(const DisplayFrame* before, const DisplayFrame& frame) {
   const FrameKeys now = colour_keys(frame);
   const FrameKeys was = before != nullptr ? colour_keys(*before) : FrameKeys{};
   const auto differs = [&](std::size_t p) {
@@ -167,7 +167,7 @@ Change change_between(const Frame* before, const Frame& frame) {
 // The table for the images while the first image's palette holds: every
 // colour they use, with an entry for transparency when there is room.
 ColourTable global_table(std::span<const GifSlot> plan, std::span<const Change> changes, const Recording& recording) {
-  const Frame& first = *recording.frames[plan[0].frame];
+  const DisplayFrame& first = *recording.frames[plan[0].frame];
   std::vector<ColourKey> colours;
   for (std::size_t k = 0; k < plan.size() && recording.frames[plan[k].frame]->colours == first.colours; ++k) {
     for (const ColourKey key : changes[k].all_used) {
@@ -189,7 +189,7 @@ struct Encoding {
   bool transparent;
 };
 
-std::vector<std::uint8_t> source_indices(const Frame& frame, const Change& change, const Encoding& encoding) {
+std::vector<std::uint8_t> source_indices(const DisplayFrame& frame, const Change& change, const Encoding& encoding) {
   const FrameKeys keys = colour_keys(frame);
   std::array<std::uint8_t, kDacEntries> entry_of{};
   for (std::size_t i = 0; i < kDacEntries; ++i) {
@@ -221,7 +221,7 @@ void put_delay(const GifBytes& gif, int delay_cs, int transparent) {
 }
 
 // The image's bytes as they go into the file: its delay, its description, its table if it has one, its LZW data.
-std::vector<std::uint8_t> encode_image(const Frame& frame, const Change& change, const Encoding& encoding,
+std::vector<std::uint8_t> encode_image(const DisplayFrame& frame, const Change& change, const Encoding& encoding,
                                        const GifColourMap& global, int delay_cs, const FrameLayout& layout) {
   const std::vector<std::uint8_t> indices = source_indices(frame, change, encoding);
   GifBytes gif;
@@ -252,7 +252,7 @@ std::vector<std::uint8_t> encode_image(const Frame& frame, const Change& change,
 // The smallest of the ways that fit: an own table of every colour in the
 // rectangle, or of the changed pixels' colours with the rest transparent, or
 // the global table in either way. The first image has nothing to show through.
-std::vector<std::uint8_t> smallest_image(const Frame& frame, const Change& change, bool first,
+std::vector<std::uint8_t> smallest_image(const DisplayFrame& frame, const Change& change, bool first,
                                          const ColourTable& global, const GifColourMap& global_map, int delay_cs,
                                          const FrameLayout& layout) {
   const ColourTable opaque = ColourTable::of(change.all_used, false);
@@ -271,30 +271,34 @@ std::vector<std::uint8_t> smallest_image(const Frame& frame, const Change& chang
   return best;
 }
 
-void put_loop_extension(const GifBytes& gif) {
+// Viewers play a GIF once more than its loop count says, and once without one.
+void put_loop_extension(const GifBytes& gif, int plays) {
+  if (plays == 1) return;
   static constexpr char kApplication[] = "NETSCAPE2.0";
+  const int repeats = plays == 0 ? 0 : plays - 1;
+  const std::array<std::uint8_t, 3> loop{1, static_cast<std::uint8_t>(repeats & 0xFF),
+                                         static_cast<std::uint8_t>(repeats >> 8)};  // sub-block 1: the count
   gif.check(EGifPutExtensionLeader(gif.get(), APPLICATION_EXT_FUNC_CODE));
   gif.check(EGifPutExtensionBlock(gif.get(), sizeof kApplication - 1, kApplication));
-  gif.check(EGifPutExtensionBlock(gif.get(), kLoopForever.size(), kLoopForever.data()));
+  gif.check(EGifPutExtensionBlock(gif.get(), loop.size(), loop.data()));
   gif.check(EGifPutExtensionTrailer(gif.get()));
 }
 
 // The header, the screen with its global table, and the loop.
-std::vector<std::uint8_t> file_start(const GifColourMap& global, const FrameLayout& layout) {
+std::vector<std::uint8_t> file_start(const GifColourMap& global, const FrameLayout& layout, int plays) {
   GifBytes gif;
   gif.check(
       EGifPutScreenDesc(gif.get(), layout.size().width, layout.size().height, kColourResolutionBits, 0, global.get()));
-  put_loop_extension(gif);
+  put_loop_extension(gif, plays);
   return gif.bytes_from(0);
 }
 
 }  // namespace
 
 RecordingSummary write_gif(const std::filesystem::path& path, const Recording& recording, const FrameLayout& layout,
-                           Overwrite overwrite) {
+                           Overwrite overwrite, int plays) {
   if (recording.frames.empty()) throw ToolError("the run showed no frames; nothing was written");
   StopSignals stop;
-  AtomicFile file(path, overwrite);
   const std::vector<GifSlot> plan = plan_gif_slots(recording.frames);
   for (const GifSlot& slot : plan) {
     if (slot.delay_cs > std::numeric_limits<std::uint16_t>::max()) {
@@ -316,17 +320,11 @@ RecordingSummary write_gif(const std::filesystem::path& path, const Recording& r
                                plan[k].delay_cs, layout);
   });
   throw_if_stopped(stop);
-  std::uint64_t bytes = 0;
-  const auto put = [&](std::span<const std::uint8_t> part) {
-    file.write(part);
-    bytes += part.size();
-  };
-  put(file_start(global_map, layout));
-  for (const std::vector<std::uint8_t>& image : images) put(image);
-  put(std::span(&kTrailer, 1));
-  throw_if_stopped(stop);
-  file.commit();
-  return {bytes, plan.size()};
+  std::vector<std::uint8_t> bytes = file_start(global_map, layout, plays);
+  for (const std::vector<std::uint8_t>& image : images) bytes.insert(bytes.end(), image.begin(), image.end());
+  bytes.push_back(kTrailer);
+  write_output(path, bytes, overwrite);
+  return {bytes.size(), plan.size()};
 }
 
 }  // namespace relief::tool

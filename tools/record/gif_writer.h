@@ -13,8 +13,9 @@
 
 namespace relief::tool {
 
-// Writes through a temporary file; throws ToolError.
+// Writes through a temporary file, or to standard output for "-"; `plays`
+// times, 0 for ever. Throws ToolError.
 RecordingSummary write_gif(const std::filesystem::path& path, const Recording& recording, const FrameLayout& layout,
-                           Overwrite overwrite = Overwrite::Refuse);
+                           Overwrite overwrite = Overwrite::Refuse, int plays = 0);
 
 }  // namespace relief::tool

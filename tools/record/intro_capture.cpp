@@ -21,7 +21,7 @@ class FrameCollector final : public FrameSink {
 
   void on_retrace_start(const FrameView& view) override {
     throw_if_stopped(stop_);
-    auto frame = std::make_shared<Frame>(view);
+    auto frame = std::make_shared<DisplayFrame>(view);
     if (!frames_.empty() && *frames_.back() == *frame) {
       frames_.push_back(frames_.back());
     } else {
@@ -71,7 +71,7 @@ class ReportToStandardError final : public Console {
 }  // namespace
 
 Recording record_intro(const IntroRun& run) {
-  const IntroPc pc(run);
+  const IntroSetup setup(run);
   ReportToStandardError console;
   Recording recording;
   StopSignals stop;
@@ -83,12 +83,24 @@ Recording record_intro(const IntroRun& run) {
         ProbeWatch watch(run_time, readings);
         runIntro(watch, ports, options);
       },
-      pc.config(), console, &collector);
+      setup.config(), console, &collector);
   if (exit_code != 0) {
     throw IntroReportError("the intro stopped with its run-time error report (above); nothing was written",
                            run.directory);
   }
   recording.speed_rating = run.rating.value_or(readings.rating());
+  return recording;
+}
+
+Recording retraces_of(Recording recording, std::uint64_t first, std::uint64_t last, const std::string& what) {
+  const std::uint64_t shown = recording.frames.size();
+  if (last > shown) {
+    throw ToolError("the run showed " + std::to_string(shown) + " retraces; " + what + " must be 1 to " +
+                    std::to_string(shown) + " (or as many seconds as that lasts)");
+  }
+  recording.frames.erase(recording.frames.begin() + static_cast<std::ptrdiff_t>(last), recording.frames.end());
+  recording.frames.erase(recording.frames.begin(), recording.frames.begin() + static_cast<std::ptrdiff_t>(first - 1));
+  recording.first_retrace = first;
   return recording;
 }
 

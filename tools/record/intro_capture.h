@@ -14,10 +14,15 @@
 namespace relief::tool {
 
 struct Recording {
-  // Frame i is what retrace i + 1 showed; identical neighbours share one Frame.
+  // Frame i is what retrace first_retrace + i showed; identical neighbours share one frame.
   std::vector<FramePtr> frames;
   std::int16_t speed_rating = 0;
+  std::uint64_t first_retrace = 1;
 };
+
+// Retraces `first` to `last` of `recording` (from 1, both shown); throws
+// ToolError naming `what` ("--to") when the run showed fewer.
+Recording retraces_of(Recording recording, std::uint64_t first, std::uint64_t last, const std::string& what);
 
 // What a writer put out, for the line record ends with.
 struct RecordingSummary {

@@ -11,8 +11,8 @@ namespace {
 constexpr int kBarWidth = 40;
 }
 
-ProgressBar::ProgressBar(std::string label, std::size_t total)
-    : label_(std::move(label)), total_(total), shown_(isatty(STDERR_FILENO) == 1) {}
+ProgressBar::ProgressBar(std::string label, std::size_t total, bool wanted)
+    : label_(std::move(label)), total_(total), shown_(wanted && isatty(STDERR_FILENO) == 1) {}
 
 ProgressBar::~ProgressBar() {
   if (shown_ && drawn_percent_ >= 0) std::fputc('\n', stderr);

@@ -1,5 +1,5 @@
 // A progress bar on standard error, drawn only when standard error is a
-// terminal, so logs and pipes stay clean.
+// terminal, so logs and pipes stay clean, and not under --quiet.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,8 @@ namespace relief::tool {
 
 class ProgressBar {
  public:
-  ProgressBar(std::string label, std::size_t total);
+  // Drawn only when `wanted` (not under --quiet) and on a terminal.
+  ProgressBar(std::string label, std::size_t total, bool wanted = true);
   ~ProgressBar();
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;

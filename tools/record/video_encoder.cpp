@@ -31,7 +31,44 @@ constexpr const char* kEncoderProgram = "ffmpeg";
 constexpr int kPipeBytes = 1 << 20;
 constexpr std::size_t kErrorTextBytes = 300;
 
-std::vector<std::string> codec_arguments(VideoFormat format) {
+// Each codec's encoder and the quality that keeps the picture's hard edges
+// (a lower crf is better, and larger).
+struct CodecEncoder {
+  VideoCodec codec;
+  const char* name;
+  int default_crf;
+  int largest_crf;
+};
+
+constexpr CodecEncoder kEncoders[] = {
+    {VideoCodec::H264, "h264", 18, 51},
+    {VideoCodec::H265, "h265", 20, 51},
+    {VideoCodec::Vp9, "vp9", 30, 63},
+    {VideoCodec::Av1, "av1", 30, 63},
+};
+
+const CodecEncoder& encoder_for(VideoCodec codec) {
+  for (const CodecEncoder& encoder : kEncoders) {
+    if (encoder.codec == codec) return encoder;
+  }
+  return kEncoders[0];
+}
+
+std::vector<std::string> encoder_options(VideoCodec codec, int crf) {
+  const std::string quality = std::to_string(crf);
+  switch (codec) {
+    case VideoCodec::H264: return {"-c:v", "libx264", "-preset", "fast", "-crf", quality};
+    // hvc1 is the tag that Apple's players take.
+    case VideoCodec::H265:
+      return {"-c:v", "libx265", "-preset", "fast", "-crf", quality, "-tag:v", "hvc1", "-x265-params", "log-level=error"};
+    case VideoCodec::Vp9:
+      return {"-c:v", "libvpx-vp9", "-crf", quality, "-b:v", "0", "-row-mt", "1", "-deadline", "good", "-cpu-used", "4"};
+    case VideoCodec::Av1: return {"-c:v", "libsvtav1", "-crf", quality, "-preset", "8"};
+  }
+  return {};
+}
+
+std::vector<std::string> codec_arguments(VideoFormat format, VideoCodec codec_choice, std::optional<int> crf) {
   // H.264 and VP9 in 4:2:0 play everywhere; BT.709 tags say how to turn them
   // back into RGB. Pixels are square, so that players that ignore the sample
   // aspect ratio show the same shape as those that keep it.
@@ -45,18 +82,11 @@ std::vector<std::string> codec_arguments(VideoFormat format) {
                                   "bt709",
                                   "-color_trc",
                                   "bt709"};
-  std::vector<std::string> codec;
+  std::vector<std::string> codec = encoder_options(codec_choice, crf.value_or(encoder_for(codec_choice).default_crf));
   switch (format) {
-    case VideoFormat::Mp4:
-      codec = {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-movflags", "+faststart", "-f", "mp4"};
-      break;
-    case VideoFormat::Matroska:
-      codec = {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-f", "matroska"};
-      break;
-    case VideoFormat::WebM:
-      codec = {"-c:v", "libvpx-vp9", "-crf", "30", "-b:v", "0", "-row-mt", "1", "-deadline", "good",
-               "-cpu-used", "4", "-f", "webm"};
-      break;
+    case VideoFormat::Mp4: codec.insert(codec.end(), {"-movflags", "+faststart", "-f", "mp4"}); break;
+    case VideoFormat::Matroska: codec.insert(codec.end(), {"-f", "matroska"}); break;
+    case VideoFormat::WebM: codec.insert(codec.end(), {"-f", "webm"}); break;
   }
   colour.insert(colour.end(), codec.begin(), codec.end());
   return colour;
@@ -67,8 +97,9 @@ std::string frame_rate_argument(std::optional<int> fps) {
   return std::to_string(kFrameRateNumerator) + "/" + std::to_string(kFrameRateDenominator);
 }
 
-std::vector<std::string> encoder_arguments(VideoFormat format, ImageSize size, std::optional<int> fps,
+std::vector<std::string> encoder_arguments(VideoFormat format, ImageSize size, const VideoShape& shape,
                                            const std::filesystem::path& output) {
+  const std::optional<int> fps = shape.fps;
   std::vector<std::string> arguments{kEncoderProgram,
                                      "-hide_banner",
                                      "-loglevel",
@@ -84,7 +115,8 @@ std::vector<std::string> encoder_arguments(VideoFormat format, ImageSize size, s
                                      frame_rate_argument(fps),
                                      "-i",
                                      "pipe:0"};
-  const std::vector<std::string> codec = codec_arguments(format);
+  const std::vector<std::string> codec =
+      codec_arguments(format, shape.codec.value_or(default_codec(format)), shape.crf);
   arguments.insert(arguments.end(), codec.begin(), codec.end());
   arguments.insert(arguments.end(), {"-y", output.string()});
   return arguments;
@@ -231,6 +263,26 @@ void check_video_reads_back(const std::filesystem::path& video, StopSignals& sto
 
 }  // namespace
 
+const char* codec_name(VideoCodec codec) { return encoder_for(codec).name; }
+
+VideoCodec default_codec(VideoFormat format) { return format == VideoFormat::WebM ? VideoCodec::Vp9 : VideoCodec::H264; }
+
+void check_video_coding(VideoFormat format, VideoCodec codec, std::optional<int> crf) {
+  if (format == VideoFormat::WebM && codec != VideoCodec::Vp9 && codec != VideoCodec::Av1) {
+    throw UsageError(std::string("WebM holds VP9 or AV1 video, not ") + codec_name(codec) +
+                     ": use --codec vp9 or av1, or a .mp4 or .mkv name");
+  }
+  const CodecEncoder& encoder = encoder_for(codec);
+  if (crf && *crf > encoder.largest_crf) {
+    throw UsageError("--crf for " + std::string(encoder.name) + " is 0 to " + std::to_string(encoder.largest_crf) +
+                     ", not " + std::to_string(*crf));
+  }
+}
+
+FrameLayout VideoShape::layout() const {
+  return size ? FrameLayout::fitted(*size, keep_aspect) : FrameLayout(scale, keep_aspect);
+}
+
 std::size_t video_frame_count(std::size_t retraces, std::optional<int> fps) {
   if (!fps) return retraces;
   const auto numerator = static_cast<std::int64_t>(retraces) * kFrameRateDenominator * *fps;
@@ -252,24 +304,24 @@ std::optional<VideoFormat> video_format_for(const std::filesystem::path& path) {
 
 RecordingSummary write_video(const std::filesystem::path& path, VideoFormat format, const Recording& recording,
                              const VideoShape& shape, Overwrite overwrite) {
-  assert(shape.scale % 2 == 0);
+  assert(shape.size || shape.scale % 2 == 0);
   StopSignals stop;
   // SIGPIPE would end the tool when ffmpeg stops early; a failed write says so instead.
   const ScopedSignalDisposition broken_pipe_is_an_error(SIGPIPE, SIG_IGN);
   AtomicFile file(path, overwrite);
-  const FrameLayout layout(shape.scale, shape.keep_aspect);
-  EncoderProcess encoder(encoder_arguments(format, layout.size(), shape.fps, file.temporary_path()), stop);
+  const FrameLayout layout = shape.layout();
+  EncoderProcess encoder(encoder_arguments(format, layout.size(), shape, file.temporary_path()), stop);
   const std::size_t count = video_frame_count(recording.frames.size(), shape.fps);
-  ProgressBar progress("writing " + path.filename().string(), count);
+  ProgressBar progress("writing " + path.filename().string(), count, shape.progress);
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(layout.size().width) *
                                 static_cast<std::size_t>(layout.size().height) * 3);
-  const Frame* scaled = nullptr;
+  const DisplayFrame* scaled = nullptr;
   try {
     // ffmpeg's messages name the file it writes: the video's name, not the temporary's.
     file.write_by_name([&](const std::filesystem::path&) {
       for (std::size_t i = 0; i < count; ++i) {
         throw_if_stopped(stop);
-        const Frame* frame = recording.frames[retrace_at_video_frame(i, shape.fps)].get();
+        const DisplayFrame* frame = recording.frames[retrace_at_video_frame(i, shape.fps)].get();
         if (frame != scaled) layout.scale_rgb(*frame, rgb);
         scaled = frame;
         encoder.write(rgb);

@@ -22,10 +22,27 @@ enum class VideoFormat { Mp4, WebM, Matroska };
 // The format that a file name's extension asks for (".mp4", ".webm", ".mkv").
 std::optional<VideoFormat> video_format_for(const std::filesystem::path& path);
 
+enum class VideoCodec { H264, H265, Vp9, Av1 };
+
+// "h264", "h265", "vp9", "av1": as --codec names them.
+const char* codec_name(VideoCodec codec);
+// The codec a container gets when none is asked for: H.264 in .mp4 and .mkv, VP9 in .webm.
+VideoCodec default_codec(VideoFormat format);
+// Throws UsageError when `format` cannot hold `codec` (WebM holds VP9 and AV1 only) or `crf`
+// is past the codec's scale (51 for H.264 and H.265, 63 for VP9 and AV1).
+void check_video_coding(VideoFormat format, VideoCodec codec, std::optional<int> crf);
+
 struct VideoShape {
   int scale = 2;  // even
   bool keep_aspect = true;
   std::optional<int> fps;  // nothing: the true rate, one video frame per retrace
+  // The picture as large as fits in a frame of this size (even sides), instead of `scale`.
+  std::optional<ImageSize> size;
+  std::optional<VideoCodec> codec;  // nothing: the container's default
+  std::optional<int> crf;           // nothing: the codec's default quality
+  bool progress = true;             // a progress bar on a terminal
+
+  FrameLayout layout() const;
 };
 
 // How many frames a video of `retraces` retraces has at `fps`: enough to last as long.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/base/tool_errors.h"
+#include "tools/cli/output_target.h"
 #include "tools/record/parallel_work.h"
 
 namespace relief::tool {
@@ -56,7 +57,7 @@ std::vector<std::uint8_t> encode_picture(const Picture& picture) {
 
 using Colours = std::array<std::uint32_t, kDacEntries>;
 
-Colours argb_colours(const Frame& frame) {
+Colours argb_colours(const DisplayFrame& frame) {
   Colours colours{};
   for (std::size_t i = 0; i < kDacEntries; ++i) {
     const std::uint8_t* colour = &frame.colours[3 * i];
@@ -83,7 +84,7 @@ OutputRect even_rect(OutputRect rect) {
 }
 
 // The frame's pixels in `rect`; with `before`, those that look as they did there are transparent.
-Picture cut(const Frame& frame, const Frame* before, const FrameLayout& layout, OutputRect rect) {
+Picture cut(const DisplayFrame& frame, const DisplayFrame* before, const FrameLayout& layout, OutputRect rect) {
   const Colours now = argb_colours(frame);
   const Colours was = before != nullptr ? argb_colours(*before) : Colours{};
   Picture piece{{rect.width, rect.height}, {}};
@@ -113,7 +114,7 @@ std::vector<Piece> plan_pieces(const Recording& recording) {
   return pieces;
 }
 
-void encode_piece(Piece& piece, const Frame* before, const Frame& frame, const FrameLayout& layout) {
+void encode_piece(Piece& piece, const DisplayFrame* before, const DisplayFrame& frame, const FrameLayout& layout) {
   constexpr SourceRect kWholeScreen{0, 0, kScreenWidth, kScreenHeight};
   piece.rect = even_rect(layout.output_rect(before != nullptr ? changed_rect(*before, frame) : kWholeScreen));
   // Transparency is one more palette entry, and long runs of it cost next to nothing.
@@ -141,7 +142,7 @@ class Mux {
   WebPMux* mux_;
 };
 
-std::vector<std::uint8_t> assemble(const std::vector<Piece>& pieces, std::int64_t end_ms, ImageSize size) {
+std::vector<std::uint8_t> assemble(const std::vector<Piece>& pieces, std::int64_t end_ms, ImageSize size, int plays) {
   Mux mux;
   for (std::size_t k = 0; k < pieces.size(); ++k) {
     const Piece& piece = pieces[k];
@@ -157,8 +158,8 @@ std::vector<std::uint8_t> assemble(const std::vector<Piece>& pieces, std::int64_
     mux.check(WebPMuxPushFrame(mux.get(), &info, 0));
   }
   mux.check(WebPMuxSetCanvasSize(mux.get(), size.width, size.height));
-  const WebPMuxAnimParams loop_forever{kOpaque, 0};
-  mux.check(WebPMuxSetAnimationParams(mux.get(), &loop_forever));
+  const WebPMuxAnimParams loop{kOpaque, plays};
+  mux.check(WebPMuxSetAnimationParams(mux.get(), &loop));
   WebPData file;
   WebPDataInit(&file);
   mux.check(WebPMuxAssemble(mux.get(), &file));
@@ -178,10 +179,9 @@ std::int64_t frame_start_ms(std::size_t i) {
 }
 
 RecordingSummary write_webp(const std::filesystem::path& path, const Recording& recording, const FrameLayout& layout,
-                            Overwrite overwrite) {
+                            Overwrite overwrite, int plays) {
   if (recording.frames.empty()) throw ToolError("the run showed no frames; nothing was written");
   StopSignals stop;
-  AtomicFile file(path, overwrite);
   std::vector<Piece> pieces = plan_pieces(recording);
   const std::int64_t end_ms = frame_start_ms(recording.frames.size());
   for (std::size_t k = 0; k < pieces.size(); ++k) {
@@ -189,14 +189,12 @@ RecordingSummary write_webp(const std::filesystem::path& path, const Recording& 
     if (next_ms - pieces[k].start_ms > kLongestDurationMs) throw ToolError("a frame lasts longer than a WebP can hold");
   }
   work_in_parallel(pieces.size(), [&](std::size_t k) {
-    const Frame* before = k == 0 ? nullptr : recording.frames[pieces[k - 1].frame].get();
+    const DisplayFrame* before = k == 0 ? nullptr : recording.frames[pieces[k - 1].frame].get();
     encode_piece(pieces[k], before, *recording.frames[pieces[k].frame], layout);
   });
   throw_if_stopped(stop);
-  const std::vector<std::uint8_t> bytes = assemble(pieces, end_ms, layout.size());
-  file.write(bytes);
-  throw_if_stopped(stop);
-  file.commit();
+  const std::vector<std::uint8_t> bytes = assemble(pieces, end_ms, layout.size(), plays);
+  write_output(path, bytes, overwrite);
   return {bytes.size(), pieces.size()};
 }
 

@@ -22,9 +22,10 @@ namespace relief::tool {
 // Milliseconds from the first retrace to the start of frame `i`, rounded to the nearest.
 std::int64_t frame_start_ms(std::size_t i);
 
-// Writes through a temporary file; throws ToolError.
+// Writes through a temporary file, or to standard output for "-"; `plays`
+// times, 0 for ever. Throws ToolError.
 RecordingSummary write_webp(const std::filesystem::path& path, const Recording& recording, const FrameLayout& layout,
-                            Overwrite overwrite = Overwrite::Refuse);
+                            Overwrite overwrite = Overwrite::Refuse, int plays = 0);
 
 // Red, green, blue (3 x width x height bytes) as a lossless WebP file's bytes; throws ToolError.
 std::vector<std::uint8_t> encode_lossless_webp(ImageSize size, std::span<const std::uint8_t> rgb);

@@ -33,16 +33,12 @@ std::uint8_t& at(GreyPicture& picture, int x, int y) {
 
 GreyPicture relief_word() { return {kScreenWidth, kScreenHeight, sample_logo_heights()}; }
 
-struct Point {
-  double x, y;
-};
-
 // Crossings of a ray to the right with the polygon's sides.
-bool inside_polygon(Point p, std::span<const Point> corners) {
+bool inside_polygon(SamplePoint p, std::span<const SamplePoint> corners) {
   bool inside = false;
   for (std::size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
-    const Point a = corners[i];
-    const Point b = corners[j];
+    const SamplePoint a = corners[i];
+    const SamplePoint b = corners[j];
     if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) inside = !inside;
   }
   return inside;
@@ -51,8 +47,8 @@ bool inside_polygon(Point p, std::span<const Point> corners) {
 // A medal: a raised rim and a fine inner ring around a field with sixteen
 // beads and a five-pointed star, each a flat level with hard edges.
 GreyPicture round_emblem() {
-  constexpr Point kCentre{kPictureWidth / 2.0, kPictureHeight / 2.0};
-  std::array<Point, 10> star{};
+  constexpr SamplePoint kCentre{kPictureWidth / 2.0, kPictureHeight / 2.0};
+  std::array<SamplePoint, 10> star{};
   for (std::size_t k = 0; k < star.size(); ++k) {
     const double angle = -std::numbers::pi / 2 + static_cast<double>(k) * std::numbers::pi / 5;
     const double radius = k % 2 == 0 ? 140 : 56;
@@ -61,7 +57,7 @@ GreyPicture round_emblem() {
   GreyPicture picture = blank_picture(kPictureWidth, kPictureHeight);
   for (int y = 0; y < kPictureHeight; ++y) {
     for (int x = 0; x < kPictureWidth; ++x) {
-      const Point p{x + 0.5, y + 0.5};
+      const SamplePoint p{x + 0.5, y + 0.5};
       const double r = std::hypot(p.x - kCentre.x, p.y - kCentre.y);
       const double bead_angle = std::atan2(p.y - kCentre.y, p.x - kCentre.x) / (2 * std::numbers::pi) * 16;
       const double bead_phase = (bead_angle - std::round(bead_angle)) * 2 * std::numbers::pi / 16;
@@ -146,13 +142,6 @@ constexpr GallerySample kSamples[] = {
 }  // namespace
 
 std::span<const GallerySample> gallery_samples() { return kSamples; }
-
-const GallerySample& gallery_sample(std::string_view name) {
-  for (const GallerySample& sample : kSamples) {
-    if (sample.name == name) return sample;
-  }
-  throw ToolError("the gallery has no sample '" + std::string(name) + "'");
-}
 
 GreyPicture draw_pixel_font_text(std::string_view text, int scale, int width, int height) {
   // Capitals stand on glyph rows 0 to 6 and columns 1 to 5 of their 8 x 8 cell.

@@ -33,9 +33,6 @@ inline constexpr std::string_view kGallerySourceName = "source.png";
 
 std::span<const GallerySample> gallery_samples();
 
-// Throws ToolError for a name the gallery does not have.
-const GallerySample& gallery_sample(std::string_view name);
-
 // White lettering in the 8 x 8 font, each font pixel `scale` pixels square,
 // centred on a black picture; lines apart by '\n'.
 GreyPicture draw_pixel_font_text(std::string_view text, int scale, int width, int height);

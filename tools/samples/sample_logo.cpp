@@ -14,11 +14,8 @@ namespace relief::tool {
 
 namespace {
 
-struct Point {
-  double x, y;
-};
 struct Stroke {
-  Point from, to;
+  SamplePoint from, to;
 };
 
 // Letters on a grid 4 units wide and 6 tall, y downwards.
@@ -38,7 +35,7 @@ const std::vector<Stroke>& letter_strokes(char letter) {
   }
 }
 
-double distance_to_stroke(Point p, const Stroke& s) {
+double distance_to_stroke(SamplePoint p, const Stroke& s) {
   const double dx = s.to.x - s.from.x;
   const double dy = s.to.y - s.from.y;
   const double length_squared = dx * dx + dy * dy;
@@ -75,7 +72,7 @@ double bevel(double distance, double half_width, double bevel_width) {
   return smoothstep(half_width, half_width - bevel_width, distance);
 }
 
-double frame_distance(Point p) {
+double frame_distance(SamplePoint p) {
   constexpr double kInset = 7.0;
   const double to_vertical = std::min(std::abs(p.x - kInset), std::abs(p.x - (kScreenWidth - 1 - kInset)));
   const double to_horizontal = std::min(std::abs(p.y - kInset), std::abs(p.y - (kScreenHeight - 1 - kInset)));
@@ -97,7 +94,7 @@ std::vector<std::uint8_t> sample_logo_heights() {
   std::vector<std::uint8_t> heights(kScreenWidth * kScreenHeight);
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
-      const Point p{static_cast<double>(x), static_cast<double>(y)};
+      const SamplePoint p{static_cast<double>(x), static_cast<double>(y)};
       double nearest = 1e9;
       for (const Stroke& s : strokes) nearest = std::min(nearest, distance_to_stroke(p, s));
       double height = kGround;

@@ -12,6 +12,11 @@
 
 namespace relief::tool {
 
+// A point of a drawn sample, in pixels from the picture's top left.
+struct SamplePoint {
+  double x, y;
+};
+
 // 320 x 200 heights, row by row.
 std::vector<std::uint8_t> sample_logo_heights();
 

@@ -31,8 +31,11 @@ int run_in_terminal(const PcProgram& program, const PcConfig& config, const Term
   std::string report;
   int exit_code = 0;
   {
+    // Asked before the terminal is taken over, so that a note stays on the user's screen.
+    const SettledProtocol protocol = settle_protocol_on(STDOUT_FILENO, options.protocol);
+    if (!protocol.note.empty()) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, protocol.note.c_str());
     TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
-    TerminalPicture picture(options.protocol);
+    TerminalPicture picture(protocol.protocol);
     session.set_farewell(picture.clear(), picture.clear(true));
     const bool interactive = isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
     TerminalPlayer player(session, picture, signals, options);

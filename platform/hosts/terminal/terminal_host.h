@@ -34,7 +34,7 @@ struct TerminalOptions {
 // that would end the process comes; returns its exit code: 0 when stopped by
 // q or Esc, 130 by Ctrl-C, 128 + N by signal N. Ctrl-Z and SIGTSTP suspend
 // it, giving the terminal back until it continues. The terminal is as it was
-// before on every way out, and a terminal that takes no output keeps the
+// before on every way out (a fault too, before it strikes), and a terminal that takes no output keeps the
 // player at most two seconds past the run; the run-time's error report,
 // drawn on the PC's screen, also goes to standard output once it is. Throws
 // TerminalError when the terminal cannot play or is lost.

@@ -1,22 +1,19 @@
-// The display frame as terminal bytes, through libchafa: picked out of the
-// terminal's own protocols (kitty's graphics, sixels, iTerm's inline images)
-// or drawn in coloured Unicode blocks where it speaks none. Blocks change
-// cell by cell: only the rows that changed are sent, and of each only the
-// stretch from its first changed cell to its last.
+// The display frame as terminal bytes: an image that the terminal scales to
+// its cells (kitty's graphics, iTerm's inline images), sixels at the
+// terminal's pixel size, or coloured symbols fitted by libchafa where it
+// speaks none. Symbols change cell by cell: only the rows that changed are
+// sent, and of each only the stretch from its first changed cell to its last.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/display/display_frame.h"
+#include "platform/hosts/terminal/terminal_detection.h"
 
 namespace relief {
-
-enum class TerminalProtocol { Auto, Kitty, Sixels, Iterm, Symbols };
-
-// "auto", "kitty", "sixels", "iterm", "symbols".
-std::string_view protocol_name(TerminalProtocol protocol);
 
 // The terminal's size in cells, and in pixels where it tells them (0 when not).
 struct TerminalSize {
@@ -36,21 +33,38 @@ struct CellArea {
   bool operator==(const CellArea&) const = default;
 };
 
+// A cell's size in pixels: as the terminal tells it where it tells a whole
+// pixel or more, else twice as tall as wide (most fonts' shape).
+struct CellPixels {
+  int width = 0;
+  int height = 0;
+};
+CellPixels cell_pixels(TerminalSize size);
+
 // The largest 4:3 area that fits `size` (the bottom row left free when
 // `keep_bottom_row`, so that a picture drawn as pixels never scrolls), for
-// cells of the terminal's pixel shape, or twice as tall as wide when it tells none.
+// cells of the terminal's pixel shape.
 CellArea picture_area(TerminalSize size, bool keep_bottom_row);
+
+// The source pixel nearest the centre of each of `output` pixels across
+// `source` ones: nearest-neighbour scaling by whole source pixels.
+std::vector<int> nearest_source(int output, int source);
 
 class TerminalPicture {
  public:
-  // The protocol and colours of the terminal that the environment (TERM,
-  // COLORTERM and the like) names; `protocol` Auto takes the best it speaks.
+  // `protocol` for the terminal that `traits` describe (Auto: the best they
+  // name); by default the one that the environment (TERM, COLORTERM, the
+  // locale and the like) describes.
   explicit TerminalPicture(TerminalProtocol protocol);
+  TerminalPicture(TerminalProtocol protocol, const TerminalTraits& traits);
   ~TerminalPicture();
   TerminalPicture(const TerminalPicture&) = delete;
   TerminalPicture& operator=(const TerminalPicture&) = delete;
 
   TerminalProtocol protocol() const;
+  // Where the picture goes in a terminal of `size`: within bounds that keep
+  // the player's memory small however large the terminal says it is.
+  CellArea area(TerminalSize size) const;
 
   // The bytes that take the terminal from what it shows to `frame` at `size`;
   // empty when it shows that already.
@@ -62,8 +76,8 @@ class TerminalPicture {
   std::string clear(bool image_cut_off = false) const;
 
  private:
-  struct Chafa;
-  std::unique_ptr<Chafa> chafa_;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace relief

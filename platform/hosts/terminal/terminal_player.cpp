@@ -173,9 +173,8 @@ void TerminalPlayer::resume() {
 }
 
 std::string TerminalPlayer::status_bytes() const {
-  const bool pixels = picture_.protocol() != TerminalProtocol::Symbols;
   const std::string_view prompt = status_.empty() ? kPressAKey.substr(1) : kPressAKey;
-  return status_line(status_, prompt, size_, picture_area(size_, pixels));
+  return status_line(status_, prompt, size_, picture_.area(size_));
 }
 
 }  // namespace relief

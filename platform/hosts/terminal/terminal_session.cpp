@@ -65,7 +65,15 @@ TerminalSession::TerminalSession(int input_fd, int output_fd) : terminal_fd_(out
   }
   playing_.c_cc[VMIN] = 1;
   playing_.c_cc[VTIME] = 0;
+  set_farewell("", "");
   take_over();
+}
+
+void TerminalSession::set_farewell(std::string bytes, std::string after_cut_off) {
+  farewell_ = std::move(bytes);
+  farewell_after_cut_off_ = std::move(after_cut_off);
+  rescue_.reset();
+  rescue_.emplace(output_.get(), saved_, playing_, std::string(kCutOff) + farewell_after_cut_off_ + std::string(kLeave));
 }
 
 TerminalSession::~TerminalSession() { give_back(); }
@@ -77,7 +85,8 @@ void TerminalSession::resume() {
   take_over();
 }
 
-void TerminalSession::take_over() const {
+void TerminalSession::take_over() {
+  rescue_->arm(true);
   tcsetattr(terminal_fd_, TCSANOW, &playing_);
   send(kEnter);
 }
@@ -85,6 +94,7 @@ void TerminalSession::take_over() const {
 void TerminalSession::give_back() {
   if (given_back_) return;
   given_back_ = true;
+  rescue_->arm(false);
   std::string leave = cut_off_ ? std::string(kCutOff) + farewell_after_cut_off_ : farewell_;
   leave += kLeave;
   if (!send(leave)) {

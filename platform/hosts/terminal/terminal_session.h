@@ -9,9 +9,11 @@
 
 #include <termios.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "platform/hosts/terminal/fault_rescue.h"
 #include "platform/hosts/terminal/terminal_picture.h"
 #include "platform/posix/file_descriptor.h"
 
@@ -45,10 +47,7 @@ class TerminalSession {
 
   // What to send before the screen is given back (a protocol's own
   // clearing), and what instead once a picture was cut off part way.
-  void set_farewell(std::string bytes, std::string after_cut_off) {
-    farewell_ = std::move(bytes);
-    farewell_after_cut_off_ = std::move(after_cut_off);
-  }
+  void set_farewell(std::string bytes, std::string after_cut_off);
   // The last picture was not all sent: the way back ends it first.
   void picture_cut_off() { cut_off_ = true; }
 
@@ -58,7 +57,7 @@ class TerminalSession {
   void resume();
 
  private:
-  void take_over() const;
+  void take_over();
   void give_back();
   bool send(std::string_view bytes) const;
 
@@ -71,6 +70,7 @@ class TerminalSession {
   std::string farewell_after_cut_off_;
   bool cut_off_ = false;
   bool given_back_ = false;
+  std::optional<FaultRescue> rescue_;
 };
 
 }  // namespace relief

@@ -38,7 +38,7 @@ Size default_window_size(PictureShape shape, Size desktop) {
   return window_size_for_scale(shape, scale);
 }
 
-Placement picture_placement(PictureShape shape, Size output) {
+PictureRect picture_placement(PictureShape shape, Size output) {
   const Size base = base_size(shape);
   Size size;
   const int whole = std::min(output.width / base.width, output.height / base.height);
@@ -53,7 +53,7 @@ Placement picture_placement(PictureShape shape, Size output) {
   return {(output.width - size.width) / 2, (output.height - size.height) / 2, size.width, size.height};
 }
 
-Size upscaled_size(Placement placement, Size limit) {
+Size upscaled_size(PictureRect placement, Size limit) {
   const int across = std::min(ceiling_multiple(placement.width, kScreenWidth),
                               whole_multiples_within(limit.width, kScreenWidth));
   const int down = std::min(ceiling_multiple(placement.height, kScreenHeight),

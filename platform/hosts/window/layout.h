@@ -10,12 +10,12 @@ struct Size {
   bool operator==(const Size&) const = default;
 };
 
-struct Placement {
+struct PictureRect {
   int x = 0;
   int y = 0;
   int width = 0;
   int height = 0;
-  bool operator==(const Placement&) const = default;
+  bool operator==(const PictureRect&) const = default;
 };
 
 struct PictureShape {
@@ -42,11 +42,11 @@ Size default_window_size(PictureShape shape, Size desktop);
 
 // The picture's place in `output`: as large as fits with its proportions
 // kept, centred, black around it.
-Placement picture_placement(PictureShape shape, Size output);
+PictureRect picture_placement(PictureShape shape, Size output);
 
 // The first stage's target: the picture scaled by whole numbers (nearest
 // neighbour) to the smallest size at least as large as `placement` each way,
 // from which the second stage smooths it down; no larger than `limit`.
-Size upscaled_size(Placement placement, Size limit);
+Size upscaled_size(PictureRect placement, Size limit);
 
 }  // namespace relief

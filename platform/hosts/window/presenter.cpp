@@ -30,7 +30,7 @@ Uint32 native_format(const SDL_RendererInfo& info) {
 }
 
 // The rectangles of `output` that the picture leaves uncovered.
-std::vector<SDL_Rect> letterbox_bars(Size output, Placement place) {
+std::vector<SDL_Rect> letterbox_bars(Size output, PictureRect place) {
   std::vector<SDL_Rect> bars;
   const auto add = [&bars](int x, int y, int w, int h) {
     if (w > 0 && h > 0) bars.push_back({x, y, w, h});
@@ -67,7 +67,7 @@ void Presenter::draw(const DisplayFrame& frame) {
 void Presenter::redraw() {
   check(SDL_SetRenderDrawColor(&renderer_, 0, 0, 0, 255), "cannot choose black");
   const Size output = output_size();
-  const Placement place = picture_placement(shape_, output);
+  const PictureRect place = picture_placement(shape_, output);
   fit_upscaled(upscaled_size(place, texture_limit_));
   const std::vector<SDL_Rect> bars = letterbox_bars(output, place);
   if (!bars.empty()) {
