@@ -34,6 +34,8 @@ TEST_PACKAGES := libgtest-dev libbenchmark-dev ffmpeg hyperfine xvfb x11-utils x
 TEST_PACKAGES += gifsicle webp
 # The terminal player's tests drive it in tmux; bench/terminal_timing.sh shows sixels in xterm.
 TEST_PACKAGES += tmux xterm
+# bench/terminal_timing.sh sets the player beside mpv's terminal outputs and the chafa command, and kitty.
+TEST_PACKAGES += mpv chafa kitty
 # The shells whose completion the tests check against the live options (bash comes with the system).
 TEST_PACKAGES += zsh fish bash-completion
 # The page and its tests: emscripten, the browsers, Node.js and npm. Node.js may

@@ -4,8 +4,8 @@
 // 8 x 8 font with each font pixel 16 pixels square, or N) with each --relief
 // and plays the intro on it. Of the picture's bright pixels that the light
 // reaches in sweep frames 20 to 60, it counts those whose colour differs
-// visibly (by 8 or more of 255 in a channel, two DAC levels) from the same
-// frame over a flat picture. Grain is the mean distance of a pixel's light
+// visibly from the same frame over a flat picture, by the measure that
+// convert and info report (tools/record/relief_visibility.h). Grain is the mean distance of a pixel's light
 // level from the mean of its left and right neighbours in those frames, over
 // the whole screen: pixel-scale speckle, to which smooth shading adds next to
 // nothing.
@@ -26,6 +26,7 @@
 #include "tools/logo/convert_logo.h"
 #include "tools/output/atomic_file.h"
 #include "tools/record/intro_capture.h"
+#include "tools/record/relief_visibility.h"
 #include "tools/samples/sample_gallery.h"
 
 namespace relief {
@@ -33,17 +34,13 @@ namespace {
 
 using namespace tool;
 
-constexpr int kFirstFrame = 20;
-constexpr int kLastFrame = 60;
-constexpr int kVisibleStep = 8;
-
 std::filesystem::path make_folder() {
   std::string name = (std::filesystem::temp_directory_path() / "relief-visibility-XXXXXX").string();
   if (mkdtemp(name.data()) == nullptr) throw ToolError("cannot make a temporary folder");
   return name;
 }
 
-Recording converted_run(const std::filesystem::path& picture, Relief relief, const std::filesystem::path& folder) {
+ConvertReport converted(const std::filesystem::path& picture, Relief relief, const std::filesystem::path& folder) {
   ConvertOptions options;
   options.image = picture;
   options.out_dir = folder;
@@ -52,7 +49,7 @@ Recording converted_run(const std::filesystem::path& picture, Relief relief, con
   const ConvertReport report = convert_logo(options);
   std::printf("  %-6s -> %s, width %g\n", std::string(relief_name(relief)).c_str(),
               std::string(relief_name(report.relief.relief)).c_str(), report.relief.width);
-  return record_intro({folder.string(), "", std::nullopt});
+  return report;
 }
 
 void write_grey_picture(const std::filesystem::path& path, ImageSize size, std::span<const std::uint8_t> grey) {
@@ -61,51 +58,20 @@ void write_grey_picture(const std::filesystem::path& path, ImageSize size, std::
   file.commit();
 }
 
-// The same ramp over a flat picture: only the light's own spot shows.
-Recording flat_run(const std::filesystem::path& folder) {
-  const std::vector<std::uint8_t> flat(kScreenBytes, 128);
-  write_grey_picture(folder / "flat.png", {kScreenWidth, kScreenHeight}, flat);
-  ConvertOptions options;
-  options.image = folder / "flat.png";
-  options.out_dir = folder;
-  options.fit = Fit::Stretch;
-  options.relief = Relief::None;
-  options.overwrite = Overwrite::Replace;
-  convert_logo(options);
-  return record_intro({folder.string(), "", std::nullopt});
-}
-
-struct Figures {
-  double visible = 0;  // share of the lit bright pixels that differ visibly
-  double grain = 0;    // mean distance of a light level from its neighbours' mean
-};
-
-int channel_step(const DisplayFrame& a, const DisplayFrame& b, std::size_t i) {
-  int largest = 0;
-  for (std::size_t k = 0; k < 3; ++k) {
-    largest = std::max(largest, std::abs(a.colours[3 * a.pixels[i] + k] - b.colours[3 * b.pixels[i] + k]));
-  }
-  return largest;
-}
-
-Figures measure(const Recording& shaped, const Recording& flat, const std::vector<bool>& bright) {
-  std::size_t lit = 0, differing = 0, steps = 0, neighbours = 0;
-  for (int frame = kFirstFrame; frame <= kLastFrame; ++frame) {
+// The mean distance of a light level from its left and right neighbours' mean, over the whole screen.
+double grain(const Recording& shaped) {
+  std::size_t steps = 0, neighbours = 0;
+  for (int frame = kFirstMeasuredSweepFrame; frame <= kLastMeasuredSweepFrame; ++frame) {
     const DisplayFrame& a = *shaped.frames.at(static_cast<std::size_t>(frame - 1));
-    const DisplayFrame& b = *flat.frames.at(static_cast<std::size_t>(frame - 1));
     for (std::size_t y = 1; y < 199; ++y) {
       for (std::size_t x = 1; x < 319; ++x) {
         const std::size_t i = y * 320 + x;
         steps += static_cast<std::size_t>(std::abs(2 * a.pixels[i] - a.pixels[i - 1] - a.pixels[i + 1]));
         ++neighbours;
-        if (!bright[i] || b.pixels[i] == 0) continue;
-        ++lit;
-        if (channel_step(a, b, i) >= kVisibleStep) ++differing;
       }
     }
   }
-  return {lit == 0 ? 0 : static_cast<double>(differing) / static_cast<double>(lit),
-          static_cast<double>(steps) / 2 / static_cast<double>(neighbours)};
+  return static_cast<double>(steps) / 2 / static_cast<double>(neighbours);
 }
 
 int run(int argc, char** argv) {
@@ -119,35 +85,17 @@ int run(int argc, char** argv) {
     write_grey_picture(picture, {demo.width, demo.height}, demo.grey);
   }
   // The bright pixels as the screen shows them: the picture fitted, by the converter with no shaping.
-  ConvertOptions plain;
-  plain.image = picture;
-  plain.out_dir = folder;
-  plain.relief = Relief::None;
-  plain.overwrite = Overwrite::Replace;
-  convert_logo(plain);
-  std::vector<bool> bright(kScreenBytes);
-  {
-    const std::vector<std::uint8_t> heights = [&] {
-      std::FILE* file = std::fopen((folder / "logo.bin").c_str(), "rb");
-      std::vector<std::uint8_t> bytes(7 + kScreenBytes);
-      const std::size_t got = file ? std::fread(bytes.data(), 1, bytes.size(), file) : 0;
-      if (file) std::fclose(file);
-      if (got != bytes.size()) throw ToolError("cannot read the converted logo.bin back");
-      return std::vector<std::uint8_t>(bytes.begin() + 7, bytes.end());
-    }();
-    const int lowest = *std::min_element(heights.begin(), heights.end());
-    const int highest = *std::max_element(heights.begin(), heights.end());
-    for (std::size_t i = 0; i < kScreenBytes; ++i) bright[i] = heights[i] * 2 > lowest + highest;
-  }
-  std::printf("%s: sweep frames %d to %d\n", picture.c_str(), kFirstFrame, kLastFrame);
+  const ConvertReport plain = converted(picture, Relief::None, folder);
+  const std::vector<bool> bright = bright_pixels(std::span<const std::uint8_t, kScreenBytes>(plain.pixels));
+  std::printf("%s: sweep frames %d to %d\n", picture.c_str(), kFirstMeasuredSweepFrame, kLastMeasuredSweepFrame);
   std::vector<std::string> rows;
   for (Relief relief : {Relief::None, Relief::Bevel, Relief::Soft, Relief::Auto}) {
-    const Recording shaped = converted_run(picture, relief, folder);
-    const Recording flat = flat_run(folder);
-    const Figures figures = measure(shaped, flat, bright);
+    const ConvertReport shaped = converted(picture, relief, folder);
+    const double visible =
+        relief_visibility(std::span<const std::uint8_t, kScreenBytes>(shaped.pixels), shaped.levels, bright);
     char row[160];
     std::snprintf(row, sizeof row, "| %s | %.1f %% | %.2f |", std::string(relief_name(relief)).c_str(),
-                  100 * figures.visible, figures.grain);
+                  100 * visible, grain(record_intro({folder.string(), "", std::nullopt})));
     rows.emplace_back(row);
   }
   std::printf("| --relief | lit bright pixels that differ visibly | grain (light levels, 0 to 250) |\n|---|---|---|\n");

@@ -3,16 +3,19 @@
 // as fast as it comes, and answers the queries a terminal answers (kitty's
 // graphics query and the device attributes, with sixels among them) as a
 // terminal that speaks what --speaks names. Prints the bytes the command
-// wrote and the CPU seconds it used.
-//   terminal_pty COLUMNSxROWS CELL_WIDTHxCELL_HEIGHT kitty,sixels|none -- COMMAND...
+// wrote, the CPU seconds it used and the seconds it ran; keeps what it wrote
+// in SAVE ("-": nowhere).
+//   terminal_pty COLUMNSxROWS CELL_WIDTHxCELL_HEIGHT kitty,sixels|none SAVE -- COMMAND...
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -51,11 +54,14 @@ void answer(int fd, std::string_view bytes) {
 
 int main(int argc, char** argv) {
   int columns = 0, rows = 0, cell_width = 0, cell_height = 0;
-  if (argc < 6 || !parse_pair(argv[1], columns, rows) || !parse_pair(argv[2], cell_width, cell_height) ||
-      std::strcmp(argv[4], "--") != 0) {
-    std::fprintf(stderr, "usage: terminal_pty COLUMNSxROWS CELL_WIDTHxCELL_HEIGHT kitty,sixels|none -- COMMAND...\n");
+  if (argc < 7 || !parse_pair(argv[1], columns, rows) || !parse_pair(argv[2], cell_width, cell_height) ||
+      std::strcmp(argv[5], "--") != 0) {
+    std::fprintf(stderr,
+                 "usage: terminal_pty COLUMNSxROWS CELL_WIDTHxCELL_HEIGHT kitty,sixels|none SAVE -- COMMAND...\n");
     return 2;
   }
+  std::ofstream save;
+  if (std::strcmp(argv[4], "-") != 0) save.open(argv[4], std::ios::binary);
   const std::string_view speaks = argv[3];
   const bool kitty = speaks.find("kitty") != std::string_view::npos;
   const bool sixels = speaks.find("sixels") != std::string_view::npos;
@@ -65,13 +71,14 @@ int main(int argc, char** argv) {
   size.ws_xpixel = static_cast<unsigned short>(columns * cell_width);
   size.ws_ypixel = static_cast<unsigned short>(rows * cell_height);
   int master = -1;
+  const auto start = std::chrono::steady_clock::now();
   const pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child < 0) {
     std::perror("terminal_pty: forkpty");
     return 1;
   }
   if (child == 0) {
-    execvp(argv[5], argv + 5);
+    execvp(argv[6], argv + 6);
     std::perror("terminal_pty: exec");
     _exit(127);
   }
@@ -83,6 +90,7 @@ int main(int argc, char** argv) {
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;  // EIO: the command and all it started have closed the terminal
     bytes += static_cast<std::size_t>(got);
+    if (save.is_open()) save.write(buffer.data(), got);
     // Queries are looked for only where they can be: near a short write's start.
     const std::string_view chunk(buffer.data(), static_cast<std::size_t>(got));
     const std::string seen = tail + std::string(chunk.substr(0, std::min<std::size_t>(chunk.size(), 256)));
@@ -98,6 +106,7 @@ int main(int argc, char** argv) {
   }
   const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  std::printf("%zu %.2f\n", bytes, cpu);
+  const std::chrono::duration<double> ran = std::chrono::steady_clock::now() - start;
+  std::printf("%zu %.2f %.2f\n", bytes, cpu, ran.count());
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -8,7 +8,6 @@
 namespace relief {
 
 namespace {
-constexpr std::int16_t kSlowestPacedRating = 34;
 
 int fold(int index) { return 125 - std::abs(125 - index); }
 

@@ -4,13 +4,10 @@
 
 #include "intro/call_sites.h"
 #include "intro/phases.h"
+#include "intro/timeline.h"
 #include "platform/interfaces/image_buffer.h"
 
 namespace relief {
-
-namespace {
-constexpr std::int16_t kSlowestRatingWithSweep = 15;
-}  // namespace
 
 void IntroSequence(IntroState& state) {
   RunTimeServices& runTime = state.runTime;

@@ -4,10 +4,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace relief {
 
 inline constexpr int kSweepFrames = 93;
+// The speed rating decides the sweep: below 15 there is none (the fade
+// alone), from 15 it runs without waits, from 34 with one retrace a frame.
+inline constexpr std::int16_t kSlowestRatingWithSweep = 15;
+inline constexpr std::int16_t kSlowestPacedRating = 34;
 // Fade steps 1 to 193 go towards targetPalette, 194 to 256 towards white,
 // 257 to 319 towards black.
 inline constexpr int kLastFadeInStep = 193;

@@ -125,39 +125,50 @@ TEST(AtomicFile, AFolderThatTakesNoFilesIsSaidToBeOne) {
   }
 }
 
-TEST(AtomicFolder, AppearsWholeReplacesOnlyOneOfItsKindWhenAskedAndLeavesNoStaging) {
+TEST(AtomicFolder, AppearsWholeFillsAnEmptyFolderAndReplacesOnlyWhatItWrote) {
   test::TempDir folder;
   const std::string marker = ".made-here";
   {
     AtomicFolder site(folder / "site", Overwrite::Refuse, marker);
     site.write("index.html", kBytes);
     EXPECT_FALSE(std::filesystem::exists(folder / "site"));
-    site.commit();
+    EXPECT_EQ(site.commit(), std::vector<std::string>{});
   }
   EXPECT_EQ(test::TempDir::entries_of(folder / "site"), (std::vector<std::string>{marker, "index.html"}));
+  EXPECT_EQ(text_of(folder / "site" / marker), "index.html\n") << "the marker lists what it wrote";
+  EXPECT_THROW(AtomicFolder(folder / "site", Overwrite::Refuse, marker), ToolError);
+  // A folder that a user fills meanwhile is theirs; one they just made, empty, takes the site unforced.
   {
-    AtomicFolder site(folder / "late", Overwrite::Refuse, marker);
+    AtomicFolder site(folder / "late", Overwrite::Replace, marker);
     site.write("index.html", kBytes);
     std::filesystem::create_directory(folder / "late");
+    std::ofstream(folder / "late" / "notes.txt") << "mine";
     EXPECT_THROW(site.commit(), ToolError);
   }
-  EXPECT_EQ(test::TempDir::entries_of(folder / "late"), std::vector<std::string>{}) << "someone else's stays";
-  EXPECT_THROW(AtomicFolder(folder / "site", Overwrite::Refuse, marker), ToolError);
-  // Any other folder is never replaced, however forced: it holds no marker.
-  std::ofstream(folder / "late" / "notes.txt") << "mine";
-  EXPECT_THROW(AtomicFolder(folder / "late", Overwrite::Replace, marker), ToolError);
   EXPECT_EQ(test::TempDir::entries_of(folder / "late"), std::vector<std::string>{"notes.txt"});
+  std::filesystem::create_directory(folder / "made");
   {
-    std::ofstream(folder / "site" / "old.txt") << "from the earlier site";
-    std::filesystem::create_directories(folder / "site" / "sub" / "deeper");
-    std::ofstream(folder / "site" / "sub" / "deeper" / "s.txt") << "nested";
-    AtomicFolder site(folder / "site", Overwrite::Replace, marker);
-    site.write("relief.js", kBytes);
+    AtomicFolder site(folder / "made", Overwrite::Refuse, marker);
+    site.write("index.html", kBytes);
     site.commit();
   }
-  EXPECT_EQ(test::TempDir::entries_of(folder / "site"), (std::vector<std::string>{marker, "relief.js"}))
-      << "replaced whole";
-  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"late", "site"})) << "the old site went with all it held";
+  EXPECT_EQ(test::TempDir::entries_of(folder / "made"), (std::vector<std::string>{marker, "index.html"}));
+  // Any other folder is never written into, however forced: it holds no marker.
+  EXPECT_THROW(AtomicFolder(folder / "late", Overwrite::Replace, marker), ToolError);
+  EXPECT_EQ(test::TempDir::entries_of(folder / "late"), std::vector<std::string>{"notes.txt"});
+  // What the user added to a site stays and is named; what the earlier site wrote goes.
+  std::ofstream(folder / "site" / "robots.txt") << "the user's";
+  std::filesystem::create_directories(folder / "site" / "photos" / "deeper");
+  std::ofstream(folder / "site" / "photos" / "deeper" / "s.jpg") << "the user's too";
+  {
+    AtomicFolder site(folder / "site", Overwrite::Replace, marker);
+    site.write("relief.js", kBytes);
+    EXPECT_EQ(site.commit(), (std::vector<std::string>{"photos/", "robots.txt"}));
+  }
+  EXPECT_EQ(test::TempDir::entries_of(folder / "site"),
+            (std::vector<std::string>{marker, "photos", "relief.js", "robots.txt"}));
+  EXPECT_EQ(text_of(folder / "site" / "photos" / "deeper" / "s.jpg"), "the user's too");
+  EXPECT_EQ(folder.entries(), (std::vector<std::string>{"late", "made", "site"})) << "no staging left";
 }
 
 TEST(AtomicFolder, AFileInTheWayIsNeverReplacedAndAKilledRunsStagingIsCleared) {
@@ -391,6 +402,9 @@ TEST(LogoFiles, AFailureWhileWritingLeavesNoFileBehind) {
   // The second file cannot be staged: the first one's temporary goes too.
   const FileToWrite unstageable[] = {{"logo.bin", bytes}, {"no-such-folder/logo.pal", bytes}};
   EXPECT_THROW(write_files_atomically(folder.path(), unstageable, Overwrite::Refuse), ToolError);
+  EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+  // The folders made for the pair go with it.
+  EXPECT_THROW(write_files_atomically(folder / "made" / "deeper", unstageable, Overwrite::Refuse), ToolError);
   EXPECT_EQ(folder.entries(), std::vector<std::string>{});
 
   // The second rename fails, a folder being in the way: the first file, new, is taken back out.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -192,6 +193,34 @@ TEST(CommandLine, MachinesListsEveryModelThatMachineAccepts) {
         test::run_tool({"trace", "--dir", kSampleDir.string(), "--machine", model}, kSampleDir);
     EXPECT_EQ(trace.exit_code, 0) << model << trace.err;
   }
+}
+
+TEST(CommandLine, MachinesGivesEachModelsRatingAndWhatTheIntroDoesOnIt) {
+  const test::ChildResult result = test::run_tool({"machines"}, kSampleDir);
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  std::set<std::string> seen;
+  for (const char* model : {"386sx16", "486sx25", "pentium100"}) {
+    const std::size_t at = result.out.find(std::string("\n") + model + " ");
+    ASSERT_NE(at, std::string::npos) << model;
+    const std::string line = result.out.substr(at + 1, result.out.find('\n', at + 1) - at - 1);
+    // MODEL, PC, store, port access, then the rating: the run on that machine
+    // is the run with that rating given in place of the probe's.
+    const std::smatch fields = [&] {
+      std::smatch match;
+      std::regex_search(line, match, std::regex(R"(ns +(\d+)  )"));
+      return match;
+    }();
+    ASSERT_EQ(fields.size(), 2u) << line;
+    const int rating = std::stoi(fields[1].str());
+    const std::vector<std::string> trace = {"trace", "--dir", kSampleDir.string(), "--machine", model};
+    std::vector<std::string> rated = trace;
+    rated.insert(rated.end(), {"--rating", std::to_string(rating)});
+    EXPECT_EQ(test::run_tool(trace, kSampleDir).out, test::run_tool(rated, kSampleDir).out) << line;
+    const std::string shows = rating < 15 ? "the fade only" : rating < 34 ? "a sweep without waits" : "one retrace a frame";
+    EXPECT_NE(line.find(shows), std::string::npos) << line;
+    seen.insert(shows);
+  }
+  EXPECT_EQ(seen.size(), 3u) << "the three models show the intro's three ways";
 }
 
 TEST(CommandLine, NamesAreTakenAsUsersWriteThem) {

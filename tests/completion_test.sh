@@ -48,7 +48,7 @@ commands=$("$tool" --help | awk '/^Subcommands:/ { listed = 1; next } listed && 
 long_options() { "$tool" "$1" --help | grep -oE '^  (-[a-z],)?--[a-z][a-z-]*' | grep -oE -- '--[a-z-]+' | sort -u; }
 # "must be contain, cover or stretch, not 'x'": the names a check takes.
 values_of() { "$@" 2>&1 | sed -n "s/.* must be \(.*\), not .*/\1/p" | sed 's/, / /g; s/ or / /'; }
-machines=$("$tool" machines | awk 'NR > 1 && $1 != "or" { print $1 }')
+machines=$("$tool" machines | awk 'NR > 1 && /^[a-z0-9]/ && $1 != "or" { print $1 }')
 
 for shell in "${shells[@]}"; do
   # shellcheck disable=SC2086

@@ -292,6 +292,8 @@ TEST_F(ConvertCommand, WritesThePairAndSaysWhatItDid) {
             "placed (stretch) on columns 0 to 319, rows 0 to 199 of the 320 x 200 screen\n"
             "relief: soft, a blur of 1 pixel standard deviation (chosen: 76% of the picture is fine detail, which "
             "the sweep would show as grain)\n"
+            "relief visibility: 85% (of the logo's bright pixels that the light reaches in sweep frames 20 to 60, "
+            "the share it shades visibly unlike a flat logo)\n"
             "wrote out/logo.bin and out/logo.pal (ramp " +
                 std::string(tool::kDefaultRamp) + ")\n");
   EXPECT_EQ(out_entries(), (std::vector<std::string>{"logo.bin", "logo.pal"}));
@@ -305,6 +307,12 @@ TEST_F(ConvertCommand, WritesThePairAndSaysWhatItDid) {
   EXPECT_EQ(std::count(trace.out.begin(), trace.out.end(), '\n'), 412) << "the intro plays it through";
 }
 
+TEST_F(ConvertCommand, AMissingFolderIsMadeWithItsParents) {
+  const test::ChildResult run = run_tool(folder, {"convert", "picture.png", "--out-dir", "new/deeper"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(test::TempDir::entries_of(folder / "new" / "deeper"), (std::vector<std::string>{"logo.bin", "logo.pal"}));
+}
+
 TEST_F(ConvertCommand, SaysWhichReliefItChoseAndWhy) {
   const Picture block = test::make_picture(640, 480, [](int x, int y) {
     return x > 200 && x < 440 && y > 160 && y < 320 ? pack_rgb(255, 255, 255) : pack_rgb(0, 0, 0);
@@ -315,8 +323,8 @@ TEST_F(ConvertCommand, SaysWhichReliefItChoseAndWhy) {
     std::string line;
   };
   const Case cases[] = {
-      {{}, "relief: bevel, slopes 6 pixels wide (chosen: 99% of the picture is flat, 0% fine detail, so it is "
-           "shapes with hard edges)\n"},
+      {{}, "relief: bevel, slopes 6 pixels wide (chosen: 99% of the picture is flat areas, 1% hard edges between "
+           "them and 0% fine detail, so it is shapes with hard edges)\n"},
       {{"--relief", "soft", "--relief-width", "2.5"},
        "relief: soft, a blur of 2.5 pixels standard deviation (as asked)\n"},
       {{"--relief", "bevel"}, "relief: bevel, slopes 6 pixels wide (as asked)\n"},
@@ -387,7 +395,9 @@ TEST_F(ConvertCommand, BadInputGivesAClearMessageAndLeavesNoFile) {
       {{"missing.png", "--out-dir", "."}, "cannot open 'missing.png': No such file or directory"},
       {{"cut.png", "--out-dir", "."}, "'cut.png' is a damaged or truncated PNG"},
       {{"huge.png", "--out-dir", "."}, "'huge.png' declares 50000 x 50000 pixels"},
-      {{"picture.png", "--out-dir", "nowhere"}, "output folder 'nowhere' does not exist"},
+      {{"cut.png", "--out-dir", "new/deeper"}, "'cut.png' is a damaged or truncated PNG"},
+      {{"picture.png", "--out-dir", "picture.png/deeper"},
+       "cannot make folder 'picture.png/deeper': Not a directory"},
       {{"picture.png", "--out-dir", "picture.png"}, "'picture.png' is not a folder"},
       {{"picture.png", "--out-dir", "/proc"}, "cannot write in '/proc'"},
       {{"picture.png", "--out-dir", "out"}, "'out/logo.pal' exists already (use --force to replace it)"},

@@ -205,7 +205,9 @@ TEST(LogoInfo, DescribesTheSampleInAStableReport) {
           "  levels    0 to 63, all within the DAC's 6 bits\n"
           "  brightness climbs from level 0.0 at entry 0 to 63.0 at entry 255; 3 tiny dips from rounding to 6 bits\n"
           "\n"
-          "The intro plays this logo.\n");
+          "The intro plays this logo.\n"
+          "relief visibility: 61% (of the logo's bright pixels that the light reaches in sweep frames 20 to 60, the "
+          "share it shades visibly unlike a flat logo).\n");
 }
 
 TEST(LogoInfo, ExitsOneWhenTheIntroWouldStopAndNamesAMissingFolder) {

@@ -420,6 +420,7 @@ class StallablePty {
     tcgetattr(terminal_.get(), &now);
     return std::string(reinterpret_cast<const char*>(&now), sizeof now);
   }
+  void resize(winsize size) const { ioctl(terminal_.get(), TIOCSWINSZ, &size); }
   void type(const std::string& keys) const {
     EXPECT_EQ(write(master_.get(), keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
@@ -486,6 +487,56 @@ TEST(TerminalPlayer, ATerminalThatStopsTakingOutputEndsThePlayerAndStillGetsTheW
     if (c.xoff) pty.type("\x11");
     const std::string after = pty.read_for(5s, true);
     EXPECT_NE(after.find(kLeave), std::string::npos) << c.what << ": the way back was dropped";
+  }
+}
+
+TEST(TerminalPlayer, AnySizeATerminalSaysPlaysAndAProtocolItDoesNotConfirmFallsBackWithALine) {
+  struct Case {
+    winsize size;
+    std::string mode;
+    std::string note;  // empty: none
+  };
+  const std::vector<Case> cases = {
+      // Fewer pixels than rows: a cell of no pixels.
+      {{1000, 80, 800, 500}, "symbols", ""},
+      {{1000, 80, 800, 500}, "iterm", ""},
+      {{65535, 65535, 65535, 65535}, "symbols", ""},
+      {{12, 40, 65535, 65535}, "iterm", ""},
+      // This terminal answers no query: kitty's graphics and sixels are not confirmed.
+      {{50, 160, 1600, 1000}, "kitty",
+       "relief-tool: the terminal does not confirm kitty's graphics (it did not answer their query): playing in "
+       "symbols\n"},
+      {{50, 160, 1600, 1000}, "sixels",
+       "relief-tool: the terminal does not confirm sixels (it did not tell its device attributes): playing in "
+       "symbols\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.mode + " at " + std::to_string(c.size.ws_col) + " x " + std::to_string(c.size.ws_row);
+    const StallablePty pty;
+    pty.resize(c.size);
+    const std::string before = pty.mode();
+    std::string shown;
+    test::ChildSetup setup;
+    setup.set_env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
+    setup.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "TMUX", "LC_TERMINAL"};
+    setup.stdin_fd = pty.terminal();
+    setup.stdout_fd = pty.terminal();
+    setup.while_running = [&](pid_t) {
+      shown = pty.read_for(1500ms);
+      pty.type("q");
+      shown += pty.read_for(2s, true);
+    };
+    const test::ChildResult result = test::run_tool({"play", "--terminal=" + c.mode}, kSampleDir, setup);
+    EXPECT_EQ(result.exit_code, 0) << what << ": " << result.err;
+    EXPECT_EQ(result.err, c.note) << what;
+    EXPECT_EQ(pty.mode(), before) << what;
+    // Drawn, in the protocol asked for or in symbols.
+    const bool symbols = c.mode == "symbols" || !c.note.empty();
+    EXPECT_NE(shown.find(symbols ? "\x1b[38;2;" : "\x1b]1337;File="), std::string::npos) << what;
+    if (symbols) {
+      EXPECT_EQ(shown.find("\x1b_Ga="), std::string::npos) << what << ": no image sent";
+      EXPECT_EQ(shown.find("\x1bP"), std::string::npos) << what;
+    }
   }
 }
 
@@ -574,8 +625,11 @@ TEST(TerminalPlayer, ASuspensionGivesTheTerminalBackAndTheContinuationTakesItOve
 TEST(TerminalPlayer, LoopsUntilAStopKeyAndADisplayThatCannotBeOpenedIsNoDisplay) {
   if (!have_tmux()) GTEST_SKIP() << "no tmux";
   test::TempDir logs;
+  // Under the sanitizers: what SDL leaves when the display it is given cannot be opened.
+  const std::string leaks = "LSAN_OPTIONS=print_suppressions=0:suppressions=" + std::string(RELIEF_SOURCE_DIR) +
+                            "/tests/support/sdl_display_leaks.supp";
   const std::string command = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER COLORTERM=truecolor DISPLAY=:4242 " +
-                              quoted(RELIEF_TOOL_PATH) +
+                              quoted(leaks) + " " + quoted(RELIEF_TOOL_PATH) +
                               " play --loop --timing-log " + quoted((logs / "timing").string());
   const TmuxPane pane(80, 24, command, kSampleDir);
   // One run takes six seconds; the loop plays on.

@@ -83,17 +83,39 @@ TEST_F(WebExport, AFolderWithoutPaletteGivesASiteWithoutOne) {
 
 TEST_F(WebExport, AnExistingSiteIsKeptUnlessForcedAndNoOtherFolderIsEverReplaced) {
   export_web_site(options);
-  write("site/old.txt", "old");
-  std::filesystem::create_directories(root / "site/sub");
-  write("site/sub/s.txt", "nested");
+  write("site/robots.txt", "the user's");
+  std::filesystem::create_directories(root / "site/photos");
+  write("site/photos/p.jpg", "the user's too");
+  write("site/other.html", "another page");
   EXPECT_THROW(export_web_site(options), ToolError);
-  EXPECT_TRUE(std::filesystem::exists(root / "site/old.txt"));
+  EXPECT_TRUE(std::filesystem::exists(root / "site/robots.txt"));
 
+  // Forced, the site's own files are replaced (a palette that is gone goes) and what the user added is named.
+  write("site/logo.bin", "an older site's picture");
+  std::filesystem::remove(root / "logo/logo.pal");
   options.overwrite = Overwrite::Replace;
+  ::testing::internal::CaptureStderr();
   export_web_site(options);
-  EXPECT_EQ(site_entries().size(), 11U);
-  EXPECT_FALSE(std::filesystem::exists(root / "site/old.txt"));
-  EXPECT_EQ(root.entries(), (std::vector<std::string>{"logo", "page", "site"})) << "the old site went whole";
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(site_entries(),
+            (std::vector<std::string>{kSiteMarker, "index.html", "logo.bin", "maker-worker.js", "maker.js",
+                                      "other.html", "photos", "relief-maker.js", "relief-maker.wasm",
+                                      "relief-page.js", "relief-page.wasm", "relief.js", "robots.txt"}));
+  EXPECT_EQ(root.read("site/logo.bin"), kPicture);
+  EXPECT_EQ(read("site/photos/p.jpg"), "the user's too");
+  EXPECT_NE(said.find("kept in " + (root / "site").string() +
+                      " what this command did not write there: other.html, photos/, robots.txt\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(root.entries(), (std::vector<std::string>{"logo", "page", "site"})) << "no staging left";
+
+  // An empty folder, just made for it, takes the site without --force.
+  options.overwrite = Overwrite::Refuse;
+  std::filesystem::create_directory(root / "empty");
+  options.out = root / "empty";
+  export_web_site(options);
+  EXPECT_TRUE(std::filesystem::exists(root / "empty/index.html"));
+  options.overwrite = Overwrite::Replace;
 
   // A folder this command did not write (a home folder) stays, forced or not.
   std::filesystem::create_directories(root / "home/sub");
@@ -109,7 +131,7 @@ TEST_F(WebExport, AnExistingSiteIsKeptUnlessForcedAndNoOtherFolderIsEverReplaced
   }
   EXPECT_EQ(read("home/notes.txt"), "mine");
   EXPECT_EQ(read("home/sub/s.txt"), "mine too");
-  EXPECT_EQ(root.entries(), (std::vector<std::string>{"home", "logo", "page", "site"}));
+  EXPECT_EQ(root.entries(), (std::vector<std::string>{"empty", "home", "logo", "page", "site"}));
 }
 
 TEST_F(WebExport, RefusesAPairTheIntroWouldRefuseOrNoPageShouldShipBeforeWritingAnything) {

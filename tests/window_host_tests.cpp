@@ -36,6 +36,11 @@ using test::file_text;
 using test::kSampleDir;
 using test::SampleFolder;
 
+// Under the sanitizers: what SDL leaves when the display it is given cannot be opened.
+const std::string kDisplayLeaks =
+    "print_suppressions=0:suppressions=" +
+    (std::filesystem::path(RELIEF_SOURCE_DIR) / "tests/support/sdl_display_leaks.supp").string();
+
 // A child on SDL's "dummy" video driver, which shows nothing.
 test::ChildSetup on_dummy_driver() {
   test::ChildSetup setup;
@@ -175,7 +180,7 @@ TEST(WindowHost, WithoutADisplayTheAdapterHasNoModeThirteenAndAHintSaysWhatToDo)
     EXPECT_EQ(result.err, (tool ? "relief-tool" : "relief") + hint) << program;
   }
   test::ChildSetup gone;
-  gone.set_env = {{"DISPLAY", ":250"}};
+  gone.set_env = {{"DISPLAY", ":250"}, {"LSAN_OPTIONS", kDisplayLeaks}};
   gone.unset_env = {"XDG_RUNTIME_DIR"};
   const test::ChildResult result = test::run_child({RELIEF_PATH}, folder.path(), gone);
   EXPECT_EQ(result.exit_code, kErrorExitCode);

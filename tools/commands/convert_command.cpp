@@ -16,6 +16,7 @@
 #include "tools/cli/reports.h"
 #include "tools/logo/convert_logo.h"
 #include "tools/logo/ramp_palette.h"
+#include "tools/record/relief_visibility.h"
 
 namespace relief::tool {
 
@@ -32,11 +33,15 @@ void print_steps(const ConvertOptions& options, const ConvertReport& report) {
                report.picture_width, report.picture_height, report.picture_format.c_str());
   for (const std::string& step : report.reading) std::fprintf(stderr, "  %s\n", step.c_str());
   if (report.transparency) {
-    std::fprintf(stderr, "transparency: composited %s (--background COLOUR to choose)\n", report.transparency->c_str());
+    std::fprintf(stderr, "transparency: composited %s%s\n", report.transparency->c_str(),
+                 report.background_chosen ? " (--background COLOUR to choose)" : "");
   }
   const std::vector<std::string> placed = placement_lines(report.placement, options.fit);
   for (std::size_t i = 0; i < placed.size(); ++i) std::fprintf(stderr, "%s%s\n", i > 0 ? "  " : "", placed[i].c_str());
   std::fprintf(stderr, "relief: %s\n", relief_description(report.relief).c_str());
+  std::fprintf(stderr, "%s\n",
+               relief_visibility_line(std::span<const std::uint8_t, kScreenBytes>(report.pixels), report.levels)
+                   .c_str());
   const std::string palette = options.mode == PaletteMode::Colour
                                   ? std::string("colour palette")
                                   : "ramp " + options.ramp.value_or(std::string(kDefaultRamp));
@@ -73,14 +78,16 @@ void add_convert_command(CLI::App& app) {
       ->type_name("")
       ->required()
       ->check(completes_files({"png", "jpg", "jpeg", "gif", "webp"}));
-  convert->add_option("--out-dir", options->out_dir, "Folder to write logo.bin and logo.pal to")
+  convert->add_option("--out-dir", options->out_dir, "Folder to write logo.bin and logo.pal to (made, with its parents, where it is missing)")
       ->type_name("DIR")
       ->check(completes_folders())
       ->capture_default_str();
   convert
       ->add_option("--mode", arguments->mode,
                    "ramp: pixels are the picture's brightness, the palette a gradient; colour: the picture's own "
-                   "colours (libimagequant, no dithering), ordered by brightness")
+                   "colours (libimagequant, no dithering), ordered by brightness, each in an entry of its own; the "
+                   "sweep's light then climbs through the picture's colours in that order (a red disc on green "
+                   "grass: greens, then reds) up to white")
       ->type_name("MODE")
       ->transform(one_of({"ramp", "colour"}, {{"color", "colour"}}))
       ->capture_default_str();

@@ -8,6 +8,7 @@
 
 #include "tools/cli/completion_hints.h"
 #include "tools/logo/logo_inspection.h"
+#include "tools/record/relief_visibility.h"
 
 namespace relief::tool {
 
@@ -22,6 +23,9 @@ void add_info_command(CLI::App& app, int& exit_code) {
   info->callback([directory, &exit_code] {
     const LogoInspection inspection = inspect_logo_files(*directory);
     std::fputs(inspection.report.c_str(), stdout);
+    if (inspection.loaded) {
+      std::printf("%s.\n", relief_visibility_line(inspection.loaded->pixels, inspection.loaded->levels).c_str());
+    }
     exit_code = inspection.intro_plays ? 0 : 1;
   });
 }

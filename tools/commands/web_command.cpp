@@ -73,7 +73,10 @@ void check_inputs(const WebSiteOptions& options) {
   std::error_code error;
   const auto status = fs::symlink_status(options.out, error);
   if (!fs::exists(status)) return;
-  if (options.overwrite == Overwrite::Refuse) throw ToolError(exists_message(options.out));
+  // An empty folder, as a user makes one for the site, is written into.
+  const bool empty_folder = fs::is_directory(status) && fs::is_empty(options.out, error);
+  if (options.overwrite == Overwrite::Refuse && !(empty_folder && !is_single_file(options.out)))
+    throw ToolError(exists_message(options.out));
   if (is_single_file(options.out)) {
     if (fs::is_directory(status)) throw ToolError(quoted(options.out) + " is a folder: it is not replaced");
   } else if (!fs::is_directory(status)) {
@@ -137,7 +140,13 @@ void write_site(const WebSiteOptions& options, const LogoPair& pair) {
   add("logo.bin", pair.picture);
   // Without a palette the page plays as the intro does without one.
   if (pair.palette) add("logo.pal", *pair.palette);
-  site.commit();
+  const std::vector<std::string> kept = site.commit();
+  if (!kept.empty()) {
+    std::string names;
+    for (const std::string& name : kept) names += (names.empty() ? "" : ", ") + name;
+    std::fprintf(stderr, "kept in %s what this command did not write there: %s\n", options.out.c_str(),
+                 names.c_str());
+  }
   if (options.reports.quiet()) return;
   std::fprintf(stderr,
                "wrote the site %s (%s): its index.html plays from any web server, e.g. "
@@ -185,8 +194,8 @@ void add_web_command(CLI::App& app) {
       ->capture_default_str();
   web->add_option("--out", options->out,
                   "A name ending in .html: one file that plays by itself, from disk too (its own logo only: the "
-                  "logo maker is the site's); otherwise the folder to write the site to, with the logo maker (made; "
-                  "must not exist unless --force)")
+                  "logo maker is the site's); otherwise the folder to write the site to, with the logo maker (made, "
+                  "or an empty one; an earlier site needs --force)")
       ->type_name("DIR|NAME.html")
       ->check(completes_files({"html"}))
       ->required();
@@ -197,7 +206,7 @@ void add_web_command(CLI::App& app) {
                   "beside its build folder)")
       ->type_name("DIR")
       ->check(completes_folders());
-  add_force_option(*web, options->overwrite, "Replace an existing file, or a site folder that this command wrote");
+  add_force_option(*web, options->overwrite, "Replace an existing file, or the files of a site that this command wrote (what else its folder holds stays)");
   add_quiet_option(*web, options->reports);
   web->callback([options] { export_web_site(*options); });
 }

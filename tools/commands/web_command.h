@@ -37,16 +37,18 @@ struct LogoPair {
 };
 LogoPair read_logo_pair(const std::filesystem::path& directory);
 
-// Every site holds this file: --force replaces only a folder that holds it.
+// Every site holds this file, listing the files it wrote: --force replaces
+// them in a folder that holds it, and only there.
 inline constexpr const char* kSiteMarker = ".relief-site";
 
 // The pair is checked first: a "logo.bin" the intro would refuse, a
 // "logo.pal" it could not open as a file, or a file larger than any logo
 // file can use is refused before anything is written. All or nothing: the
-// site is assembled in a new folder beside `out` and renamed into place, one
-// file is written beside itself and renamed; an existing `out` is refused
-// unless `overwrite` is Replace (a folder only when it is one of our sites), and then
-// replaced whole. Says on standard error what it wrote and how to view it, unless quiet.
+// site is assembled in a new folder beside `out` and moved into place (into
+// an empty folder there, or with Replace into one of our sites, whose own
+// files it replaces and whose other files stay and are named); one file is
+// written beside itself and renamed, replacing a file only with Replace.
+// Says on standard error what it wrote and how to view it, unless quiet.
 // Throws ToolError.
 void export_web_site(const WebSiteOptions& options);
 

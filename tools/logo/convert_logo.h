@@ -2,12 +2,14 @@
 // "logo.bin" and "logo.pal" out.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/logo/logo_core.h"
+#include "platform/vga/dac_colour.h"
 #include "tools/output/atomic_file.h"
 
 namespace relief::tool {
@@ -28,6 +30,9 @@ struct ConvertReport {
   Placement placement;
   ReliefChoice relief;
   std::vector<std::string> warnings;
+  bool background_chosen = false;  // the background was chosen for the user, not given
+  std::vector<std::uint8_t> pixels{};  // the logo written: 320 x 200 values
+  DacLevels levels{};                  // and its palette
 };
 
 // Checks the options and the targets before reading the picture, and writes

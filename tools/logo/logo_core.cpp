@@ -22,6 +22,18 @@ std::vector<std::string> ramp_warnings(const std::vector<RampStop>& stops) {
           "will look wrong"};
 }
 
+// A contained picture far from the screen's shape (a banner, a tall column)
+// leaves most of the screen to the letterbox.
+constexpr double kLeastFilledShare = 0.4;
+
+std::optional<std::string> small_on_screen(const Placement& place, Fit fit) {
+  const double share = static_cast<double>(place.columns * place.rows) / (kScreenWidth * kScreenHeight);
+  if (fit != Fit::Contain || share >= kLeastFilledShare) return std::nullopt;
+  return "the picture fills only " + std::to_string(static_cast<int>(share * 100)) + "% of the screen (" +
+         std::to_string(place.columns) + " x " + std::to_string(place.rows) +
+         " pixels): --fit cover fills it with the picture's middle, --fit stretch with all of it drawn out";
+}
+
 std::vector<std::uint8_t> brightness_of(const Picture& screen) {
   std::vector<std::uint8_t> heights(screen.pixels.size());
   for (std::size_t i = 0; i < heights.size(); ++i) heights[i] = brightness(screen.pixels[i]);
@@ -56,6 +68,7 @@ MadeLogo make_logo(Picture picture, const LogoChoices& choices, ColourPalette co
     const Background behind = background_for(picture, asked_background);
     surround = behind.colour;
     made.transparency = behind.reason;
+    made.background_chosen = !asked_background;
     picture = composited(std::move(picture), surround);
   }
   const Picture& shown = picture;
@@ -67,8 +80,14 @@ MadeLogo make_logo(Picture picture, const LogoChoices& choices, ColourPalette co
   shape_heights(made.logo.pixels, made.relief);
 
   if (choices.mode == PaletteMode::Ramp) made.warnings = ramp_warnings(stops);
-  if (const std::optional<std::string> flat = flatness(made.logo.pixels))
+  if (const std::optional<std::string> flat = flatness(made.logo.pixels)) {
     made.warnings.push_back("the logo is flat: " + *flat);
+  } else if (const std::optional<std::string> faint = faint_relief(made.logo.pixels)) {
+    made.warnings.push_back("the sweep will show little of this logo: " + *faint);
+  }
+  if (const std::optional<std::string> small = small_on_screen(made.placement, choices.fit)) {
+    made.warnings.push_back(*small);
+  }
   return made;
 }
 

@@ -36,6 +36,7 @@ using ColourPalette = Logo (*)(const Picture& screen);
 struct MadeLogo {
   Logo logo;
   std::optional<std::string> transparency;  // what shows through, when the picture has any
+  bool background_chosen = false;           // chosen for the user, not given
   Placement placement;
   ReliefChoice relief;
   std::vector<std::string> warnings;

@@ -25,6 +25,13 @@ void require_folder(const std::filesystem::path& folder) {
   if (!std::filesystem::is_directory(status)) throw ToolError(quoted(folder) + " is not a folder");
 }
 
+void refuse_what_is_no_folder(const std::filesystem::path& folder) {
+  std::error_code error;
+  const auto status = std::filesystem::status(folder, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+    throw ToolError(quoted(folder) + " is not a folder");
+}
+
 void refuse_existing(const std::filesystem::path& folder, std::span<const std::string> names, Overwrite overwrite) {
   for (const std::string& name : names) refuse_existing_output(folder / name, overwrite);
 }
@@ -32,7 +39,6 @@ void refuse_existing(const std::filesystem::path& folder, std::span<const std::s
 void write_logo_files(const std::filesystem::path& folder, std::span<const std::uint8_t> pixels,
                       std::span<const std::uint8_t, kDacLevels> levels, Overwrite overwrite) {
   const LogoPairBytes pair = logo_pair_bytes(pixels, levels);
-  require_folder(folder);
   const FileToWrite files[] = {{std::string(kPictureFileName), pair.picture},
                                {std::string(kPaletteFileName), pair.palette}};
   write_files_atomically(folder, files, overwrite);

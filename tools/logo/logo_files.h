@@ -17,7 +17,8 @@
 namespace relief::tool {
 
 // "logo.bin" from 64,000 pixels and "logo.pal" from 768 levels, as one pair,
-// all or nothing. Throws ToolError.
+// all or nothing, in `folder`, made (with its parents) where it is missing.
+// Throws ToolError.
 void write_logo_files(const std::filesystem::path& folder, std::span<const std::uint8_t> pixels,
                       std::span<const std::uint8_t, kDacLevels> levels, Overwrite overwrite);
 
@@ -27,6 +28,10 @@ FileDescriptor open_logo_directory(const std::string& path);
 
 // Throws ToolError when `folder` is not an existing folder.
 void require_folder(const std::filesystem::path& folder);
+
+// Throws ToolError when `folder` is there but is no folder; a missing one is
+// made when the pair is written.
+void refuse_what_is_no_folder(const std::filesystem::path& folder);
 
 // With Refuse, throws ToolError naming the first of `names` that exists in `folder`.
 void refuse_existing(const std::filesystem::path& folder, std::span<const std::string> names, Overwrite overwrite);

@@ -264,10 +264,17 @@ LogoInspection inspect_logo_files(const std::filesystem::path& folder) {
     report.line("The intro loads the palette, then stops with " + *image_stop + " on logo.bin.");
   } else if (const std::optional<std::string> flat = flatness(loaded_picture(image))) {
     report.line("The intro runs, but the logo is flat: " + *flat + ".");
+  } else if (const std::optional<std::string> faint = faint_relief(loaded_picture(image))) {
+    report.line("The intro plays this logo, but the sweep will show little of it: " + *faint + ".");
   } else {
     report.line("The intro plays this logo.");
   }
-  return {report.text(), !image_stop && !palette_stop};
+  if (image_stop || palette_stop) return {report.text(), false};
+  LoadedLogo loaded;
+  const std::vector<std::uint8_t> pixels = loaded_picture(image);
+  std::copy(pixels.begin(), pixels.end(), loaded.pixels.begin());
+  std::copy_n(palette.bytes.begin(), std::min(palette.bytes.size(), loaded.levels.size()), loaded.levels.begin());
+  return {report.text(), true, loaded};
 }
 
 }  // namespace relief::tool

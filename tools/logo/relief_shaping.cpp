@@ -20,6 +20,8 @@ constexpr int kDetailStep = 24;
 constexpr int kEdgeReach = 2;
 // A picture with no more fine detail than this is taken for flat shapes.
 constexpr double kMostDetailForBevel = 0.06;
+// A picture with fewer hard edges than this has no shapes to speak of.
+constexpr double kLeastEdgesForShapes = 0.001;
 
 std::size_t index_of(int x, int y) { return static_cast<std::size_t>(y * kScreenWidth + x); }
 
@@ -59,7 +61,10 @@ std::vector<Neighbour> neighbours_within(double width) {
 // The Gaussian's weights beyond three standard deviations add up to 0.3%.
 constexpr double kGaussianReach = 3;
 
-std::string percent(double share) { return std::to_string(static_cast<int>(std::lround(share * 100))) + "%"; }
+std::string percent(double share) {
+  if (share > 0 && share < 0.005) return "under 1%";
+  return std::to_string(static_cast<int>(std::lround(share * 100))) + "%";
+}
 
 std::string width_text(double width) {
   char text[32];
@@ -99,18 +104,19 @@ HeightTexture measure_texture(std::span<const std::uint8_t> heights, const Place
       }
     }
   }
-  std::size_t counted = 0, flat = 0, detail = 0;
+  std::size_t counted = 0, flat = 0, detail = 0, edges = 0;
   for (int y = area.top; y < bottom; ++y) {
     for (int x = area.left; x < right; ++x) {
       const int step = step_at(x, y);
       ++counted;
       if (step <= kFlatStep) ++flat;
-      else if (step <= kDetailStep && !beside_hard_edge[index_of(x, y)]) ++detail;
+      else if (step > kDetailStep) ++edges;
+      else if (!beside_hard_edge[index_of(x, y)]) ++detail;
     }
   }
-  if (counted == 0) return {1, 0};
-  return {static_cast<double>(flat) / static_cast<double>(counted),
-          static_cast<double>(detail) / static_cast<double>(counted)};
+  if (counted == 0) return {1, 0, 0};
+  const auto share = [counted](std::size_t part) { return static_cast<double>(part) / static_cast<double>(counted); };
+  return {share(flat), share(detail), share(edges)};
 }
 
 void check_relief_options(Relief asked, std::optional<double> width) {
@@ -133,9 +139,15 @@ ReliefChoice choose_relief(Relief asked, std::optional<double> width, std::span<
                     std::to_string(area.block_rows) + " pixels, so its edges are hard";
   } else if (asked == Relief::Auto) {
     const HeightTexture texture = measure_texture(heights, area);
-    if (texture.detail <= kMostDetailForBevel) {
+    if (texture.detail <= kMostDetailForBevel && texture.edges < kLeastEdgesForShapes) {
+      // Steps of 2 or less all over: a smooth gradient or shading, no shapes.
       choice.relief = Relief::Bevel;
-      choice.reason = "chosen: " + percent(texture.flat) + " of the picture is flat, " + percent(texture.detail) +
+      choice.reason = "chosen: the picture is smooth shading, " + percent(texture.flat) +
+                      " of it changing by 2 levels a pixel or less, with no hard edges for a bevel to shape";
+    } else if (texture.detail <= kMostDetailForBevel) {
+      choice.relief = Relief::Bevel;
+      choice.reason = "chosen: " + percent(texture.flat) + " of the picture is flat areas, " +
+                      percent(texture.edges) + " hard edges between them and " + percent(texture.detail) +
                       " fine detail, so it is shapes with hard edges";
     } else {
       choice.relief = Relief::Soft;

@@ -32,6 +32,7 @@ std::string_view relief_name(Relief relief);
 struct HeightTexture {
   double flat = 0;    // share of pixels within 2 of their right and lower neighbours
   double detail = 0;  // share that step by 3 to 24, away from hard edges: fine detail, noise, soft edges
+  double edges = 0;   // share that step by more than 24: hard edges
 };
 
 HeightTexture measure_texture(std::span<const std::uint8_t> heights, const Placement& area);

@@ -12,6 +12,7 @@
 #include "platform/posix/signals.h"
 #include "tools/base/tool_errors.h"
 #include "tools/output/file_steps.h"
+#include "tools/output/made_folders.h"
 #include "tools/output/unique_temporary.h"
 
 namespace relief::tool {
@@ -65,6 +66,8 @@ void AtomicFile::withdraw() {
 void write_files_atomically(const std::filesystem::path& folder, std::span<const FileToWrite> files,
                             Overwrite overwrite) {
   StopSignals stop;
+  throw_if_stopped(stop);
+  MadeFolders made(folder);
   std::vector<std::unique_ptr<AtomicFile>> staged;
   for (const FileToWrite& file : files) {
     throw_if_stopped(stop);
@@ -91,6 +94,7 @@ void write_files_atomically(const std::filesystem::path& folder, std::span<const
     if (replaced.empty()) throw;
     throw ToolError(std::string(error.what()) + " (already replaced: " + replaced + ")");
   }
+  made.keep();
 }
 
 }  // namespace relief::tool

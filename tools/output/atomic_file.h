@@ -51,7 +51,8 @@ class AtomicFile {
 };
 
 // Files written one after another as a set: the pair "logo.bin" and
-// "logo.pal". Every file is complete before the first is moved in; a move
+// "logo.pal", in `folder`, made with its missing parents when it is not there
+// and removed again when the set is not written. Every file is complete before the first is moved in; a move
 // that fails takes the new ones back out. The stop signals are held from the
 // start: a stop before the moves leaves nothing, one during them waits until
 // the set is in. The moves are made under the folder's lock, so that two

@@ -22,49 +22,18 @@ AtomicFrameSequence::AtomicFrameSequence(std::function<std::string(std::uint64_t
   if (folder != folder_of(name_for_(2))) {
     throw ToolError("the frame number must be in the file name, not in a folder's: " + quoted(first));
   }
-  make_missing_folders(folder);
-  try {
-    folder_ = std::make_unique<OutputFolder>(folder);
-    const std::string name = first.filename().string();
-    if (overwrite_ == Overwrite::Refuse && exists_in(folder_->fd(), name)) throw ToolError(exists_message(first));
-    staging_name_ = make_unique_temporary("", folder, [this](const std::string& temporary) {
-      return mkdirat(folder_->fd(), temporary.c_str(), 0777) == 0 ? 0 : errno;
-    });
-  } catch (...) {
-    folder_.reset();
-    for (auto made = made_folders_.rbegin(); made != made_folders_.rend(); ++made) rmdir(made->c_str());
-    throw;
-  }
-}
-
-// Missing folders are made from the outermost in, and remembered to be
-// removed again; one that another writer makes meanwhile is theirs.
-void AtomicFrameSequence::make_missing_folders(const std::filesystem::path& folder) {
-  std::vector<std::filesystem::path> missing;
-  for (std::filesystem::path at = folder; !at.empty() && at != at.root_path(); at = at.parent_path()) {
-    std::error_code ignored;
-    if (std::filesystem::exists(std::filesystem::symlink_status(at, ignored))) break;
-    missing.push_back(at);
-    if (!at.has_parent_path()) break;
-  }
-  for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
-    if (mkdir(at->c_str(), 0777) == 0) {
-      made_folders_.push_back(*at);
-      continue;
-    }
-    const int error = errno;
-    std::error_code ignored;
-    if (error == EEXIST && std::filesystem::is_directory(std::filesystem::symlink_status(*at, ignored))) continue;
-    for (auto made = made_folders_.rbegin(); made != made_folders_.rend(); ++made) rmdir(made->c_str());
-    fail("make folder", *at, error);
-  }
+  made_folders_.emplace(folder);
+  folder_ = std::make_unique<OutputFolder>(folder);
+  const std::string name = first.filename().string();
+  if (overwrite_ == Overwrite::Refuse && exists_in(folder_->fd(), name)) throw ToolError(exists_message(first));
+  staging_name_ = make_unique_temporary("", folder, [this](const std::string& temporary) {
+    return mkdirat(folder_->fd(), temporary.c_str(), 0777) == 0 ? 0 : errno;
+  });
 }
 
 AtomicFrameSequence::~AtomicFrameSequence() {
+  // The folders made for the frames go again (after the folder is closed) unless the frames are in.
   if (!staging_name_.empty()) remove_tree(folder_->fd(), staging_name_);
-  if (committed_) return;
-  folder_.reset();
-  for (auto made = made_folders_.rbegin(); made != made_folders_.rend(); ++made) rmdir(made->c_str());
 }
 
 std::filesystem::path AtomicFrameSequence::target_name(std::uint64_t number) const {
@@ -123,7 +92,7 @@ void AtomicFrameSequence::commit(std::uint64_t count) {
     moves.push_back(move);
   }
   if (overwrite_ == Overwrite::Replace) remove_later_frames(count);
-  committed_ = true;
+  made_folders_->keep();
   folder_->sync();
 }
 

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/output/made_folders.h"
 #include "tools/output/output_folder.h"
 
 namespace relief::tool {
@@ -40,15 +42,14 @@ class AtomicFrameSequence {
   std::filesystem::path target_name(std::uint64_t number) const;
   std::filesystem::path staged_path(std::uint64_t number) const;
   void undo_moves(const std::vector<Move>& moves);
-  void make_missing_folders(const std::filesystem::path& folder);
   void remove_later_frames(std::uint64_t count);
 
   std::function<std::string(std::uint64_t)> name_for_;
   Overwrite overwrite_;
-  std::vector<std::filesystem::path> made_folders_;
+  // Before the folder, so that it is closed before they are removed.
+  std::optional<MadeFolders> made_folders_;
   std::unique_ptr<OutputFolder> folder_;
   std::string staging_name_;
-  bool committed_ = false;
 };
 
 }  // namespace relief::tool

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "intro/phases.h"
+#include "platform/dos/memory_image.h"
 #include "platform/hosts/headless/headless_host.h"
 #include "platform/interfaces/forwarding_run_time.h"
 #include "tools/base/tool_errors.h"
@@ -90,6 +91,33 @@ Recording record_intro(const IntroRun& run) {
   }
   recording.speed_rating = run.rating.value_or(readings.rating());
   return recording;
+}
+
+MemoryFolder logo_in_memory(std::span<const std::uint8_t, kScreenBytes> pixels, std::span<const std::uint8_t> levels) {
+  MemoryFolder folder;
+  std::vector<std::uint8_t>& image = folder["logo.bin"];
+  const auto header = encode_memory_image_header({0xA000, 0, static_cast<std::uint16_t>(kScreenBytes)});
+  image.assign(header.begin(), header.end());
+  image.insert(image.end(), pixels.begin(), pixels.end());
+  folder["logo.pal"].assign(levels.begin(), levels.end());
+  return folder;
+}
+
+std::int16_t probed_rating(const AccessCosts& costs) {
+  static constexpr std::array<std::uint8_t, kScreenBytes> kBlank{};
+  MemoryFolder folder = logo_in_memory(kBlank, {});
+  PcConfig config;
+  config.memory_folder = &folder;
+  config.costs = costs;
+  ReportToStandardError console;
+  ProbeReadings readings;
+  run_headless(
+      [&](RunTimeServices& run_time, PortIo& ports) {
+        ProbeWatch watch(run_time, readings);
+        runIntro(watch, ports);
+      },
+      config, console);
+  return readings.rating();
 }
 
 Recording retraces_of(Recording recording, std::uint64_t first, std::uint64_t last, const std::string& what) {

@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos_files.h"
+#include "platform/vga/screen_format.h"
 #include "tools/cli/intro_run.h"
 #include "tools/record/frame.h"
 
@@ -37,5 +40,13 @@ inline constexpr std::int64_t kFrameRateDenominator = 1'796;
 // Throws ToolError when the folder cannot be opened, IntroReportError when the
 // run ends in the run-time's error report (whose text goes to standard error).
 Recording record_intro(const IntroRun& run);
+
+// A pair held in memory, for a run that touches no folder: the pixels as
+// "logo.bin", the levels (any length, as the file may be) as "logo.pal".
+MemoryFolder logo_in_memory(std::span<const std::uint8_t, kScreenBytes> pixels, std::span<const std::uint8_t> levels);
+
+// The speed rating that the intro's own probe measures on a PC of these
+// costs, run headless on a blank logo held in memory.
+std::int16_t probed_rating(const AccessCosts& costs);
 
 }  // namespace relief::tool
