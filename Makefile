@@ -37,7 +37,7 @@ TEST_PACKAGES += tmux xterm
 # bench/terminal_timing.sh sets the player beside mpv's terminal outputs and the chafa command, and kitty.
 TEST_PACKAGES += mpv chafa kitty
 # The shells whose completion the tests check against the live options (bash comes with the system).
-TEST_PACKAGES += zsh fish bash-completion
+TEST_PACKAGES += zsh fish
 # The page and its tests: emscripten, the browsers, Node.js and npm. Node.js may
 # come from elsewhere than Debian, with its own npm (Debian's would conflict).
 WEB_PACKAGES := emscripten libstb-dev chromium firefox-esr $(if $(shell command -v node),,nodejs) \
@@ -62,7 +62,7 @@ $(BUILD_DIR)/CMakeCache.txt:
 	  $(CMAKE_FLAGS) >$(BUILD_DIR)/configure.log 2>&1 || { cat $(BUILD_DIR)/configure.log; rm -f $@; exit 1; }
 
 build: deps $(BUILD_DIR)/CMakeCache.txt
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target relief relief-tool
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target relief relief-tool relief-tool-completion
 
 # Turns the tests and benchmarks on in the one configuration (quietly: a few seconds).
 configure-all: test-deps $(BUILD_DIR)/CMakeCache.txt
