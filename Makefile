@@ -55,11 +55,15 @@ test-deps:
 	@sh scripts/install-deps.sh $(PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES)
 
 # Configured once, without the tests and benchmarks; `make test` and `make bench` add them.
+# A unity build (each layer's sources compiled as a few) more than halves a
+# whole build's CPU; CMAKE_FLAGS=-DCMAKE_UNITY_BUILD=OFF, at the first make,
+# suits a loop of small edits better.
+UNITY_FLAGS := -DCMAKE_UNITY_BUILD=ON
 $(BUILD_DIR)/CMakeCache.txt:
 	@echo "Configuring in $(BUILD_DIR)/ (the log: $(BUILD_DIR)/configure.log)"
 	@mkdir -p $(BUILD_DIR)
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DRELIEF_BENCHMARKS=OFF \
-	  $(CMAKE_FLAGS) >$(BUILD_DIR)/configure.log 2>&1 || { cat $(BUILD_DIR)/configure.log; rm -f $@; exit 1; }
+	  $(UNITY_FLAGS) $(CMAKE_FLAGS) >$(BUILD_DIR)/configure.log 2>&1 || { cat $(BUILD_DIR)/configure.log; rm -f $@; exit 1; }
 
 build: deps $(BUILD_DIR)/CMakeCache.txt
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target relief relief-tool relief-tool-completion
@@ -122,7 +126,7 @@ deb: deps
 	@sh scripts/install-deps.sh $(DEB_PACKAGES) emscripten libstb-dev $(if $(shell command -v node),,nodejs)
 	@$(MAKE) web
 	@cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
-	  -DRELIEF_BENCHMARKS=OFF -DRELIEF_DEBIAN_PACKAGE=ON \
+	  -DRELIEF_BENCHMARKS=OFF -DRELIEF_DEBIAN_PACKAGE=ON $(UNITY_FLAGS) \
 	  -DRELIEF_PAGE_FILES=$(abspath $(WEB_DIR)) \
 	  -DCMAKE_CXX_FLAGS="$(call deb_flags,CPPFLAGS) $(call deb_flags,CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$(call deb_flags,LDFLAGS)" -DCMAKE_MODULE_LINKER_FLAGS="$(call deb_flags,LDFLAGS)" \
