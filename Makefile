@@ -41,7 +41,7 @@ TEST_PACKAGES += mpv chafa kitty
 TEST_PACKAGES += zsh fish
 # The page and its tests: emscripten, the browsers, Node.js and npm. Node.js may
 # come from elsewhere than Debian, with its own npm (Debian's would conflict).
-WEB_PACKAGES := emscripten chromium firefox-esr $(if $(shell command -v node),,nodejs) \
+WEB_PACKAGES := emscripten libstb-dev chromium firefox-esr $(if $(shell command -v node),,nodejs) \
                 $(if $(shell command -v npm),,npm)
 # The package: dpkg-shlibdeps (dpkg-dev) and lintian to check it.
 DEB_PACKAGES := dpkg-dev file lintian
@@ -136,7 +136,7 @@ DEB_DIR ?= build-deb
 deb_flags = $(shell DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
 deb: deps
 	@mkdir -p $(DEB_DIR)
-	@sh scripts/install-deps.sh $(DEB_PACKAGES) emscripten $(if $(shell command -v node),,nodejs)
+	@sh scripts/install-deps.sh $(DEB_PACKAGES) emscripten libstb-dev $(if $(shell command -v node),,nodejs)
 	@$(MAKE) web
 	@cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
 	  -DRELIEF_BENCHMARKS=OFF -DRELIEF_DEBIAN_PACKAGE=ON $(UNITY_FLAGS) \
