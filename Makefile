@@ -1,11 +1,12 @@
 # Relief: everything a fresh Debian machine needs, in two commands.
 #   make run        installs what the programs need, builds relief and relief-tool, plays the sample logo
+#                   (in the terminal where there is no display; recorded where there is neither)
 #   make test       installs what the tests need (the page's browsers too), builds everything, runs all tests
 #   make            installs what the programs need and builds relief and relief-tool
 #   make quick-test the tests that take no window, no ffmpeg and no long run (a few seconds)
 #   make bench      builds the benchmarks (build/bench/)
 #   make install PREFIX=~/.local   installs the programs, the samples, the page and the man pages, stripped
-#   make uninstall  removes what the last make install wrote
+#   make uninstall  removes what the last make install wrote under its prefix
 #   make deb        builds build-deb/relief_VERSION_ARCH.deb
 
 BUILD_DIR ?= build
@@ -37,10 +38,10 @@ TEST_PACKAGES += tmux xterm
 # bench/terminal_timing.sh sets the player beside mpv's terminal outputs and the chafa command, and kitty.
 TEST_PACKAGES += mpv chafa kitty
 # The shells whose completion the tests check against the live options (bash comes with the system).
-TEST_PACKAGES += zsh fish bash-completion
+TEST_PACKAGES += zsh fish
 # The page and its tests: emscripten, the browsers, Node.js and npm. Node.js may
 # come from elsewhere than Debian, with its own npm (Debian's would conflict).
-WEB_PACKAGES := emscripten chromium firefox-esr $(if $(shell command -v node),,nodejs) \
+WEB_PACKAGES := emscripten libstb-dev chromium firefox-esr $(if $(shell command -v node),,nodejs) \
                 $(if $(shell command -v npm),,npm)
 # The package: dpkg-shlibdeps (dpkg-dev) and lintian to check it.
 DEB_PACKAGES := dpkg-dev file lintian
@@ -55,14 +56,18 @@ test-deps:
 	@sh scripts/install-deps.sh $(PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES)
 
 # Configured once, without the tests and benchmarks; `make test` and `make bench` add them.
+# A unity build (each layer's sources compiled as a few) more than halves a
+# whole build's CPU; CMAKE_FLAGS=-DCMAKE_UNITY_BUILD=OFF, at the first make,
+# suits a loop of small edits better.
+UNITY_FLAGS := -DCMAKE_UNITY_BUILD=ON
 $(BUILD_DIR)/CMakeCache.txt:
 	@echo "Configuring in $(BUILD_DIR)/ (the log: $(BUILD_DIR)/configure.log)"
 	@mkdir -p $(BUILD_DIR)
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DRELIEF_BENCHMARKS=OFF \
-	  $(CMAKE_FLAGS) >$(BUILD_DIR)/configure.log 2>&1 || { cat $(BUILD_DIR)/configure.log; rm -f $@; exit 1; }
+	  $(UNITY_FLAGS) $(CMAKE_FLAGS) >$(BUILD_DIR)/configure.log 2>&1 || { cat $(BUILD_DIR)/configure.log; rm -f $@; exit 1; }
 
 build: deps $(BUILD_DIR)/CMakeCache.txt
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target relief relief-tool
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target relief relief-tool relief-tool-completion
 
 # Turns the tests and benchmarks on in the one configuration (quietly: a few seconds).
 configure-all: test-deps $(BUILD_DIR)/CMakeCache.txt
@@ -82,12 +87,15 @@ bench: configure-all
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@echo "The benchmarks are in $(abspath $(BUILD_DIR))/bench/ (and the scripts in bench/)"
 
-# Without a display there is nothing to play on: record the sample instead.
+# Without a display the sample plays in the terminal, when standard output is
+# one (over ssh); with neither (CI) it is recorded instead.
 run: build
-	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then echo "No display to play on: recording the sample instead."; \
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then cd $(SAMPLE_DIR) && ../$(BUILD_DIR)/relief; \
+	elif [ -t 1 ]; then echo "No display to play on: playing the sample in this terminal (q ends it)."; \
+	  $(BUILD_DIR)/relief-tool play --dir $(SAMPLE_DIR) --terminal=auto; \
+	else echo "No display to play on and no terminal: recording the sample instead."; \
 	  $(BUILD_DIR)/relief-tool record --dir $(SAMPLE_DIR) --scale 2 --out $(BUILD_DIR)/intro.gif --force && \
-	  echo "The sample intro is recorded in $(abspath $(BUILD_DIR))/intro.gif"; \
-	else cd $(SAMPLE_DIR) && ../$(BUILD_DIR)/relief; fi
+	  echo "The sample intro is recorded in $(abspath $(BUILD_DIR))/intro.gif"; fi
 
 record-sample: build
 	$(BUILD_DIR)/relief-tool record --dir $(SAMPLE_DIR) --scale 2 --out $(BUILD_DIR)/intro.gif --force
@@ -100,17 +108,26 @@ fuzz:
 	@sh scripts/install-deps.sh clang libclang-rt-14-dev
 	JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
-# Stripped, and listed in $(BUILD_DIR)/install_manifest.txt for make uninstall.
+# Stripped, and listed in $(BUILD_DIR)/install_manifest.txt for make uninstall,
+# beside the prefix it went to ($(BUILD_DIR)/install_prefix.txt): uninstall
+# removes only what is under it. PREFIX reaches the shell only as the
+# variable RELIEF_PREFIX, never in a command's text, so that any name works
+# ("$$HOME/with space") and none is run. INSTALL_PAGE=no leaves out the page.
+INSTALL_PAGE ?= yes
+install uninstall: export RELIEF_PREFIX = $(PREFIX)
 install: build
-	@cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
-	@if command -v em++ >/dev/null; then $(MAKE) --no-print-directory web && \
-	  cmake --install $(WEB_DIR)/.build --component page --prefix $(PREFIX); \
+	@cmake --install $(BUILD_DIR) --prefix "$$RELIEF_PREFIX" --strip
+	@if [ "$(INSTALL_PAGE)" = no ]; then echo "The page is not installed (INSTALL_PAGE=no)."; \
+	elif command -v em++ >/dev/null; then $(MAKE) --no-print-directory web && \
+	  cmake --install $(WEB_DIR)/.build --component page --prefix "$$RELIEF_PREFIX"; \
 	else echo "The page is not installed: relief-tool web needs it built with emscripten (sudo apt-get install emscripten)."; fi
-	@case ":$$PATH:" in *":$(abspath $(PREFIX))/bin:"*) ;; \
-	  *) echo "$(abspath $(PREFIX))/bin is not on PATH: add it with  export PATH=\"$(abspath $(PREFIX))/bin:\$$PATH\"";; esac
+	@realpath -m -- "$$RELIEF_PREFIX" >$(BUILD_DIR)/install_prefix.txt
+	@bin=$$(realpath -m -- "$$RELIEF_PREFIX/bin"); case ":$$PATH:" in *":$$bin:"*) ;; \
+	  *) printf '%s is not on PATH: add it with  export PATH="%s:$$PATH"\n' "$$bin" "$$bin";; esac
 
 uninstall:
-	@sh scripts/uninstall.sh $(BUILD_DIR)/install_manifest.txt $(WEB_DIR)/.build/install_manifest_page.txt
+	@sh scripts/uninstall.sh $(BUILD_DIR)/install_prefix.txt $(BUILD_DIR)/install_manifest.txt \
+	  $(WEB_DIR)/.build/install_manifest_page.txt
 
 # The Debian package: a build of its own for /usr, the page in it, the
 # dependencies worked out from the binaries; lintian checks it.
@@ -119,10 +136,10 @@ DEB_DIR ?= build-deb
 deb_flags = $(shell DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
 deb: deps
 	@mkdir -p $(DEB_DIR)
-	@sh scripts/install-deps.sh $(DEB_PACKAGES) emscripten $(if $(shell command -v node),,nodejs)
+	@sh scripts/install-deps.sh $(DEB_PACKAGES) emscripten libstb-dev $(if $(shell command -v node),,nodejs)
 	@$(MAKE) web
 	@cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_TESTING=OFF \
-	  -DRELIEF_BENCHMARKS=OFF -DRELIEF_DEBIAN_PACKAGE=ON \
+	  -DRELIEF_BENCHMARKS=OFF -DRELIEF_DEBIAN_PACKAGE=ON $(UNITY_FLAGS) \
 	  -DRELIEF_PAGE_FILES=$(abspath $(WEB_DIR)) \
 	  -DCMAKE_CXX_FLAGS="$(call deb_flags,CPPFLAGS) $(call deb_flags,CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$(call deb_flags,LDFLAGS)" -DCMAKE_MODULE_LINKER_FLAGS="$(call deb_flags,LDFLAGS)" \

@@ -14,6 +14,7 @@
 #include "tools/cli/help_format.h"
 #include "tools/commands/convert_command.h"
 #include "tools/commands/info_command.h"
+#include "tools/commands/link_command.h"
 #include "tools/commands/machines_command.h"
 #include "tools/commands/play_command.h"
 #include "tools/commands/preview_command.h"
@@ -40,6 +41,9 @@ constexpr std::pair<const char*, const char*> kExamples[] = {
     {"preview", "  relief-tool preview --dir mylogo --out preview.png"},
     {"info", "  relief-tool info --dir mylogo"},
     {"web", "  relief-tool web --dir mylogo --out mysite\n  relief-tool web --dir mylogo --out intro.html --kiosk"},
+    {"link",
+     "  relief-tool link --dir mylogo --base https://example.org/relief/\n"
+     "  relief-tool link --dir assets --base http://localhost:8000/"},
     {"machines", "  relief-tool machines\n  relief-tool play --dir assets --machine 386sx16"},
     {"completion",
      "  relief-tool completion bash > ~/.local/share/bash-completion/completions/relief-tool\n"
@@ -86,6 +90,7 @@ int main(int argc, char** argv) {
     relief::tool::add_preview_command(app);
     relief::tool::add_info_command(app, exit_code);
     relief::tool::add_web_command(app);
+    relief::tool::add_link_command(app);
     relief::tool::add_machines_command(app);
     relief::tool::add_completion_command(app);
     // After the commands, which would otherwise inherit it.

@@ -32,7 +32,7 @@ TEST(CommandLine, UsageErrorsSayWhatAndWhereToLookExitTwoAndWriteNothing) {
   const std::vector<Case> cases = {
       {{},
        "relief-tool: name a command: trace, play, record, screenshot, storyboard, convert, preview, info, "
-       "web, machines, completion\nsee relief-tool --help\n"},
+       "web, link, machines, completion\nsee relief-tool --help\n"},
       {{"tarce"}, "relief-tool: unknown command 'tarce'; did you mean 'trace'?\nsee relief-tool --help\n"},
       {{"recrod", "--out", "x.gif"},
        "relief-tool: unknown command 'recrod'; did you mean 'record'?\n"
@@ -134,7 +134,7 @@ TEST(CommandLine, HelpCommandIsTheHelpOptionAndEveryCommandEndsWithExamples) {
   const test::ChildResult top = test::run_tool({"--help"}, kSampleDir);
   EXPECT_NE(top.out.find("Samples: "), std::string::npos) << "--help says where the samples are";
   for (const char* command :
-       {"trace", "play", "record", "screenshot", "storyboard", "convert", "preview", "info", "web", "machines"}) {
+       {"trace", "play", "record", "screenshot", "storyboard", "convert", "preview", "info", "web", "link", "machines"}) {
     const test::ChildResult help = test::run_tool({"help", command}, kSampleDir);
     EXPECT_EQ(help.exit_code, 0) << command;
     EXPECT_EQ(help.out, test::run_tool({command, "--help"}, kSampleDir).out) << command;

@@ -76,6 +76,7 @@ const std::filesystem::path& stand_in_page() {
   static const test::TempDir page;
   static const bool filled = [] {
     for (const char* name : tool::kPageFiles) std::ofstream(page / name) << name;
+    for (const char* name : tool::kMakerFiles) std::ofstream(page / name) << name;
     std::ofstream(page / "index.html")
         << "<html><body>\n<script src=\"relief-page.js\"></script>\n<script src=\"relief.js\"></script>\n</body></html>";
     return true;

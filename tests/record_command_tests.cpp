@@ -86,6 +86,7 @@ TEST(RecordCommand, BadRequestsSayWhyAndLeaveNothing) {
       {{"record", "--out", "OUT/intro.mp4", "--loop", "2"}, "--loop is for GIF and WebP"},
       {{"record", "--out", "OUT/intro.gif", "--from", "3s", "--to", "2s"}, "--from 3s comes after --to 2s"},
       {{"record", "--out", "OUT/intro.gif", "--to", "413"}, "the run showed 412 retraces; --to must be 1 to 412"},
+      {{"record", "--out", "OUT/intro.gif", "--from", "7s"}, "the run showed 412 retraces; --from must be 1 to 412"},
       {{"record", "--out", "OUT/intro.gif", "--from", "1.5"}, "seconds such as 1.5s, not '1.5'"},
       {{"record", "--out", "OUT/intro.gif", "--format", "webp"}, "--format is for --out -"},
       {{"screenshot", "--out", "OUT/shot.png", "--at", "6s"}, "the run showed 412 frames"},

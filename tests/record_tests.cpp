@@ -432,6 +432,38 @@ TEST(Video, ASizedVideoHoldsThePictureCentredInSquarePixels) {
   for (const int x : {244, 960, 1676}) EXPECT_GT(blue(x), 30) << "the picture at column " << x;
 }
 
+TEST(Video, TheCodecAndQualityAreTheOnesAskedFor) {
+  if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  const std::string encoders =
+      test::run_child({"/usr/bin/env", "ffmpeg", "-hide_banner", "-encoders"}, ".").out;
+  struct Case {
+    const char* codec;
+    const char* encoder;  // as ffmpeg names it
+    const char* name;
+    const char* probed;   // as ffprobe names the stream's codec
+  };
+  const Case cases[] = {{"h265", "libx265", "clip.mp4", "hevc"},
+                        {"vp9", "libvpx-vp9", "clip.mkv", "vp9"},
+                        {"av1", "libaom-av1", "clip.webm", "av1"}};
+  for (const Case& c : cases) {
+    if (encoders.find(c.encoder) == std::string::npos) continue;  // "where ffmpeg has them"
+    test::TempDir out;
+    const std::vector<std::string> asked = {"record", "--dir", kSampleDir, "--out", c.name, "--to", "40",
+                                            "--codec", c.codec};
+    std::vector<std::string> finer = asked;
+    finer.insert(finer.end(), {"--crf", "10", "--force"});
+    const test::ChildResult run = test::run_tool(asked, out.path());
+    ASSERT_EQ(run.exit_code, 0) << c.codec << ": " << run.err;
+    EXPECT_EQ(run.err, "") << c.codec;
+    auto fields = probe_video(out / c.name);
+    EXPECT_EQ(fields["codec_name"], c.probed);
+    EXPECT_EQ(fields["nb_read_frames"], "40");
+    const std::uintmax_t default_size = std::filesystem::file_size(out / c.name);
+    ASSERT_EQ(test::run_tool(finer, out.path()).exit_code, 0) << c.codec;
+    EXPECT_GT(std::filesystem::file_size(out / c.name), default_size) << c.codec << ": a lower --crf is finer";
+  }
+}
+
 TEST(VideoRate, EachFrameShowsTheRetraceOnScreenAtItsMoment) {
   // 70.086 retraces a second into 60 frames: frame n starts at n / 60 s, in retrace n x 70.086 / 60.
   EXPECT_EQ(video_frame_count(412, std::nullopt), 412u);

@@ -415,6 +415,17 @@ class StallablePty {
     ioctl(terminal_.get(), TIOCSWINSZ, &size);
   }
   int terminal() const { return terminal_.get(); }
+  // relief-tool's play on this terminal (no display, a truecolour xterm), not
+  // for longer than the run's six seconds and some.
+  test::ChildSetup player_setup() const {
+    test::ChildSetup setup;
+    setup.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    setup.set_env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
+    setup.stdin_fd = terminal();
+    setup.stdout_fd = terminal();
+    setup.deadline = 15s;
+    return setup;
+  }
   std::string mode() const {
     termios now{};
     tcgetattr(terminal_.get(), &now);
@@ -465,13 +476,8 @@ TEST(TerminalPlayer, ATerminalThatStopsTakingOutputEndsThePlayerAndStillGetsTheW
   for (const Case& c : cases) {
     const StallablePty pty;
     const std::string before = pty.mode();
-    test::ChildSetup setup;
-    setup.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    setup.set_env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
-    setup.stdin_fd = pty.terminal();
-    setup.stdout_fd = pty.terminal();
-    // The run takes six seconds; a player that waits for the terminal for ever meets this.
-    setup.deadline = 15s;
+    // A player that waits for the terminal for ever meets the deadline.
+    test::ChildSetup setup = pty.player_setup();
     setup.while_running = [&](pid_t pid) {
       EXPECT_NE(pty.read_for(800ms), "");
       if (c.xoff) pty.type("\x13");
@@ -544,13 +550,8 @@ TEST(TerminalPlayer, AFaultGivesTheTerminalBackBeforeItStrikes) {
   for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
     const StallablePty pty;
     const std::string before = pty.mode();
-    test::ChildSetup setup;
-    setup.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    setup.set_env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"},
-                     {"ASAN_OPTIONS", "handle_abort=0:disable_coredump=1"}};
-    setup.stdin_fd = pty.terminal();
-    setup.stdout_fd = pty.terminal();
-    setup.deadline = 15s;
+    test::ChildSetup setup = pty.player_setup();
+    setup.set_env.emplace_back("ASAN_OPTIONS", "handle_abort=0:disable_coredump=1");
     std::string shown;
     setup.while_running = [&](pid_t pid) {
       pty.read_for(600ms);
@@ -584,12 +585,7 @@ TEST(TerminalPlayer, ASuspensionGivesTheTerminalBackAndTheContinuationTakesItOve
   for (const bool by_key : {false, true}) {
     const StallablePty pty;
     const std::string before = pty.mode();
-    test::ChildSetup setup;
-    setup.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    setup.set_env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
-    setup.stdin_fd = pty.terminal();
-    setup.stdout_fd = pty.terminal();
-    setup.deadline = 15s;
+    test::ChildSetup setup = pty.player_setup();
     std::string given_back;
     std::string taken_again;
     std::string mode_while_stopped;
@@ -620,6 +616,24 @@ TEST(TerminalPlayer, ASuspensionGivesTheTerminalBackAndTheContinuationTakesItOve
     EXPECT_NE(mode_again, before) << how << ": raw again, so that q stops it";
     EXPECT_EQ(pty.mode(), before) << how;
   }
+}
+
+TEST(TerminalPlayer, CtrlZDoesNothingWhereSuspensionIsIgnored) {
+  const StallablePty pty;
+  test::ChildSetup setup = pty.player_setup();
+  char state = '?';
+  setup.while_running = [&](pid_t pid) {
+    pty.read_for(600ms);
+    pty.type("\x1a");
+    pty.read_for(300ms);
+    state = process_state(pid);
+    pty.type("q");
+  };
+  // A shell without job control ignores SIGTSTP for what it starts.
+  const test::ChildResult result = test::run_child(
+      {"/bin/sh", "-c", "trap '' TSTP; exec \"$0\" play --terminal=symbols", RELIEF_TOOL_PATH}, kSampleDir, setup);
+  EXPECT_NE(state, 'T');
+  EXPECT_EQ(result.exit_code, 0) << result.err;
 }
 
 TEST(TerminalPlayer, LoopsUntilAStopKeyAndADisplayThatCannotBeOpenedIsNoDisplay) {

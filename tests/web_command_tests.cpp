@@ -34,6 +34,7 @@ class WebExport : public ::testing::Test {
     std::filesystem::create_directory(root / "page");
     std::filesystem::create_directory(root / "logo");
     for (const char* name : kPageFiles) write(std::string("page/") + name, name);
+    for (const char* name : kMakerFiles) write(std::string("page/") + name, name);
     root.write("logo/logo.bin", kPicture);
     write("logo/logo.pal", "palette");
     options.directory = root / "logo";
@@ -61,9 +62,12 @@ class WebExport : public ::testing::Test {
 
 TEST_F(WebExport, WritesThePageAndThePair) {
   export_web_site(options);
-  EXPECT_EQ(site_entries(), (std::vector<std::string>{kSiteMarker, "index.html", "logo.bin", "logo.pal",
-                                                      "relief-page.js", "relief-page.wasm", "relief.js"}));
+  EXPECT_EQ(site_entries(),
+            (std::vector<std::string>{kSiteMarker, "index.html", "logo.bin", "logo.pal", "maker-worker.js", "maker.js",
+                                      "relief-maker.js", "relief-maker.wasm", "relief-page.js", "relief-page.wasm",
+                                      "relief.js"}));
   EXPECT_EQ(read("site/relief-page.wasm"), "relief-page.wasm");
+  EXPECT_EQ(read("site/relief-maker.wasm"), "relief-maker.wasm");
   EXPECT_EQ(root.read("site/logo.bin"), kPicture);
   EXPECT_EQ(read("site/logo.pal"), "palette");
   // Nothing is left beside the site.
@@ -93,9 +97,10 @@ TEST_F(WebExport, AnExistingSiteIsKeptUnlessForcedAndNoOtherFolderIsEverReplaced
   ::testing::internal::CaptureStderr();
   export_web_site(options);
   const std::string said = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(site_entries(), (std::vector<std::string>{kSiteMarker, "index.html", "logo.bin", "other.html", "photos",
-                                                      "relief-page.js", "relief-page.wasm", "relief.js",
-                                                      "robots.txt"}));
+  EXPECT_EQ(site_entries(),
+            (std::vector<std::string>{kSiteMarker, "index.html", "logo.bin", "maker-worker.js", "maker.js",
+                                      "other.html", "photos", "relief-maker.js", "relief-maker.wasm",
+                                      "relief-page.js", "relief-page.wasm", "relief.js", "robots.txt"}));
   EXPECT_EQ(root.read("site/logo.bin"), kPicture);
   EXPECT_EQ(read("site/photos/p.jpg"), "the user's too");
   EXPECT_NE(said.find("kept in " + (root / "site").string() +
@@ -289,8 +294,11 @@ TEST_F(WebExport, TheOneFilesAddressIsOneABrowserOpens) {
 TEST_F(WebExport, AKioskPageIsMarkedForThePageScript) {
   write("page/index.html", kIndexWithHooks);
   options.kiosk = true;
+  // A visitor's page has no maker, and needs none built.
+  for (const char* name : kMakerFiles) std::filesystem::remove(root / "page" / name);
   export_web_site(options);
   EXPECT_EQ(read("site/index.html").find("<body class=\"kiosk\">"), std::string("<html>").size());
+  for (const char* name : kMakerFiles) EXPECT_FALSE(std::filesystem::exists(root / "site" / name)) << name;
   options.out = root / "kiosk.html";
   export_web_site(options);
   EXPECT_NE(read("kiosk.html").find("<body class=\"kiosk\">"), std::string::npos);

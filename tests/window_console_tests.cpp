@@ -96,50 +96,43 @@ int round_the_wait_ended_in(WindowConsole& console, const std::function<void(int
   return ended_in;
 }
 
-constexpr int kKeyRound = 3;
-
-TEST(WindowConsoleKeyWait, EndsOnAKeyInTheWindowNotOnOnePressedBefore) {
-  SilentTerminal terminal;
-  KeyRelay keys;
-  WindowConsole console(keys, terminal.input());
-  keys.press();
-  const int ended_in = round_the_wait_ended_in(console, [&keys](int round) {
-    if (round >= kKeyRound) keys.press();
-  });
-  EXPECT_GE(ended_in, kKeyRound) << "the wait ended before its key";
-}
-
-TEST(WindowConsoleKeyWait, EndsOnAKeyInTheTerminalAndTakesIt) {
-  SilentTerminal terminal;
-  KeyRelay keys;
-  WindowConsole console(keys, terminal.input());
-  const int ended_in = round_the_wait_ended_in(console, [&terminal](int round) {
-    if (round == kKeyRound) terminal.type('k');
-  });
-  EXPECT_GE(ended_in, kKeyRound) << "the wait ended before its key";
-  char left = 0;
-  EXPECT_EQ(fcntl(terminal.input(), F_SETFL, O_NONBLOCK), 0);
-  EXPECT_EQ(read(terminal.input(), &left, 1), -1) << "the key was left unread";
-}
-
-TEST(WindowConsoleKeyWait, EndsWhenTheHostEndsTheRun) {
-  SilentTerminal terminal;
-  KeyRelay keys;
-  WindowConsole console(keys, terminal.input());
-  const int ended_in = round_the_wait_ended_in(console, [&keys](int round) {
-    if (round == kKeyRound) keys.close();
-  });
-  EXPECT_GE(ended_in, kKeyRound) << "the wait ended before the run did";
-}
-
-TEST(WindowConsoleKeyWait, EndsWhenTheTerminalsInputEnds) {
-  SilentTerminal terminal;
-  KeyRelay keys;
-  WindowConsole console(keys, terminal.input());
-  const int ended_in = round_the_wait_ended_in(console, [&terminal](int round) {
-    if (round == kKeyRound) terminal.close_writing_end();
-  });
-  EXPECT_GE(ended_in, kKeyRound) << "the wait ended before the input did";
+TEST(WindowConsoleKeyWait, EndsOnWhatEndsItAndNotBefore) {
+  constexpr int kEndingRound = 3;
+  struct Case {
+    const char* what;
+    std::function<void(int round, KeyRelay& keys, SilentTerminal& terminal)> act;
+  };
+  const Case cases[] = {
+      // Pressed again and again: one press before the wait had begun would be emptied with the buffer.
+      {"a key in the window",
+       [](int round, KeyRelay& keys, SilentTerminal&) {
+         if (round >= kEndingRound) keys.press();
+       }},
+      {"a key in the terminal",
+       [](int round, KeyRelay&, SilentTerminal& terminal) {
+         if (round == kEndingRound) terminal.type('k');
+       }},
+      {"the host ending the run",
+       [](int round, KeyRelay& keys, SilentTerminal&) {
+         if (round == kEndingRound) keys.close();
+       }},
+      {"the end of the terminal's input",
+       [](int round, KeyRelay&, SilentTerminal& terminal) {
+         if (round == kEndingRound) terminal.close_writing_end();
+       }},
+  };
+  for (const Case& c : cases) {
+    SilentTerminal terminal;
+    KeyRelay keys;
+    WindowConsole console(keys, terminal.input());
+    keys.press();  // before the wait: it ends nothing
+    const int ended_in =
+        round_the_wait_ended_in(console, [&](int round) { c.act(round, keys, terminal); });
+    EXPECT_GE(ended_in, kEndingRound) << c.what << ": the wait ended before it";
+    char left = 0;
+    EXPECT_EQ(fcntl(terminal.input(), F_SETFL, O_NONBLOCK), 0);
+    EXPECT_LE(read(terminal.input(), &left, 1), 0) << c.what << ": a key was left unread";
+  }
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 // plays again after each complete run, ?machine=NAME picks a machine model.
 // A page written as one file (relief-tool web --out NAME.html) carries its
 // .wasm and its pair inline, deflated, so that it plays from file:// too.
+// A picture dropped or chosen goes to the maker (maker.js, loaded then), which
+// makes a pair of it as relief-tool convert does. An address ending in
+// #logo=1.<base64url of raw DEFLATE of logo.pal's 768 bytes and logo.bin>
+// plays that pair (relief-tool link prints one for a folder's pair).
 // Test hooks: ?trace writes the virtual-time trace into <pre id="trace">;
 // ?capture=N keeps the canvas of retrace N in relief.captured; window.relief
 // holds {state, lines} during a real-time run, and for measuring, how late
@@ -29,7 +33,8 @@
   const framed = window.self !== window.top;
 
   // state: idle, playing, ended or error; lines: "<n> <screen crc> <dac crc>" per retrace start.
-  const relief = { state: 'idle', lines: [], lateness: [], drawn: [], clickedAt: null, firstFrameMs: null, captured: null };
+  const relief = { state: 'idle', lines: [], lateness: [], drawn: [], clickedAt: null, firstFrameMs: null, captured: null,
+                   pictureChosenAt: null, pictureToFrameMs: null };
   window.relief = relief;
   const captureAt = params.has('capture') ? Number(params.get('capture')) : null;
 
@@ -56,6 +61,7 @@
     const now = performance.now();
     if (dueMs >= 0) relief.drawn.push(now - dueMs);
     if (relief.firstFrameMs === null && relief.clickedAt !== null) relief.firstFrameMs = now - relief.clickedAt;
+    if (relief.pictureChosenAt !== null && relief.pictureToFrameMs === null) relief.pictureToFrameMs = now - relief.pictureChosenAt;
     if (retrace === captureAt && dueMs >= 0) relief.captured = Array.from(context.getImageData(0, 0, WIDTH, HEIGHT).data);
   }
 
@@ -82,7 +88,7 @@
   // and the palette entry it is drawn in, are the module's (see reportFacts).
   const MEANINGS = [
     [54, 'logo.bin is not a memory image: convert a picture with relief-tool convert.'],
-    [53, 'There is no logo.bin: choose one (and its logo.pal) with “Your logo…”, or make them from a picture with relief-tool convert.'],
+    [53, 'There is no logo.bin: choose a picture (or a logo.bin and its logo.pal) with “Your picture…”.'],
     [7, 'The emulated PC had too little memory for the picture.'],
     [5, 'The emulated PC could not switch to 320 × 200 in 256 colours.'],
   ];
@@ -293,19 +299,104 @@
       say('The page is still loading: choose your files again in a moment.');
       return;
     }
+    const all = Array.from(fileList);
+    const isPair = (file) => /\.(bin|pal)$/i.test(file.name);
+    const picture = all.find((file) => !isPair(file));
+    if (picture && !kiosk) {
+      if (inlineBlock('relief-page.wasm')) {
+        say('This one-file page plays its own logo: the site relief-tool web writes makes logos of pictures, and so does relief-tool convert.');
+      } else {
+        takePicture(picture);
+      }
+      return;
+    }
     const chosen = new Map();
-    for (const file of fileList) {
+    for (const file of all) {
       const name = file.name.toLowerCase();
       if (name.endsWith('.bin')) chosen.set('logo.bin', await readFilePart('logo.bin', file));
       else if (name.endsWith('.pal')) chosen.set('logo.pal', await readFilePart('logo.pal', file));
     }
     if (!chosen.has('logo.bin')) {
-      say('Choose a logo.bin (and its logo.pal): relief-tool convert makes them from a picture.');
+      say('Choose a picture, or a logo.bin (and its logo.pal).');
       return;
     }
-    files = chosen;
-    filesLabel = chosen.has('logo.pal') ? 'your logo' : 'your logo, without a palette';
+    usePair(chosen, chosen.has('logo.pal') ? 'your logo' : 'your logo, without a palette');
+  }
+
+  function usePair(pair, label) {
+    files = new Map(Array.from(pair, ([name, bytes]) => [name, readPart(name, bytes)]));
+    filesLabel = label;
     play();
+  }
+
+  // The maker, fetched with its worker and core only when the first picture comes.
+  let maker = null;
+  function takePicture(file) {
+    relief.pictureChosenAt = performance.now();
+    relief.pictureToFrameMs = null;
+    if (!maker) {
+      maker = new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'maker.js';
+        script.onload = () => resolve(window.reliefMaker({ usePair, say, explain, params, linkFor, showLink }));
+        script.onerror = () => reject(new Error('maker.js did not load'));
+        document.body.append(script);
+      });
+    }
+    maker.then((made) => made.take(file)).catch((error) => {
+      maker = null;
+      say(`The page could not make a logo of ${file.name}: ${error.message}`);
+    });
+  }
+
+  // The link: "#logo=1." and the pair, raw-deflated, in base64url without padding.
+  const LINK_PREFIX = '#logo=1.';
+  const MOST_LINK_BYTES = 768 + 7 + 0xFFFF;
+
+  async function linkFor(pal, bin) {
+    const whole = new Uint8Array(pal.length + bin.length);
+    whole.set(pal);
+    whole.set(bin, pal.length);
+    const stream = new Blob([whole]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+    const packed = new Uint8Array(await new Response(stream).arrayBuffer());
+    let text = '';
+    for (let i = 0; i < packed.length; i += 0x8000) text += String.fromCharCode(...packed.subarray(i, i + 0x8000));
+    return LINK_PREFIX + btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+  }
+
+  function showLink(hash) {
+    history.replaceState(null, '', location.pathname + location.search + hash);
+  }
+
+  // The pair a link carries; throws an Error whose message says what is wrong with it.
+  async function pairOfLink(hash) {
+    if (!hash.startsWith(LINK_PREFIX)) throw new Error('it is not a link this page writes (#logo=1.…)');
+    const text = hash.slice(LINK_PREFIX.length);
+    if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new Error('it holds characters that are no base64url');
+    if (text.length > 4 * MOST_LINK_BYTES) throw new Error('it is larger than any logo');
+    const packed = Uint8Array.from(atob(text.replace(/-/g, '+').replace(/_/g, '/')), (c) => c.charCodeAt(0));
+    const reader = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      let step;
+      try {
+        step = await reader.read();
+      } catch {
+        throw new Error('it is damaged or cut short');
+      }
+      if (step.done) break;
+      size += step.value.length;
+      if (size > MOST_LINK_BYTES) {
+        reader.cancel();
+        throw new Error('it unpacks to more than any logo');
+      }
+      parts.push(step.value);
+    }
+    const whole = new Uint8Array(size);
+    parts.reduce((at, part) => (whole.set(part, at), at + part.length), 0);
+    if (size <= 768) throw new Error('it holds no logo.pal and logo.bin');
+    return new Map([['logo.pal', whole.slice(0, 768)], ['logo.bin', whole.slice(768)]]);
   }
 
   async function fetchBytes(name) {
@@ -437,6 +528,24 @@
     });
   }
 
+  // The address's pair in place of the sample; what is wrong with a link that has none.
+  async function playLink(sample) {
+    let why;
+    try {
+      files = new Map(Array.from(await pairOfLink(location.hash), ([name, bytes]) => [name, readPart(name, bytes)]));
+      giveFilesToPage();
+      if (module.ccall('relief_page_logo_picture', 'number', ['number'], [page])) {
+        filesLabel = 'the logo of this link';
+        return '';
+      }
+      why = 'it holds no picture the intro loads';
+    } catch (error) {
+      why = error.message;
+    }
+    files = new Map(Array.from(sample, ([name, bytes]) => [name, readPart(name, bytes)]));
+    return `This link's logo cannot be played: ${why}. The sample logo plays instead. `;
+  }
+
   async function start() {
     clearCanvas();
     wireEvents();
@@ -446,23 +555,24 @@
     page = module.ccall('relief_page_new', 'number', [], []);
     readReportFacts();
     fillMachines();
-    const machineWarning = params.has('machine') ? chooseMachine(params.get('machine')) : '';
+    const linkWarning = location.hash.startsWith('#logo=') ? await playLink(sample) : '';
+    const machineWarning = linkWarning + (params.has('machine') ? chooseMachine(params.get('machine')) : '');
     giveFilesToPage();
     showIcon();
+    explain(machineWarning);
     if (params.has('trace')) {
       runTrace();
       return;
     }
     playButton.disabled = false;
     if (!framed) stage.focus({ preventScroll: true });
-    explain(machineWarning);
     if (params.has('autoplay')) {
       play();
       return;
     }
     drawInvitation();
     say(kiosk ? 'Click the screen or press Play.'
-              : 'Click the screen or press Play. Drop your own logo.bin and logo.pal on the page to play them.');
+              : 'Click the screen or press Play. Drop a picture on the page to make your own logo of it (or a logo.bin and logo.pal).');
   }
 
   start().catch((error) => {

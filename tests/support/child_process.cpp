@@ -93,8 +93,18 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::filesyste
   }
   posix_spawn_file_actions_adddup2(&actions, err_fd, STDERR_FILENO);
   posix_spawn_file_actions_addchdir_np(&actions, working_dir.c_str());
+  // A signal at the start is made pending before the program runs, by a
+  // shell that sends it to itself with it blocked and then becomes the
+  // program: sent from here after the spawn, it could come after a quick
+  // program had finished its work.
+  std::vector<std::string> spawned_argv = argv;
+  if (setup.signal_at_start != 0) {
+    const std::vector<std::string> shell = {
+        "/bin/sh", "-c", "kill -" + std::to_string(setup.signal_at_start) + " $$ && exec \"$0\" \"$@\""};
+    spawned_argv.insert(spawned_argv.begin(), shell.begin(), shell.end());
+  }
   std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : spawned_argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   std::vector<std::string> environment = child_environment(setup);
   std::vector<char*> env;
@@ -113,7 +123,6 @@ ChildResult run_child(const std::vector<std::string>& argv, const std::filesyste
   const int spawned = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), env.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned == 0 && setup.signal_at_start != 0) kill(pid, setup.signal_at_start);
   close(out_fd);
   close(err_fd);
   int status = 0;

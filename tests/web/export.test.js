@@ -52,14 +52,19 @@ eachBrowser('an exported site plays its own logo', { timeout: 60000 }, async (t,
   const said = exportWeb(TOOL, '--dir', logo, '--out', site, '--page', SITE);
   assert.match(said, /^wrote the site .*site \(\d+ KiB\): .*python3 -m http\.server -d .*site/);
   assert.deepStrictEqual(fs.readdirSync(site).sort(),
-                         ['.relief-site', 'index.html', 'logo.bin', 'logo.pal', 'relief-page.js', 'relief-page.wasm',
-                          'relief.js']);
+                         ['.relief-site', 'index.html', 'logo.bin', 'logo.pal', 'maker-worker.js', 'maker.js',
+                          'relief-maker.js', 'relief-maker.wasm', 'relief-page.js', 'relief-page.wasm', 'relief.js']);
   const server = await serve(site);
   t.after(() => server.close());
   const page = await openUrl(await browserFor(t, name), server.url);
   const { lines } = await playWithEnter(page);
   assert.deepStrictEqual(lines, tool('trace', '--dir', logo).trimEnd().split('\n'));
   assert.ok(!server.requested.includes('/favicon.ico'), server.requested.join(' '));
+  // Its maker makes a logo of a picture: the tool's own logo.bin is one PNG as good as any.
+  const picture = path.join(scratch, 'picture.png');
+  tool('preview', '--dir', logo, '--out', picture);
+  await (await page.$('#files')).uploadFile(picture);
+  await page.waitForFunction(() => location.hash.startsWith('#logo=1.'), { timeout: 20000 });
 });
 
 eachBrowser('one exported file plays from file:// in real time', { timeout: 60000 }, async (t, name) => {

@@ -5,27 +5,14 @@
 #include <concepts>
 #include <cstdint>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
 
 #include "platform/posix/signals.h"
+#include "tools/base/tool_error.h"
 
 namespace relief::tool {
-
-// A failure that the tool reports as "relief-tool: <message>" with exit code 1.
-class ToolError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// A request that makes no sense whatever the files hold (an output name with
-// no known format, an odd scale for video): reported as a usage error, exit 2.
-class UsageError : public ToolError {
- public:
-  using ToolError::ToolError;
-};
 
 // The intro's run ended in its own error report (already written) over the
 // logo in `directory`: the command ends with the report's exit code, 255, and

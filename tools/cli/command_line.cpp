@@ -164,8 +164,7 @@ void advise_after_intro_report(const std::string& directory) {
 }
 
 CLI::Validator whole_number(std::int64_t lowest, std::int64_t highest) {
-  return whole_number_check(lowest, highest,
-                            "a whole number from " + thousands(lowest) + " to " + thousands(highest));
+  return whole_number_check(lowest, highest, "a whole number from " + thousands(lowest) + " to " + thousands(highest));
 }
 
 CLI::Validator whole_number_from(std::int64_t lowest) {

@@ -99,9 +99,11 @@ std::string single_quoted(const std::string& text) {
 // option before the cursor or the options themselves.
 std::string bash_value(const CompletionHint& hint) {
   switch (hint.kind) {
-    case CompletionHint::Kind::Words: return "COMPREPLY=($(compgen -W " + single_quoted(joined(hint.items, " ")) + " -- \"$cur\"))";
+    case CompletionHint::Kind::Words:
+      return "COMPREPLY=($(compgen -W " + single_quoted(joined(hint.items, " ")) + " -- \"$cur\"))";
     case CompletionHint::Kind::Files: return "_relief_tool_files " + joined(hint.items, " ");
-    case CompletionHint::Kind::Folders: return "compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -d -- \"$cur\"))";
+    case CompletionHint::Kind::Folders:
+      return "compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -d -- \"$cur\"))";
   }
   return "";
 }
@@ -191,7 +193,8 @@ std::string zsh_spec(const OptionSpec& option) {
   std::string names = option.flags.size() > 1 ? "{" + joined(option.flags, ",") + "}" : option.flags.front();
   std::string spec = zsh_escaped(option.summary);
   std::string value;
-  if (option.takes_value) value = ":" + zsh_escaped(option.summary) + ":" + (option.hint ? zsh_value(*option.hint) : " ");
+  if (option.takes_value)
+    value = ":" + zsh_escaped(option.summary) + ":" + (option.hint ? zsh_value(*option.hint) : " ");
   // {-q,--quiet} is a brace expansion, outside the quotes.
   if (option.flags.size() > 1) {
     return single_quoted(exclusion) + names + single_quoted("[" + spec + "]" + value);
@@ -233,9 +236,8 @@ std::string zsh_script(CLI::App& app) {
     out += "    " + command.name + ")\n      _arguments -s";
     for (const OptionSpec& option : command.options) out += " \\\n        " + zsh_spec(option);
     if (command.positional) {
-      out += " \\\n        " +
-             single_quoted("1:" + zsh_escaped(command.positional->summary) + ":" +
-                           (command.positional->hint ? zsh_value(*command.positional->hint) : " "));
+      out += " \\\n        " + single_quoted("1:" + zsh_escaped(command.positional->summary) + ":" +
+                                             (command.positional->hint ? zsh_value(*command.positional->hint) : " "));
     }
     out += " ;;\n";
   }
@@ -255,7 +257,8 @@ std::string zsh_script(CLI::App& app) {
 std::string fish_value(const CompletionHint& hint) {
   switch (hint.kind) {
     case CompletionHint::Kind::Words: return " -x -a " + single_quoted(joined(hint.items, " "));
-    case CompletionHint::Kind::Files: return " -x -a " + single_quoted("(__relief_tool_files " + joined(hint.items, " ") + ")");
+    case CompletionHint::Kind::Files:
+      return " -x -a " + single_quoted("(__relief_tool_files " + joined(hint.items, " ") + ")");
     case CompletionHint::Kind::Folders: return " -x -a '(__fish_complete_directories)'";
   }
   return "";
@@ -263,7 +266,8 @@ std::string fish_value(const CompletionHint& hint) {
 
 std::string fish_option(const std::string& condition, const OptionSpec& option) {
   std::string line = "complete -c relief-tool -n " + single_quoted(condition);
-  for (const std::string& flag : option.flags) line += flag.starts_with("--") ? " -l " + flag.substr(2) : " -s " + flag.substr(1);
+  for (const std::string& flag : option.flags)
+    line += flag.starts_with("--") ? " -l " + flag.substr(2) : " -s " + flag.substr(1);
   if (option.takes_value) line += option.hint ? fish_value(*option.hint) : " -x";
   return line + " -d " + single_quoted(option.summary) + "\n";
 }
@@ -293,7 +297,8 @@ std::string fish_script(CLI::App& app) {
       "end\n"
       "\n"
       "complete -c relief-tool -f\n";
-  for (const OptionSpec& option : global_options(app)) out += fish_option("not __fish_seen_subcommand_from " + all, option);
+  for (const OptionSpec& option : global_options(app))
+    out += fish_option("not __fish_seen_subcommand_from " + all, option);
   for (const CommandSpec& command : commands) {
     out += "complete -c relief-tool -n " + single_quoted("not __fish_seen_subcommand_from " + all) + " -a " +
            command.name + " -d " + single_quoted(command.summary) + "\n";
@@ -305,8 +310,8 @@ std::string fish_script(CLI::App& app) {
     const std::string condition = "__fish_seen_subcommand_from " + command.name;
     for (const OptionSpec& option : command.options) out += fish_option(condition, option);
     if (command.positional && command.positional->hint) {
-      out += "complete -c relief-tool -n " + single_quoted(condition) + fish_value(*command.positional->hint).substr(3) +
-             "\n";
+      out += "complete -c relief-tool -n " + single_quoted(condition) +
+             fish_value(*command.positional->hint).substr(3) + "\n";
     }
   }
   return out;
@@ -326,8 +331,12 @@ std::string completion_script(CLI::App& app, Shell shell) {
 void add_completion_command(CLI::App& app) {
   auto shell = std::make_shared<std::string>();
   CLI::App* completion = app.add_subcommand(
-      "completion", "Print the completion script for bash, zsh or fish (installed with relief-tool; for a copy of your own)");
-  completion->add_option("SHELL", *shell, "bash, zsh or fish")->type_name("")->required()->check(one_of({"bash", "zsh", "fish"}));
+      "completion",
+      "Print the completion script for bash, zsh or fish (installed with relief-tool; for a copy of your own)");
+  completion->add_option("SHELL", *shell, "bash, zsh or fish")
+      ->type_name("")
+      ->required()
+      ->check(one_of({"bash", "zsh", "fish"}));
   completion->callback([&app, shell] {
     const Shell chosen = *shell == "zsh" ? Shell::Zsh : *shell == "fish" ? Shell::Fish : Shell::Bash;
     std::fputs(completion_script(app, chosen).c_str(), stdout);

@@ -18,8 +18,8 @@ AccessCosts machine_option_costs(std::string_view machine) {
                     machine_model_names() + ", or a number of video-memory stores per second");
   }
   throw ToolError("a machine of " + std::string(machine) + " stores per second is out of range: use " +
-                  thousands(kSlowestStoresPerSecond) + " to " + thousands(kFastestStoresPerSecond) +
-                  ", or one of " + machine_model_names());
+                  thousands(kSlowestStoresPerSecond) + " to " + thousands(kFastestStoresPerSecond) + ", or one of " +
+                  machine_model_names());
 }
 
 namespace {

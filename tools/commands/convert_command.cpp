@@ -22,34 +22,13 @@ namespace relief::tool {
 
 namespace {
 
-const char* fit_name(Fit fit) {
-  switch (fit) {
-    case Fit::Contain: return "contain";
-    case Fit::Cover: return "cover";
-    case Fit::Stretch: return "stretch";
-  }
-  return "";
-}
-
 std::string number_text(double number) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", number);
   return text;
 }
 
-std::string relief_line(const ReliefChoice& relief) {
-  const std::string width = number_text(relief.width) + (relief.width == 1 ? " pixel" : " pixels");
-  switch (relief.relief) {
-    case Relief::Bevel: return "bevel, slopes " + width + " wide (" + relief.reason + ")";
-    case Relief::Soft: return "soft, a blur of " + width + " standard deviation (" + relief.reason + ")";
-    case Relief::Auto:
-    case Relief::None: break;
-  }
-  return "none (" + relief.reason + ")";
-}
-
 void print_steps(const ConvertOptions& options, const ConvertReport& report) {
-  const Placement& place = report.placement;
   std::fprintf(stderr, "read %s: %d x %d %s\n", options.image == "-" ? "standard input" : options.image.c_str(),
                report.picture_width, report.picture_height, report.picture_format.c_str());
   for (const std::string& step : report.reading) std::fprintf(stderr, "  %s\n", step.c_str());
@@ -57,13 +36,9 @@ void print_steps(const ConvertOptions& options, const ConvertReport& report) {
     std::fprintf(stderr, "transparency: composited %s%s\n", report.transparency->c_str(),
                  report.background_chosen ? " (--background COLOUR to choose)" : "");
   }
-  std::fprintf(stderr, "placed (%s) on columns %d to %d, rows %d to %d of the 320 x 200 screen\n", fit_name(options.fit),
-              place.left, place.left + place.columns - 1, place.top, place.top + place.rows - 1);
-  if (place.in_blocks()) {
-    std::fprintf(stderr, "  enlarged without smoothing: each picture pixel is a block of %d x %d\n", place.block_columns,
-                place.block_rows);
-  }
-  std::fprintf(stderr, "relief: %s\n", relief_line(report.relief).c_str());
+  const std::vector<std::string> placed = placement_lines(report.placement, options.fit);
+  for (std::size_t i = 0; i < placed.size(); ++i) std::fprintf(stderr, "%s%s\n", i > 0 ? "  " : "", placed[i].c_str());
+  std::fprintf(stderr, "relief: %s\n", relief_description(report.relief).c_str());
   std::fprintf(stderr, "%s\n",
                relief_visibility_line(std::span<const std::uint8_t, kScreenBytes>(report.pixels), report.levels)
                    .c_str());

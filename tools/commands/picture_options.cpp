@@ -2,10 +2,10 @@
 #include "tools/commands/picture_options.h"
 
 #include "intro/timeline.h"
-#include "tools/cli/command_line.h"
-#include "tools/cli/output_target.h"
 #include "tools/base/tool_errors.h"
+#include "tools/cli/command_line.h"
 #include "tools/cli/completion_hints.h"
+#include "tools/cli/output_target.h"
 #include "tools/cli/overwrite_option.h"
 #include "tools/record/frame_png.h"
 

@@ -25,6 +25,7 @@
 #include "tools/cli/command_line.h"
 #include "tools/cli/intro_run.h"
 #include "tools/cli/overwrite_option.h"
+#include "tools/cli/reports.h"
 #include "tools/output/atomic_file.h"
 #include "tools/play/report_explanation.h"
 #include "tools/play/timing_log.h"
@@ -48,6 +49,7 @@ struct PlayOptions {
   Overwrite overwrite = Overwrite::Refuse;
   // Set when the intro plays in the terminal; "" is "auto".
   std::optional<std::string> terminal;
+  Reports reports;
 };
 
 TerminalProtocol protocol_named(const std::string& name) {
@@ -79,9 +81,8 @@ bool plays_in_terminal_by_default() {
 }
 
 // The one line that says why the intro plays in the terminal.
-void say_playing_in_terminal(const std::string& why) {
-  std::fprintf(stderr, "relief-tool: %s: playing in the terminal (--terminal=MODE chooses how it draws)\n",
-               why.c_str());
+void say_playing_in_terminal(const Reports& reports, const std::string& why) {
+  reports.say("relief-tool: " + why + ": playing in the terminal (--terminal=MODE chooses how it draws)");
 }
 
 int play_in_terminal(const PcProgram& program, const PcConfig& config, const TerminalOptions& options) {
@@ -156,13 +157,13 @@ int run_play(const PlayOptions& options) {
   // A display that cannot be opened is no display either.
   if (terminal_can_play()) {
     window.play_without_display = [&](const std::string& why) {
-      say_playing_in_terminal(why);
+      say_playing_in_terminal(options.reports, why);
       return play_in_terminal(intro, setup.config(), terminal);
     };
   }
   int exit_code = 0;
   if (options.terminal || plays_in_terminal_by_default()) {
-    if (!options.terminal) say_playing_in_terminal("no display found");
+    if (!options.terminal) say_playing_in_terminal(options.reports, "no display found");
     exit_code = play_in_terminal(intro, setup.config(), terminal);
   } else {
     try {
@@ -171,7 +172,10 @@ int run_play(const PlayOptions& options) {
       throw ToolError(error.what());
     }
   }
-  if (log_file) write_timing_log(*log_file, log);
+  if (log_file) {
+    write_timing_log(*log_file, log);
+    options.reports.wrote(options.timing_log, file_size_of(options.timing_log), "the timing of the run");
+  }
   if (exit_code == kIntroReportExit && !hinted) advise_after_intro_report(options.run.directory);
   return exit_code;
 }
@@ -200,6 +204,7 @@ void add_play_command(CLI::App& app, int& exit_code) {
                    "Write when each retrace started and each picture was shown to FILE (for measuring)")
       ->type_name("FILE");
   add_force_option(*play, options->overwrite, "Replace the timing log if it exists");
+  add_quiet_option(*play, options->reports);
   play->add_option("--terminal", options->terminal,
                    "Play in the terminal instead of a window (over ssh; the default where there is no display), "
                    "drawn with kitty's graphics, sixels, iTerm's images or Unicode blocks (symbols); "

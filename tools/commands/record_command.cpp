@@ -3,6 +3,7 @@
 // [--rating N] [--machine MODEL] [--force] [-q]: the format comes from the file name.
 #include "tools/commands/record_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <functional>
@@ -76,11 +77,12 @@ void check_options_for(const RecordOptions& options, bool video, bool animation)
   const auto refuse = [&options](const char* option, const char* for_what) {
     throw UsageError(std::string(option) + " is for " + for_what + "; '" + options.out + "' is not one");
   };
-  if (!video) {
-    if (options.fps) refuse("--fps", "video (.mp4, .webm, .mkv)");
-    if (options.size) refuse("--size", "video (.mp4, .webm, .mkv)");
-    if (options.codec) refuse("--codec", "video (.mp4, .webm, .mkv)");
-    if (options.crf) refuse("--crf", "video (.mp4, .webm, .mkv)");
+  const std::pair<bool, const char*> video_options[] = {{options.fps.has_value(), "--fps"},
+                                                        {options.size.has_value(), "--size"},
+                                                        {options.codec.has_value(), "--codec"},
+                                                        {options.crf.has_value(), "--crf"}};
+  for (const auto& [given, option] : video_options) {
+    if (given && !video) refuse(option, "video (.mp4, .webm, .mkv)");
   }
   if (!animation && options.plays != 0) refuse("--loop", "GIF and WebP");
   if (options.size && options.picture.scale) throw UsageError("--size and --scale both say how large: give one");
@@ -169,7 +171,7 @@ void run_record(const RecordOptions& options) {
   if (options.from || options.to) {
     const std::uint64_t first = options.from ? retrace_at(*options.from) : 1;
     const std::uint64_t last = options.to ? retrace_at(*options.to) : recording.frames.size();
-    recording = retraces_of(std::move(recording), first, last, options.to ? "--to" : "--from");
+    recording = retraces_of(std::move(recording), first, std::max(first, last));
   }
   const RecordingSummary written = write(recording);
   const std::size_t retraces = recording.frames.size();
@@ -214,8 +216,7 @@ void add_record_command(CLI::App& app) {
                    "Start at this retrace (1 is the first, as in the trace) or this many seconds in (1.5s)")
       ->type_name("T")
       ->check(parsed_by([](const std::string& text) { retrace_at(text); }));
-  record
-      ->add_option("--to", options->to, "End with this retrace, or the one on screen this many seconds in (2s)")
+  record->add_option("--to", options->to, "End with this retrace, or the one on screen this many seconds in (2s)")
       ->type_name("T")
       ->check(parsed_by([](const std::string& text) { retrace_at(text); }));
   record
@@ -238,7 +239,8 @@ void add_record_command(CLI::App& app) {
       ->type_name("N")
       ->check(whole_number(0, 63));
   record
-      ->add_option("--loop", options->plays, "GIF and WebP: play N times, then stay on the last frame (default 0: for ever)")
+      ->add_option("--loop", options->plays,
+                   "GIF and WebP: play N times, then stay on the last frame (default 0: for ever)")
       ->type_name("N")
       ->check(whole_number(0, 65'535));
   record->add_option("--format", options->format, "With --out -: gif (default) or webp")

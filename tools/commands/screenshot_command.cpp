@@ -29,8 +29,8 @@ void run_screenshot(const ScreenshotOptions& options) {
   const std::size_t shown = recording.frames.size();
   const std::size_t index = options.at ? retrace_at(*options.at) - 1 : fade_in_end(recording);
   if (index >= shown) {
-    throw ToolError("the run showed " + std::to_string(shown) + " frames; --at must be 1 to " +
-                    std::to_string(shown) + " (or as many seconds as that lasts)");
+    throw ToolError("the run showed " + std::to_string(shown) + " frames; --at must be 1 to " + std::to_string(shown) +
+                    " (or as many seconds as that lasts)");
   }
   const PictureRequest& request = options.picture;
   const std::uint64_t bytes = write_frame_picture(request.out, *recording.frames[index], request.picture.layout(),

@@ -32,9 +32,9 @@ void run_storyboard(const PictureRequest& request) {
   throw_if_stopped(stop);
   file.commit();
   const ImageSize size = storyboard_size(layout);
-  request.reports.wrote(request.out, file_size_of(request.out),
-                        "7 sweep frames and 7 fade steps, " + std::to_string(size.width) + " x " +
-                            std::to_string(size.height));
+  request.reports.wrote(
+      request.out, file_size_of(request.out),
+      "7 sweep frames and 7 fade steps, " + std::to_string(size.width) + " x " + std::to_string(size.height));
 }
 
 }  // namespace

@@ -57,29 +57,18 @@ std::optional<std::vector<std::uint8_t>> read_logo_bytes(const FileDescriptor& f
   return std::move(file.bytes);
 }
 
-// The pair, checked before anything is written: what the intro refuses is refused here.
-struct LogoPair {
-  std::vector<std::uint8_t> picture;
-  std::optional<std::vector<std::uint8_t>> palette;
-};
-
-LogoPair read_logo_pair(const fs::path& directory) {
-  const FileDescriptor folder = open_logo_directory(directory.string());
-  const fs::path picture_path = directory / kPictureFileName;
-  const std::optional<std::vector<std::uint8_t>> picture = read_logo_bytes(folder, kPictureFileName, picture_path);
-  if (!picture) {
-    const std::optional<std::string> found = case_swapped_name(folder, kPictureFileName);
-    throw ToolError("no logo.bin in " + quoted(directory) + (found ? ": " + *found : ""));
-  }
-  if (const std::optional<std::string> refusal = picture_refusal(*picture, picture->size())) {
-    throw ToolError(quoted(picture_path) + " is not a picture the intro loads: " + *refusal + ", so " +
-                    intro_stops_with(RunTimeErrorCode::BadFileMode) + "; see relief-tool info");
-  }
-  return {*picture, read_logo_bytes(folder, kPaletteFileName, directory / kPaletteFileName)};
-}
 
 void check_inputs(const WebSiteOptions& options) {
   require_built_page(options.page);
+  // Every site but a kiosk's holds the logo maker; the one file never does.
+  if (!options.kiosk && !is_single_file(options.out)) {
+    for (const char* name : kMakerFiles) {
+      if (!fs::is_regular_file(options.page / name)) {
+        throw ToolError("the page in " + quoted(options.page) + " has no logo maker (" + name +
+                        " is missing): run 'make web', or write a --kiosk site");
+      }
+    }
+  }
   if (!fs::is_directory(options.directory)) throw ToolError(quoted(options.directory) + " is not a folder");
   std::error_code error;
   const auto status = fs::symlink_status(options.out, error);
@@ -145,6 +134,9 @@ void write_site(const WebSiteOptions& options, const LogoPair& pair) {
   for (const char* name : kPageFiles) {
     if (std::string_view(name) != "index.html") add(name, read_page_file(options.page / name));
   }
+  if (!options.kiosk) {
+    for (const char* name : kMakerFiles) add(name, read_page_file(options.page / name));
+  }
   add("logo.bin", pair.picture);
   // Without a palette the page plays as the intro does without one.
   if (pair.palette) add("logo.pal", *pair.palette);
@@ -164,6 +156,21 @@ void write_site(const WebSiteOptions& options, const LogoPair& pair) {
 }
 
 }  // namespace
+
+LogoPair read_logo_pair(const fs::path& directory) {
+  const FileDescriptor folder = open_logo_directory(directory.string());
+  const fs::path picture_path = directory / kPictureFileName;
+  const std::optional<std::vector<std::uint8_t>> picture = read_logo_bytes(folder, kPictureFileName, picture_path);
+  if (!picture) {
+    const std::optional<std::string> found = case_swapped_name(folder, kPictureFileName);
+    throw ToolError("no logo.bin in " + quoted(directory) + (found ? ": " + *found : ""));
+  }
+  if (const std::optional<std::string> refusal = picture_refusal(*picture, picture->size())) {
+    throw ToolError(quoted(picture_path) + " is not a picture the intro loads: " + *refusal + ", so " +
+                    intro_stops_with(RunTimeErrorCode::BadFileMode) + "; see relief-tool info");
+  }
+  return {*picture, read_logo_bytes(folder, kPaletteFileName, directory / kPaletteFileName)};
+}
 
 void export_web_site(const WebSiteOptions& options) {
   WebSiteOptions found = options;
@@ -186,12 +193,14 @@ void add_web_command(CLI::App& app) {
       ->check(completes_folders())
       ->capture_default_str();
   web->add_option("--out", options->out,
-                  "A name ending in .html: one file that plays by itself, from disk too; otherwise the folder to "
-                  "write the site to (made, or an empty one; an earlier site needs --force)")
+                  "A name ending in .html: one file that plays by itself, from disk too (its own logo only: the "
+                  "logo maker is the site's); otherwise the folder to write the site to, with the logo maker (made, "
+                  "or an empty one; an earlier site needs --force)")
       ->type_name("DIR|NAME.html")
       ->check(completes_files({"html"}))
       ->required();
-  web->add_flag("--kiosk", options->kiosk, "The screen with Play and Fullscreen only, for visitors");
+  web->add_flag("--kiosk", options->kiosk,
+                "The screen with Play and Fullscreen only, for visitors: no logo maker and no files of its own");
   web->add_option("--page", options->page,
                   "The page that 'make web' built (default: the one installed beside relief-tool, or build-web/ "
                   "beside its build folder)")

@@ -5,7 +5,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "tools/cli/reports.h"
 #include "tools/output/output_folder.h"
@@ -25,6 +28,14 @@ struct WebSiteOptions {
   // -q: no word of what was written.
   Reports reports;
 };
+
+// A folder's pair, checked as the page's export checks it: what the intro
+// refuses is refused. Throws ToolError.
+struct LogoPair {
+  std::vector<std::uint8_t> picture;
+  std::optional<std::vector<std::uint8_t>> palette;
+};
+LogoPair read_logo_pair(const std::filesystem::path& directory);
 
 // Every site holds this file, listing the files it wrote: --force replaces
 // them in a folder that holds it, and only there.

@@ -8,7 +8,7 @@
 
 #include "tools/base/tool_errors.h"
 #include "tools/logo/brightness.h"
-#include "tools/logo/logo_files.h"
+#include "tools/logo/logo_bytes.h"
 #include "tools/logo/logo_making.h"
 #include "tools/logo/ramp_palette.h"
 

@@ -8,24 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "tools/logo/logo_core.h"
 #include "platform/vga/dac_colour.h"
-#include "tools/logo/relief_shaping.h"
-#include "tools/logo/screen_fit.h"
 #include "tools/output/atomic_file.h"
 
 namespace relief::tool {
 
-enum class PaletteMode { Ramp, Colour };
-
-struct ConvertOptions {
+// convert's choices, and where the picture comes from and the pair goes.
+struct ConvertOptions : LogoChoices {
   std::filesystem::path image;
   std::filesystem::path out_dir = ".";
-  PaletteMode mode = PaletteMode::Ramp;
-  std::optional<std::string> ramp;  // ramp mode only; kDefaultRamp when absent
-  Fit fit = Fit::Contain;
-  Relief relief = Relief::Auto;
-  std::optional<double> relief_width;  // pixels; the relief's default when absent
-  std::optional<std::string> background;  // a colour, as a ramp names it; chosen from the picture when absent
   Overwrite overwrite = Overwrite::Refuse;
 };
 

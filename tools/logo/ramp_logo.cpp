@@ -1,6 +1,6 @@
 // Ramp mode: brightness as the pixel value, a gradient as the palette.
 #include "tools/logo/brightness.h"
-#include "tools/logo/logo_files.h"
+#include "tools/logo/logo_bytes.h"
 #include "tools/logo/logo_making.h"
 
 namespace relief::tool {

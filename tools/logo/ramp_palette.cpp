@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "tools/base/tool_errors.h"
+#include "tools/base/tool_error.h"
 #include "tools/logo/brightness.h"
 
 namespace relief::tool {

@@ -8,7 +8,7 @@
 #include <numeric>
 #include <vector>
 
-#include "tools/base/tool_errors.h"
+#include "tools/base/tool_error.h"
 
 namespace relief::tool {
 

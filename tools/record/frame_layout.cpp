@@ -52,8 +52,8 @@ SourceRect changed_rect(const DisplayFrame& before, const DisplayFrame& after) {
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const auto p = static_cast<std::size_t>(y * kScreenWidth + x);
-      if (std::memcmp(&before.colours[3 * std::size_t{before.pixels[p]}], &after.colours[3 * std::size_t{after.pixels[p]}],
-                      3) != 0) {
+      if (std::memcmp(&before.colours[3 * std::size_t{before.pixels[p]}],
+                      &after.colours[3 * std::size_t{after.pixels[p]}], 3) != 0) {
         rect = {std::min(rect.left, x), std::min(rect.top, y), std::max(rect.right, x + 1),
                 std::max(rect.bottom, y + 1)};
       }

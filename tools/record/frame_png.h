@@ -30,6 +30,6 @@ std::uint64_t write_frame_picture(const std::filesystem::path& path, const Displ
 // one set: nothing of it is in place until all of it is, and a failure
 // leaves the folder as it was.
 RecordingSummary write_png_frames(const FramePattern& pattern, const Recording& recording, const FrameLayout& layout,
-                      Overwrite overwrite = Overwrite::Refuse);
+                                  Overwrite overwrite = Overwrite::Refuse);
 
 }  // namespace relief::tool

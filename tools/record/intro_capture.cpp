@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "intro/phases.h"
 #include "platform/dos/memory_image.h"
@@ -120,11 +121,13 @@ std::int16_t probed_rating(const AccessCosts& costs) {
   return readings.rating();
 }
 
-Recording retraces_of(Recording recording, std::uint64_t first, std::uint64_t last, const std::string& what) {
+Recording retraces_of(Recording recording, std::uint64_t first, std::uint64_t last) {
   const std::uint64_t shown = recording.frames.size();
-  if (last > shown) {
-    throw ToolError("the run showed " + std::to_string(shown) + " retraces; " + what + " must be 1 to " +
-                    std::to_string(shown) + " (or as many seconds as that lasts)");
+  for (const auto& [asked, what] : {std::pair{first, "--from"}, std::pair{last, "--to"}}) {
+    if (asked > shown) {
+      throw ToolError("the run showed " + std::to_string(shown) + " retraces; " + what + " must be 1 to " +
+                      std::to_string(shown) + " (or as many seconds as that lasts)");
+    }
   }
   recording.frames.erase(recording.frames.begin() + static_cast<std::ptrdiff_t>(last), recording.frames.end());
   recording.frames.erase(recording.frames.begin(), recording.frames.begin() + static_cast<std::ptrdiff_t>(first - 1));

@@ -23,9 +23,10 @@ struct Recording {
   std::uint64_t first_retrace = 1;
 };
 
-// Retraces `first` to `last` of `recording` (from 1, both shown); throws
-// ToolError naming `what` ("--to") when the run showed fewer.
-Recording retraces_of(Recording recording, std::uint64_t first, std::uint64_t last, const std::string& what);
+// Retraces `first` to `last` of `recording` (from 1, both shown, `first` no
+// later than `last`); throws ToolError naming --from or --to when the run
+// showed fewer.
+Recording retraces_of(Recording recording, std::uint64_t first, std::uint64_t last);
 
 // What a writer put out, for the line record ends with.
 struct RecordingSummary {

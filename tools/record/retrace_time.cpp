@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "tools/cli/command_line.h"
 #include "tools/base/tool_errors.h"
+#include "tools/cli/command_line.h"
 #include "tools/record/intro_capture.h"
 
 namespace relief::tool {

@@ -60,10 +60,13 @@ std::vector<std::string> encoder_options(VideoCodec codec, int crf) {
     case VideoCodec::H264: return {"-c:v", "libx264", "-preset", "fast", "-crf", quality};
     // hvc1 is the tag that Apple's players take.
     case VideoCodec::H265:
-      return {"-c:v", "libx265", "-preset", "fast", "-crf", quality, "-tag:v", "hvc1", "-x265-params", "log-level=error"};
+      return {"-c:v",  "libx265", "-preset", "fast",         "-crf",
+              quality, "-tag:v",  "hvc1",    "-x265-params", "log-level=error"};
     case VideoCodec::Vp9:
-      return {"-c:v", "libvpx-vp9", "-crf", quality, "-b:v", "0", "-row-mt", "1", "-deadline", "good", "-cpu-used", "4"};
-    case VideoCodec::Av1: return {"-c:v", "libsvtav1", "-crf", quality, "-preset", "8"};
+      return {"-c:v",    "libvpx-vp9", "-crf",      quality, "-b:v",      "0",
+              "-row-mt", "1",          "-deadline", "good",  "-cpu-used", "4"};
+    // libaom keeps to ffmpeg's log level (SVT-AV1 writes its banner whatever the level).
+    case VideoCodec::Av1: return {"-c:v", "libaom-av1", "-crf", quality, "-b:v", "0", "-cpu-used", "6", "-row-mt", "1"};
   }
   return {};
 }
@@ -265,7 +268,9 @@ void check_video_reads_back(const std::filesystem::path& video, StopSignals& sto
 
 const char* codec_name(VideoCodec codec) { return encoder_for(codec).name; }
 
-VideoCodec default_codec(VideoFormat format) { return format == VideoFormat::WebM ? VideoCodec::Vp9 : VideoCodec::H264; }
+VideoCodec default_codec(VideoFormat format) {
+  return format == VideoFormat::WebM ? VideoCodec::Vp9 : VideoCodec::H264;
+}
 
 void check_video_coding(VideoFormat format, VideoCodec codec, std::optional<int> crf) {
   if (format == VideoFormat::WebM && codec != VideoCodec::Vp9 && codec != VideoCodec::Av1) {

@@ -6,8 +6,8 @@
 // 4:2:0 chroma shares lies within one source column.
 #pragma once
 
-#include <filesystem>
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 

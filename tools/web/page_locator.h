@@ -8,6 +8,8 @@ namespace relief::tool {
 
 // The files of a built page, as `make web` leaves them.
 inline constexpr const char* kPageFiles[] = {"index.html", "relief.js", "relief-page.js", "relief-page.wasm"};
+// The logo maker's, which the page fetches only when a picture comes.
+inline constexpr const char* kMakerFiles[] = {"maker.js", "maker-worker.js", "relief-maker.js", "relief-maker.wasm"};
 
 // The page beside the running relief-tool: installed beside it (bin/ and
 // share/relief/page/ of one prefix, wherever that prefix has moved), or, in a

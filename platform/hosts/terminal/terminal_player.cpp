@@ -26,6 +26,11 @@ constexpr auto kLastPicturePatience = std::chrono::milliseconds(800);
 constexpr char kCtrlZ = 0x1a;
 constexpr std::string_view kPressAKey = " Press a key.";
 
+bool suspension_ignored() {
+  struct sigaction current {};
+  return sigaction(SIGTSTP, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 }  // namespace
 
 TerminalPlayer::TerminalPlayer(TerminalSession& session, TerminalPicture& picture, HostSignals& signals,
@@ -135,7 +140,9 @@ void TerminalPlayer::read_keys(ProgramThread& run) {
   }
   const std::string_view typed(keys.data(), static_cast<std::size_t>(got));
   if (typed.find(kCtrlZ) != std::string_view::npos) {
-    suspend();
+    // As the terminal's own Ctrl-Z would: nothing where SIGTSTP is ignored
+    // (a shell without job control, where nobody could continue it).
+    if (!suspension_ignored()) suspend();
     return;
   }
   // An escape alone is the Esc key; followed by more, a cursor key's sequence.

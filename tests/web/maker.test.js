@@ -1,0 +1,261 @@
+// The logo maker: pictures made here, dropped on the page, give the pair
+// relief-tool convert gives for the same file and choices; the address then
+// carries it, and opening that address plays it. Bad pictures and damaged
+// links are refused beside the screen, and nothing leaves the computer.
+'use strict';
+
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const { spawnSync } = require('node:child_process');
+const { ROOT, SITE, TOOL, serve, browserFor, openUrl, eachBrowser, tool, goldenLines, sleep, runToEnd, textOf } = require('./support');
+
+function scratchFolder(t) {
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'relief-maker-'));
+  t.after(() => fs.rmSync(scratch, { recursive: true, force: true }));
+  return scratch;
+}
+
+// Pictures drawn in the browser and encoded by it: lettering on white, a
+// transparent badge, a photo-like JPEG of gradients and grain, a tiny icon.
+const PICTURES = [
+  { name: 'lettering.png', type: 'image/png', width: 500, height: 300, draw: 'lettering' },
+  { name: 'badge.png', type: 'image/png', width: 400, height: 400, draw: 'badge' },
+  { name: 'photo.jpg', type: 'image/jpeg', width: 640, height: 480, draw: 'photo' },
+  { name: 'icon.png', type: 'image/png', width: 40, height: 30, draw: 'badge' },
+];
+
+function makePicture(page, picture) {
+  return page.evaluate(async ({ type, width, height, draw }) => {
+    const canvas = new OffscreenCanvas(width, height);
+    const c = canvas.getContext('2d');
+    if (draw === 'lettering') {
+      c.fillStyle = '#fff';
+      c.fillRect(0, 0, width, height);
+      c.fillStyle = '#203060';
+      c.font = `bold ${height / 2}px sans-serif`;
+      c.fillText('Hi!', width / 10, height * 0.7);
+    } else if (draw === 'badge') {
+      c.fillStyle = 'rgba(200, 120, 40, 0.9)';
+      c.beginPath();
+      c.arc(width / 2, height / 2, width / 3, 0, 2 * Math.PI);
+      c.fill();
+      c.fillStyle = 'rgba(20, 30, 90, 0.5)';
+      c.fillRect(width / 4, height / 3, width / 2, height / 4);
+    } else {
+      const gradient = c.createLinearGradient(0, 0, width, height);
+      gradient.addColorStop(0, '#102040');
+      gradient.addColorStop(1, '#f0c080');
+      c.fillStyle = gradient;
+      c.fillRect(0, 0, width, height);
+      for (let i = 0; i < 3000; ++i) {
+        c.fillStyle = `hsl(${(i * 37) % 360}, 60%, ${30 + (i % 50)}%)`;
+        c.fillRect((i * 7919) % width, (i * 104729) % height, 3, 3);
+      }
+    }
+    return Array.from(new Uint8Array(await (await canvas.convertToBlob({ type, quality: 0.9 })).arrayBuffer()));
+  }, picture);
+}
+
+// The pair an address carries.
+function pairOfAddress(address) {
+  const hash = new URL(address).hash;
+  assert.match(hash, /^#logo=1\.[A-Za-z0-9_-]+$/);
+  const whole = zlib.inflateRawSync(Buffer.from(hash.slice('#logo=1.'.length), 'base64url'));
+  return { pal: whole.subarray(0, 768), bin: whole.subarray(768) };
+}
+
+// The tool's pair for the file and convert's options.
+function convertedPair(scratch, file, options) {
+  const out = fs.mkdtempSync(path.join(scratch, 'pair-'));
+  const converted = spawnSync(TOOL, ['convert', file, '--out-dir', out, ...options], { encoding: 'utf8' });
+  assert.strictEqual(converted.status, 0, converted.stderr);
+  const said = converted.stderr;
+  return { pal: fs.readFileSync(path.join(out, 'logo.pal')), bin: fs.readFileSync(path.join(out, 'logo.bin')), said };
+}
+
+// Gives the page a picture and waits for the address to carry its pair.
+async function makeLogo(page, file) {
+  await page.evaluate(() => history.replaceState(null, '', location.pathname + location.search));
+  const input = await page.$('#files');
+  await input.uploadFile(file);
+  await page.waitForFunction(() => location.hash.startsWith('#logo=1.') && window.relief.state === 'playing',
+                             { timeout: 20000 });
+  return page.url();
+}
+
+function assertSamePair(got, expected, what) {
+  assert.ok(got.pal.equals(expected.pal), `${what}: logo.pal differs`);
+  assert.ok(got.bin.equals(expected.bin), `${what}: logo.bin differs`);
+}
+
+// The query's choices, as convert's options.
+const QUERIES = [
+  { query: '', options: [] },
+  { query: '?fit=cover&relief=soft&background=white&ramp=black,%23203060,white',
+    options: ['--fit', 'cover', '--relief', 'soft', '--background', 'white', '--ramp', 'black,#203060,white'] },
+  { query: '?fit=stretch&relief=bevel&relief-width=3', options: ['--fit', 'stretch', '--relief', 'bevel', '--relief-width', '3'] },
+];
+
+eachBrowser('every picture makes the pair relief-tool convert makes, with the choices of the query', { timeout: 180000 },
+            async (t, name) => {
+  const scratch = scratchFolder(t);
+  const server = await serve(SITE);
+  t.after(() => server.close());
+  const browser = await browserFor(t, name);
+  for (const { query, options } of QUERIES) {
+    const page = await openUrl(browser, `${server.url}index.html${query}`);
+    for (const picture of PICTURES) {
+      const file = path.join(scratch, picture.name);
+      fs.writeFileSync(file, Buffer.from(await makePicture(page, picture)));
+      const expected = convertedPair(scratch, file, options);
+      assertSamePair(pairOfAddress(await makeLogo(page, file)), expected, `${picture.name}${query}`);
+      // What convert says of the placement and the relief, beside the screen.
+      const report = await textOf(page, '#maker-report');
+      for (const line of expected.said.split('\n').filter((line) => /^(placed|relief:)/.test(line))) {
+        assert.ok(report.includes(line), `${picture.name}${query}: "${line}" is not in "${report}"`);
+      }
+    }
+    await page.close();
+  }
+});
+
+eachBrowser('a JPEG the tool decodes smaller makes a pair within 8 levels of its, and the page says so', { timeout: 60000 },
+            async (t, name) => {
+  const scratch = scratchFolder(t);
+  const server = await serve(SITE);
+  t.after(() => server.close());
+  const page = await openUrl(await browserFor(t, name), `${server.url}index.html`);
+  const file = path.join(scratch, 'large.jpg');
+  fs.writeFileSync(file, Buffer.from(await makePicture(page, { type: 'image/jpeg', width: 2400, height: 1800, draw: 'photo' })));
+  const expected = convertedPair(scratch, file, []);
+  const got = pairOfAddress(await makeLogo(page, file));
+  assert.ok(got.pal.equals(expected.pal));
+  assert.strictEqual(got.bin.length, expected.bin.length);
+  const most = got.bin.reduce((worst, value, i) => Math.max(worst, Math.abs(value - expected.bin[i])), 0);
+  assert.ok(most <= 8, `the pairs differ by ${most} levels`);
+  assert.match(await textOf(page, '#maker-report'), /relief-tool convert decodes a JPEG this large at a reduced size/);
+});
+
+eachBrowser('a changed choice makes the pair again and plays it', { timeout: 60000 }, async (t, name) => {
+  const scratch = scratchFolder(t);
+  const server = await serve(SITE);
+  t.after(() => server.close());
+  const browser = await browserFor(t, name);
+  const page = await openUrl(browser, `${server.url}index.html`);
+  const file = path.join(scratch, 'lettering.png');
+  fs.writeFileSync(file, Buffer.from(await makePicture(page, PICTURES[0])));
+  await makeLogo(page, file);
+  const expected = convertedPair(scratch, file, ['--fit', 'stretch', '--ramp', 'black,white']);
+  await page.select('#maker select[name="fit"]', 'stretch');
+  await page.select('#maker select[name="ramp-preset"]', 'black,white');
+  // Each change makes the pair again; the address ends with the last one's.
+  const deadline = Date.now() + 20000;
+  const carries = () => {
+    const got = pairOfAddress(page.url());
+    return got.pal.equals(expected.pal) && got.bin.equals(expected.bin);
+  };
+  while (!carries() && Date.now() < deadline) await sleep(100);
+  assertSamePair(pairOfAddress(page.url()), expected, 'stretch, grey');
+  await page.waitForFunction(() => window.relief.state === 'playing' || window.relief.state === 'ended');
+});
+
+eachBrowser('an address with a pair plays that pair, frame for frame', { timeout: 60000 }, async (t, name) => {
+  const scratch = scratchFolder(t);
+  const logo = path.join(scratch, 'logo');
+  fs.mkdirSync(logo);
+  fs.copyFileSync(path.join(ROOT, 'assets', 'logo.bin'), path.join(logo, 'logo.bin'));
+  fs.writeFileSync(path.join(logo, 'logo.pal'), Buffer.from(fs.readFileSync(path.join(ROOT, 'assets', 'logo.pal'))).reverse());
+  const server = await serve(SITE);
+  t.after(() => server.close());
+  const browser = await browserFor(t, name);
+  const address = tool('link', '--dir', logo, '--base', `${server.url}index.html?trace`).trim();
+  const page = await openUrl(browser, address);
+  await page.waitForFunction(() => window.relief.state === 'ended', { timeout: 30000 });
+  assert.deepStrictEqual((await textOf(page, '#trace')).trimEnd().split('\n'),
+                         tool('trace', '--dir', logo).trimEnd().split('\n'));
+});
+
+// Links that are no pair: each is refused in a sentence, and the sample plays.
+function damagedLinks(good) {
+  const huge = zlib.deflateRawSync(Buffer.alloc(2 << 20)).toString('base64url');
+  const noImage = zlib.deflateRawSync(Buffer.alloc(768 + 64007, 1)).toString('base64url');
+  return [
+    { what: 'cut short', hash: good.slice(0, Math.floor(good.length / 2)), said: /damaged or cut short/ },
+    { what: 'not base64url', hash: '#logo=1.abc$def', said: /no base64url/ },
+    { what: 'another version', hash: '#logo=2.' + good.slice(8), said: /not a link this page writes/ },
+    { what: 'a bomb', hash: '#logo=1.' + huge, said: /more than any logo/ },
+    { what: 'no memory image', hash: '#logo=1.' + noImage, said: /it holds no picture the intro loads/ },
+    { what: 'a palette alone', hash: '#logo=1.' + zlib.deflateRawSync(Buffer.alloc(768)).toString('base64url'), said: /no logo\.pal and logo\.bin/ },
+  ];
+}
+
+eachBrowser('a damaged, cut short or oversized link is refused, and the sample plays', { timeout: 120000 }, async (t, name) => {
+  const server = await serve(SITE);
+  t.after(() => server.close());
+  const browser = await browserFor(t, name);
+  const good = tool('link', '--dir', path.join(ROOT, 'assets')).trim();
+  for (const { what, hash, said } of damagedLinks(good)) {
+    const page = await openUrl(browser, `${server.url}index.html?trace${hash}`);
+    await page.waitForFunction(() => window.relief.state === 'ended', { timeout: 30000 });
+    assert.match(await textOf(page, '#explanation'), /^This link's logo cannot be played: /, what);
+    assert.match(await textOf(page, '#explanation'), said, what);
+    assert.deepStrictEqual((await textOf(page, '#trace')).trimEnd().split('\n'), goldenLines(), what);
+    await page.close();
+  }
+});
+
+// A PNG's signature and header alone, declaring a size: what a decompression bomb declares.
+function pngDeclaring(width, height) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 6, 0, 0, 0], 8);
+  const chunk = Buffer.concat([Buffer.from('IHDR'), header]);
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(zlib.crc32 ? zlib.crc32(chunk) : 0);
+  const length = Buffer.alloc(4);
+  length.writeUInt32BE(13);
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), length, chunk, crc,
+                        zlib.deflateSync(Buffer.alloc(1 << 16))]);
+}
+
+eachBrowser('a bad picture is said beside the screen, and the logo before it still plays', { timeout: 120000 }, async (t, name) => {
+  const scratch = scratchFolder(t);
+  const server = await serve(SITE);
+  t.after(() => server.close());
+  const browser = await browserFor(t, name);
+  const page = await openUrl(browser, `${server.url}index.html`);
+  const requests = [];
+  page.on('request', (request) => requests.push(`${request.method()} ${request.url()}`));
+  const good = path.join(scratch, 'lettering.png');
+  fs.writeFileSync(good, Buffer.from(await makePicture(page, PICTURES[0])));
+  const made = pairOfAddress(await makeLogo(page, good));
+  await runToEnd(page);
+  const cases = [
+    { file: 'notes.png', bytes: Buffer.from('these are notes, not a picture\n'), said: /No logo made of notes\.png: it is no picture the page reads/ },
+    { file: 'empty.jpg', bytes: Buffer.alloc(0), said: /empty\.jpg: the file is empty/ },
+    { file: 'huge.png', bytes: pngDeclaring(9000, 7000), said: /9000 x 7000 \(63 megapixels\): the page takes pictures up to 40 megapixels/ },
+    { file: 'bomb.png', bytes: pngDeclaring(60000, 60000), said: /60000 x 60000/ },
+    { file: 'broken.png', bytes: pngDeclaring(200, 100), said: /broken\.png: it is a damaged or truncated PNG/ },
+  ];
+  for (const { file, bytes, said } of cases) {
+    fs.writeFileSync(path.join(scratch, file), bytes);
+    await (await page.$('#files')).uploadFile(path.join(scratch, file));
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('No logo made'),
+                               { timeout: 20000 });
+    assert.match(await textOf(page, '#status'), said, file);
+    // The page is not wedged: the logo made before plays again.
+    await page.click('#play');
+    await page.waitForFunction(() => window.relief.state === 'playing');
+    assert.strictEqual(await runToEnd(page), 'ended');
+    assert.ok(pairOfAddress(page.url()).bin.equals(made.bin), `${file}: the address still carries the logo made before`);
+  }
+  // After load nothing but GETs of the page's own files: the picture stays here.
+  for (const request of requests) {
+    assert.ok(request.startsWith(`GET ${server.url}`) || /^GET (blob|data):/.test(request), request);
+  }
+  assert.match(await textOf(page, '#maker'), /The picture stays on this computer/);
+});

@@ -1,0 +1,62 @@
+// The maker's worker: one picture through relief-tool convert's own steps
+// (relief-maker.wasm) and the pair back: a PNG's file, decoded here as the
+// tool decodes it, or the pixels the browser decoded (JPEG and the rest).
+// The page ends the worker after each picture: its memory goes with it.
+'use strict';
+
+importScripts('relief-maker.js');
+
+function reportOf(module, job) {
+  return module.UTF8ToString(module._relief_maker_report(job)).split('\n').filter(Boolean).map((line) => line.split('\t'));
+}
+
+function jobFor(module, data) {
+  if (data.png) {
+    const buffer = module._relief_maker_buffer(data.png.length);
+    module.HEAPU8.set(data.png, buffer);
+    const job = module._relief_maker_from_png(buffer, data.png.length);
+    module._relief_maker_free_buffer(buffer);
+    return job;
+  }
+  const job = module._relief_maker_new(data.width, data.height);
+  if (!job) throw new Error('the picture is empty');
+  module.HEAPU8.set(data.rgba, module._relief_maker_rgba(job));
+  return job;
+}
+
+self.onmessage = async ({ data }) => {
+  const { wasm, choices, format } = data;
+  try {
+    const module = await createMakerModule({
+      instantiateWasm(imports, done) {
+        WebAssembly.instantiate(wasm, imports).then((instance) => done(instance));
+        return {};
+      },
+    });
+    const job = jobFor(module, data);
+    // The picture's bytes go back to the page, for the next run.
+    const back = data.png ? { png: data.png } : { rgba: data.rgba };
+    const width = module._relief_maker_width(job);
+    const height = module._relief_maker_height(job);
+    if (width === 0) {
+      self.postMessage({ report: reportOf(module, job) });
+      return;
+    }
+    const failed = module.ccall('relief_maker_make', 'number',
+      ['number', 'string', 'string', 'number', 'string', 'string', 'string'],
+      [job, choices.fit, choices.relief, choices.reliefWidth === null ? NaN : choices.reliefWidth,
+       choices.ramp || '', choices.background || '', format]);
+    const report = reportOf(module, job);
+    if (failed) {
+      self.postMessage({ report, width, height, ...back }, [(back.png || back.rgba).buffer]);
+      return;
+    }
+    const binAt = module._relief_maker_bin(job);
+    const bin = module.HEAPU8.slice(binAt, binAt + module._relief_maker_bin_size(job));
+    const palAt = module._relief_maker_pal(job);
+    const pal = module.HEAPU8.slice(palAt, palAt + 768);
+    self.postMessage({ report, width, height, bin, pal, ...back }, [bin.buffer, pal.buffer, (back.png || back.rgba).buffer]);
+  } catch (error) {
+    self.postMessage({ report: [['error', error.message || String(error)]] });
+  }
+};
