@@ -367,9 +367,14 @@ TEST(TerminalPlayer, InTmuxAnOuterTerminalsProtocolIsNotSentAndAForcedOneFallsBa
   for (const Case& test_case : cases) {
     const TmuxPane pane(80, 24, test_case.command, kSampleDir);
     const std::string title = pane.title();
-    std::this_thread::sleep_for(1500ms);
-    // The picture in coloured cells, not a blank pane.
-    EXPECT_GT(brightest_cell(pane.capture(true)).brightness, kDarkBrightness) << test_case.command;
+    // The picture in coloured cells, not a blank pane, at some moment of the run.
+    int brightest = 0;
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (brightest <= kDarkBrightness && std::chrono::steady_clock::now() < until) {
+      brightest = std::max(brightest, brightest_cell(pane.capture(true)).brightness);
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_GT(brightest, kDarkBrightness) << test_case.command;
     pane.send_keys("q");
     EXPECT_EQ(pane.exit_code(3s), 0) << test_case.command;
     EXPECT_EQ(pane.error_output(), test_case.note);

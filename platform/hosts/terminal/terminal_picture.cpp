@@ -30,12 +30,14 @@ constexpr int kMostSixelHeight = 1600;
 
 // Fitting symbols is libchafa's work, on cells packed into small canvases:
 // one thread keeps up with the intro's changed cells at 160 x 50.
-constexpr int kChafaThreads = 2;
+constexpr int kChafaThreads = 1;
 
 constexpr std::string_view kStringTerminator = "\x1b\\";
 // Kitty keeps every image it was sent until told to let it go.
 constexpr std::string_view kKittyDeleteAll = "\x1b_Ga=d,q=2\x1b\\";
 constexpr gunichar kSpace = ' ';
+// No cell's colour: what the terminal draws with is not known.
+constexpr gint kUnknownColour = -2;
 
 void append(std::string& out, const gchar* begin, const gchar* end) {
   out.append(begin, static_cast<std::size_t>(end - begin));
@@ -161,7 +163,8 @@ struct TerminalPicture::State {
       case ColourDepth::None: break;
     }
     append(out, seq.data(), end);
-    const gint foreground = space && attributes ? attributes->foreground : (space ? -2 : cell.foreground);
+    // A space leaves the foreground as it was, unknown when it was not known.
+    const gint foreground = !space ? cell.foreground : attributes ? attributes->foreground : kUnknownColour;
     attributes = SymbolCell{0, foreground, cell.background};
   }
 
