@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -592,6 +593,128 @@ TEST(Convert, ColourModeKeepsAHighlightAndASmoothGradientHasNoRings) {
     ASSERT_LE(here, before) << "column " << x;
     ASSERT_LE(before - here, 3) << "column " << x;
   }
+}
+
+}  // namespace
+}  // namespace relief
+
+namespace relief {
+namespace {
+
+// Pictures as users bring them, with what convert says (and makes) and what info then says.
+struct AdviceCase {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> write;
+  std::vector<std::string> options;
+  std::vector<std::string> convert_says;     // each in convert's standard error
+  std::vector<std::string> convert_never;    // none of these
+  std::string info_verdict;                  // info's verdict line, from its start
+};
+
+void write_grey(const std::filesystem::path& path, int width, int height, std::function<std::uint8_t(int, int)> grey) {
+  test::write_rgb_png(path, test::make_picture(width, height, [&](int x, int y) {
+    const std::uint8_t v = grey(x, y);
+    return pack_rgb(v, v, v);
+  }));
+}
+
+// "DEMO"-like blocks of lettering in `ink` over black.
+std::function<void(const std::filesystem::path&)> lettering(std::uint8_t ink) {
+  return [ink](const std::filesystem::path& path) {
+    write_grey(path, 640, 480, [ink](int x, int y) {
+      return static_cast<std::uint8_t>(y > 140 && y < 340 && x > 80 && x < 560 && (x / 40) % 2 == 1 ? ink : 0);
+    });
+  };
+}
+
+std::vector<AdviceCase> advice_cases() {
+  const auto write_bytes = [](std::vector<std::uint8_t> bytes) {
+    return [bytes](const std::filesystem::path& path) {
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+  };
+  std::vector<std::uint8_t> rgba;
+  for (int i = 0; i < 64 * 48; ++i) {
+    const bool shape = (i % 64) > 16 && (i % 64) < 48 && i / 64 > 12 && i / 64 < 36;
+    rgba.insert(rgba.end(), {20, 20, 20, static_cast<std::uint8_t>(shape ? 255 : 0)});
+  }
+  std::vector<std::uint8_t> indices(64 * 48);
+  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = (i % 64) / 16 % 2 == 0 ? 0 : 1;
+  return {
+      {"white lettering", lettering(255), {}, {"relief: bevel", "hard edges between them", "relief visibility: "},
+       {"warning"}, "The intro plays this logo.\n"},
+      {"#202020 lettering", lettering(0x20), {},
+       {"relief-tool: warning: the sweep will show little of this logo: its values span only 0 to 32, under a quarter"},
+       {}, "The intro plays this logo, but the sweep will show little of it: its values span only 0 to 32"},
+      {"a smooth gradient",
+       [](const std::filesystem::path& path) {
+         write_grey(path, 640, 480, [](int x, int) { return static_cast<std::uint8_t>(x * 255 / 639); });
+       },
+       {},
+       {"chosen: the picture is smooth shading, 100% of it changing by 2 levels a pixel or less, with no hard edges",
+        "relief-tool: warning: the sweep will show little of this logo: its slopes are gentle"},
+       {"100% of the picture is flat", "shapes with hard edges"}, "The intro plays this logo, but the sweep will show"},
+      {"a 3000 x 300 banner",
+       [](const std::filesystem::path& path) {
+         write_grey(path, 3000, 300, [](int x, int y) {
+           return static_cast<std::uint8_t>(y > 100 && y < 200 && (x / 150) % 2 == 1 ? 255 : 0);
+         });
+       },
+       {},
+       {"relief-tool: warning: the picture fills only 13% of the screen (320 x 27 pixels): --fit cover fills it"},
+       {}, "The intro plays this logo.\n"},
+      {"the banner covering the screen", nullptr, {"--fit", "cover"}, {"placed (cover)"}, {"fills only"},
+       "The intro plays this logo.\n"},
+      {"a transparent WebP, background chosen", write_bytes(test::webp_bytes(64, 48, {rgba})), {},
+       {"read logo.webp: 64 x 48 WebP", "(--background COLOUR to choose)"}, {}, "The intro plays this logo"},
+      {"the WebP on a background asked for", nullptr, {"--background", "black"},
+       {"composited over #000000, as asked\n"}, {"(--background COLOUR to choose)"}, "The intro plays this logo"},
+      {"a GIF", write_bytes(test::gif_bytes(64, 48, {{0, 0, 0}, {255, 255, 255}}, {indices}, -1)), {},
+       {"read logo.gif: 64 x 48 GIF", "relief: bevel"}, {"transparency"}, "The intro plays this logo"},
+  };
+}
+
+TEST_F(ConvertCommand, PicturesAsUsersBringThemGetTheAdviceTheyNeed) {
+  std::string last_picture;
+  for (const AdviceCase& c : advice_cases()) {
+    SCOPED_TRACE(c.name);
+    // A case without a writer takes the picture before it again.
+    if (c.write) {
+      const std::string extension = std::string(c.name).find("WebP") != std::string::npos ? ".webp"
+                                    : std::string(c.name).find("GIF") != std::string::npos ? ".gif"
+                                                                                            : ".png";
+      last_picture = "logo" + extension;
+      c.write(folder / last_picture);
+    }
+    std::vector<std::string> arguments = {"convert", last_picture, "--out-dir", "out", "--force"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const test::ChildResult run = run_tool(folder, arguments);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    for (const std::string& said : c.convert_says) EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    for (const std::string& never : c.convert_never) EXPECT_EQ(run.err.find(never), std::string::npos) << run.err;
+    const test::ChildResult info = run_tool(folder, {"info", "--dir", "out"});
+    EXPECT_EQ(info.exit_code, 0) << info.err;
+    EXPECT_NE(info.out.find("\n" + c.info_verdict), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("\nrelief visibility: "), std::string::npos) << info.out;
+  }
+}
+
+TEST_F(ConvertCommand, TheVisibilityFigureTellsAShapedReliefFromAnUnshapedOrFlatOne) {
+  lettering(255)(folder / "letters.png");
+  write_grey(folder / "flat.png", 640, 480, [](int, int) { return std::uint8_t{90}; });
+  const auto figure = [&](const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {"convert", "--out-dir", "out", "--force"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const test::ChildResult run = run_tool(folder, arguments);
+    const std::size_t at = run.err.find("relief visibility: ");
+    EXPECT_NE(at, std::string::npos) << run.err;
+    return at == std::string::npos ? -1 : std::stoi(run.err.substr(at + 19));
+  };
+  const int bevelled = figure({"letters.png"});
+  const int unshaped = figure({"letters.png", "--relief", "none"});
+  EXPECT_GT(bevelled, 2 * unshaped) << "a bevel gives the light slopes to show; hard edges alone show little";
+  EXPECT_EQ(figure({"flat.png"}), 0) << "a flat logo shows the light's spot and nothing else";
 }
 
 }  // namespace

@@ -556,7 +556,7 @@ TEST(PictureReader, APngTextBombIsPassedOverUninflated) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     // Far more than passing over 8 MB takes, far less than inflating 8 GB.
-    const rlimit cpu{20, 20};
+    const rlimit cpu{5, 5};
     setrlimit(RLIMIT_CPU, &cpu);
     const tool::Picture picture = tool::read_picture(folder / "bomb.png");
     _exit(picture.width == 48 && picture.height == 48 ? 0 : 1);

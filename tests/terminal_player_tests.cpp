@@ -367,9 +367,10 @@ TEST(TerminalPlayer, InTmuxAnOuterTerminalsProtocolIsNotSentAndAForcedOneFallsBa
   for (const Case& test_case : cases) {
     const TmuxPane pane(80, 24, test_case.command, kSampleDir);
     const std::string title = pane.title();
-    // The picture in coloured cells, not a blank pane, at some moment of the run.
+    // The picture in coloured cells, not a blank pane, at some moment of the run: by the fade's hold at
+    // the latest, however slowly the intro runs here (under the sanitizers it keeps no pace).
     int brightest = 0;
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    const auto until = std::chrono::steady_clock::now() + 15s;
     while (brightest <= kDarkBrightness && std::chrono::steady_clock::now() < until) {
       brightest = std::max(brightest, brightest_cell(pane.capture(true)).brightness);
       std::this_thread::sleep_for(20ms);

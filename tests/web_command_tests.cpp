@@ -289,6 +289,14 @@ TEST_F(WebExport, TheOneFilesAddressIsOneABrowserOpens) {
   EXPECT_NE(said.find("(file://" + root.path().string() + "/my%20logos%20%231%3F/intro%20100%25.html)"),
             std::string::npos)
       << said;
+  // The site's server command can be pasted as it is shown.
+  options.out = root / "my logos #1?" / "it's here";
+  ::testing::internal::CaptureStderr();
+  export_web_site(options);
+  const std::string served = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(served.find("python3 -m http.server -d '" + root.path().string() + "/my logos #1?/it'\\''s here', then"),
+            std::string::npos)
+      << served;
 }
 
 TEST_F(WebExport, AKioskPageIsMarkedForThePageScript) {

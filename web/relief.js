@@ -64,7 +64,8 @@
     const now = performance.now();
     if (dueMs >= 0) relief.drawn.push(now - dueMs);
     if (relief.firstFrameMs === null && relief.clickedAt !== null) relief.firstFrameMs = now - relief.clickedAt;
-    if (relief.pictureChosenAt !== null && relief.pictureToFrameMs === null) relief.pictureToFrameMs = now - relief.pictureChosenAt;
+    // A frame of the run that the chosen picture started, not of one it stopped.
+    if (relief.pictureChosenAt !== null && relief.pictureToFrameMs === null && relief.clickedAt > relief.pictureChosenAt) relief.pictureToFrameMs = now - relief.pictureChosenAt;
     if (retrace === captureAt && dueMs >= 0) relief.captured = Array.from(context.getImageData(0, 0, WIDTH, HEIGHT).data);
   }
 
@@ -259,6 +260,10 @@
   async function startRun() {
     relief.clickedAt = performance.now();
     await stopRun();
+    if (chosenPair) {
+      files = new Map(Array.from(chosenPair, ([name, bytes]) => [name, readPart(name, bytes)]));
+      chosenPair = null;
+    }
     giveFilesToPage();
     showIcon();
     relief.state = 'playing';
@@ -332,8 +337,11 @@
     usePair(chosen, chosen.has('logo.pal') ? 'your logo' : 'your logo, without a palette');
   }
 
+  // Played at once; the module takes the pair once the run in progress has
+  // stopped (its calls would be taken for that run's own end while it sleeps).
+  let chosenPair = null;
   function usePair(pair, label) {
-    files = new Map(Array.from(pair, ([name, bytes]) => [name, readPart(name, bytes)]));
+    chosenPair = pair;
     filesLabel = label;
     play();
   }

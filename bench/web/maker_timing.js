@@ -43,8 +43,6 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
     })));
     await drawn.close();
     const page = await openUrl(browser, `${server.url}index.html`);
-    page.on('workercreated', (worker) => console.error('worker', worker.url()));
-    page.on('workerdestroyed', (worker) => console.error('worker gone', worker.url()));
     const browserMs = [], makerMs = [], toolMs = [];
     for (let round = 0; round < rounds; ++round) {
       browserMs.push(await page.evaluate(async (bytes) => {

@@ -162,6 +162,23 @@ eachBrowser('a changed choice makes the pair again and plays it', { timeout: 600
   await page.waitForFunction(() => window.relief.state === 'playing' || window.relief.state === 'ended');
 });
 
+eachBrowser('a picture chosen while a logo plays stops it and plays its own', { timeout: 60000 }, async (t, name) => {
+  const scratch = scratchFolder(t);
+  const server = await serve(SITE);
+  t.after(() => server.close());
+  const page = await openUrl(await browserFor(t, name), `${server.url}index.html`);
+  const files = [];
+  for (const picture of [PICTURES[0], PICTURES[2]]) {
+    files.push(path.join(scratch, picture.name));
+    fs.writeFileSync(files.at(-1), Buffer.from(await makePicture(page, picture)));
+  }
+  await makeLogo(page, files[0]);
+  await page.waitForFunction(() => window.relief.lines.length > 20);
+  assertSamePair(pairOfAddress(await makeLogo(page, files[1])), convertedPair(scratch, files[1], []), 'the second');
+  assert.strictEqual(await runToEnd(page), 'ended');
+  assert.match(await textOf(page, '#status'), /Played your logo of photo\.jpg/);
+});
+
 eachBrowser('an address with a pair plays that pair, frame for frame', { timeout: 60000 }, async (t, name) => {
   const scratch = scratchFolder(t);
   const logo = path.join(scratch, 'logo');

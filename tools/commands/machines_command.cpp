@@ -37,9 +37,10 @@ void add_machines_command(CLI::App& app) {
                 what_the_intro_does(fastest));
     std::printf("or a number N, %lld to %lld: N video-memory stores per second, each port access as long as a store\n",
                 static_cast<long long>(kSlowestStoresPerSecond), static_cast<long long>(kFastestStoresPerSecond));
-    std::printf("  (the probe's rating decides: under %d the fade only; %d to %d a sweep without waits; %d or more "
-                "one retrace a frame)\n",
-                kSlowestRatingWithSweep, kSlowestRatingWithSweep, kSlowestPacedRating - 1, kSlowestPacedRating);
+    std::printf(
+        "  (the probe's rating decides: under %d the fade only; %d to %d a sweep without waits; %d or more "
+        "one retrace a frame)\n",
+        kSlowestRatingWithSweep, kSlowestRatingWithSweep, kSlowestPacedRating - 1, kSlowestPacedRating);
   });
 }
 

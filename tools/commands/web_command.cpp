@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -83,6 +84,19 @@ void check_inputs(const WebSiteOptions& options) {
   }
 }
 
+// `path` as a shell reads it back: in single quotes where it holds anything
+// but letters, digits and "-._/", so that the command shown can be pasted.
+std::string for_the_shell(const fs::path& path) {
+  const std::string text = path.string();
+  const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || std::string_view("-._/").find(c) != std::string_view::npos;
+  });
+  if (plain) return text;
+  std::string quoted_text = "'";
+  for (const char c : text) quoted_text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted_text + "'";
+}
+
 std::string kilobytes(std::uintmax_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KiB"; }
 
 // The address a browser opens `file` at: every byte but letters, digits,
@@ -151,7 +165,7 @@ void write_site(const WebSiteOptions& options, const LogoPair& pair) {
                "wrote the site %s (%s): its index.html plays from any web server, e.g. "
                "python3 -m http.server -d %s, then http://localhost:8000/ (from disk, write one file: --out "
                "intro.html)\n",
-               options.out.c_str(), kilobytes(total).c_str(), options.out.c_str());
+               options.out.c_str(), kilobytes(total).c_str(), for_the_shell(options.out).c_str());
 }
 
 }  // namespace

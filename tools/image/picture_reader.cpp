@@ -42,12 +42,24 @@ struct OtherFormat {
   const char* name;
 };
 const OtherFormat kOtherFormats[] = {
-    {{0, "II*\0"sv}, "TIFF"},         {{0, "MM\0*"sv}, "TIFF"},          {{0, "BM"sv}, "BMP"},
-    {{4, "ftypavif"sv}, "AVIF"},      {{4, "ftypheic"sv}, "HEIC"},       {{4, "ftypmif1"sv}, "HEIF"},
-    {{0, "\xFF\x0A"sv}, "JPEG XL"},   {{4, "JXL "sv}, "JPEG XL"},        {{0, "8BPS"sv}, "Photoshop"},
-    {{0, "qoif"sv}, "QOI"},           {{0, "\0\0\1\0"sv}, "Windows icon"}, {{0, "%PDF"sv}, "PDF"},
-    {{0, "<svg"sv}, "SVG"},           {{0, "<?xml"sv}, "SVG or other XML"}, {{0, "P6"sv}, "PPM"},
-    {{0, "P5"sv}, "PGM"},             {{0, "DDS "sv}, "DirectDraw"},     {{0, "\x76\x2F\x31\x01"sv}, "OpenEXR"},
+    {{0, "II*\0"sv}, "TIFF"},
+    {{0, "MM\0*"sv}, "TIFF"},
+    {{0, "BM"sv}, "BMP"},
+    {{4, "ftypavif"sv}, "AVIF"},
+    {{4, "ftypheic"sv}, "HEIC"},
+    {{4, "ftypmif1"sv}, "HEIF"},
+    {{0, "\xFF\x0A"sv}, "JPEG XL"},
+    {{4, "JXL "sv}, "JPEG XL"},
+    {{0, "8BPS"sv}, "Photoshop"},
+    {{0, "qoif"sv}, "QOI"},
+    {{0, "\0\0\1\0"sv}, "Windows icon"},
+    {{0, "%PDF"sv}, "PDF"},
+    {{0, "<svg"sv}, "SVG"},
+    {{0, "<?xml"sv}, "SVG or other XML"},
+    {{0, "P6"sv}, "PPM"},
+    {{0, "P5"sv}, "PGM"},
+    {{0, "DDS "sv}, "DirectDraw"},
+    {{0, "\x76\x2F\x31\x01"sv}, "OpenEXR"},
 };
 
 // ImageMagick reads nearly everything; its command makes a PNG of it.
@@ -96,7 +108,9 @@ void take_rgba_in_place(Picture& picture, ColourPath* colours) {
       const std::uint8_t a = alpha[x];
       opaque = opaque && a == 255;
       if (a == 255) continue;
-      const auto over_black = [a](std::uint8_t channel) { return static_cast<std::uint8_t>((channel * a + 127) / 255); };
+      const auto over_black = [a](std::uint8_t channel) {
+        return static_cast<std::uint8_t>((channel * a + 127) / 255);
+      };
       const RgbPixel colour = pixels[x];
       pixels[x] = pack_rgb(over_black(red_of(colour)), over_black(green_of(colour)), over_black(blue_of(colour)));
     }

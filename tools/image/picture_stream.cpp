@@ -40,7 +40,8 @@ std::string picture_name(const std::filesystem::path& path) {
   return path == "-" ? std::string("standard input") : "'" + path.string() + "'";
 }
 
-PictureStream::PictureStream(const std::filesystem::path& path, std::size_t head_size) : path_(path), name_(picture_name(path)) {
+PictureStream::PictureStream(const std::filesystem::path& path, std::size_t head_size)
+    : path_(path), name_(picture_name(path)) {
   if (path == "-") {
     file_ = standard_input();
   } else {

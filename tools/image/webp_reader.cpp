@@ -28,9 +28,7 @@ struct DemuxDeleter {
 
 class Chunk {
  public:
-  Chunk(const WebPDemuxer* demuxer, const char* name) {
-    found_ = WebPDemuxGetChunk(demuxer, name, 1, &iterator_) != 0;
-  }
+  Chunk(const WebPDemuxer* demuxer, const char* name) { found_ = WebPDemuxGetChunk(demuxer, name, 1, &iterator_) != 0; }
   ~Chunk() { WebPDemuxReleaseChunkIterator(&iterator_); }
   Chunk(const Chunk&) = delete;
   Chunk& operator=(const Chunk&) = delete;
@@ -91,7 +89,8 @@ Picture read_webp_picture(PictureStream& stream) {
   picture.pixels.assign(std::size_t{width} * height, 0);
   const std::size_t stride = std::size_t{width} * 4;
   auto* canvas = reinterpret_cast<std::uint8_t*>(picture.pixels.data());
-  std::uint8_t* at = canvas + static_cast<std::size_t>(frame.y_offset) * stride + static_cast<std::size_t>(frame.x_offset) * 4;
+  std::uint8_t* at =
+      canvas + static_cast<std::size_t>(frame.y_offset) * stride + static_cast<std::size_t>(frame.x_offset) * 4;
   const std::size_t reach = picture.pixels.size() * 4 - static_cast<std::size_t>(at - canvas);
   if (WebPDecodeRGBAInto(frame.fragment.bytes, frame.fragment.size, at, reach, static_cast<int>(stride)) == nullptr) {
     throw damaged();

@@ -74,8 +74,8 @@ std::optional<std::string> faint_relief(std::span<const std::uint8_t> pixels) {
   }
   const int slope = usual_slope(pixels);
   if (slope < kLeastClearSlope) {
-    return "its slopes are gentle, nine in ten climbing " + std::to_string(slope) +
-           " level a pixel or less, under " + std::to_string(kLeastClearSlope) +
+    return "its slopes are gentle, nine in ten climbing " + std::to_string(slope) + " level a pixel or less, under " +
+           std::to_string(kLeastClearSlope) +
            ", so the light barely moves over them and the sweep shows mostly its own spot";
   }
   return std::nullopt;
