@@ -46,6 +46,9 @@ cp "$seeds"/headless_run/* "$seeds/page_intake/"
   >"$seeds/page_intake/past-what-is-read"
 "$build/tests/fuzz/make_picture_seeds" "$seeds/picture_reader"
 cp assets/sample-source.png "$seeds/picture_reader/"
+# A 141-byte PNG whose eXIf chunk declares half a gigabyte: read only within the chunk limit.
+printf '%s' 'iVBORw0KGgoAAAANSUhEUgAAABgAAAAQCAAAAAApT+BJIAAAGmVYSWZJSSoACAAAAAEAEgEDAAEAAAAIAAAAAAAAAKLCAxsAAAA9SURBVBiVY2RgxQ4YK3BJfMAlkYFL4gEuiQhcEhdwSXjgkjaAS8ICl8QGXPYauyQWAACiwgMbAAAAAElFTkSuQmCC' |
+  base64 -d >"$seeds/picture_reader/exif-declares-512-mb"
 
 for fuzzer in "${fuzzers[@]}"; do
   corpus="$build/fuzz-corpus/$fuzzer"

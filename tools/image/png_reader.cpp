@@ -31,6 +31,10 @@ namespace {
 constexpr png_alloc_size_t kMostChunkBytes = 8 * 1024 * 1024;
 constexpr png_uint_32 kMostAncillaryChunks = 100;
 constexpr png_byte kSkippedChunks[] = {'t', 'E', 'X', 't', 'z', 'T', 'X', 't', 'i', 'T', 'X', 't', 's', 'P', 'L', 'T'};
+// libpng's own eXIf reader allocates whatever length the chunk declares (half
+// a gigabyte from a file of 141 bytes); kept as an unknown chunk instead, it
+// is read only within the chunk limit above.
+constexpr png_byte kExifChunk[] = {'e', 'X', 'I', 'f'};
 
 struct PngErrorText {
   char text[200] = "";
@@ -85,6 +89,7 @@ class PngReadStruct {
     png_set_chunk_malloc_max(png, kMostChunkBytes);
     png_set_chunk_cache_max(png, kMostAncillaryChunks);
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, sizeof kSkippedChunks / 4);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kExifChunk, 1);
   }
   ~PngReadStruct() { png_destroy_read_struct(&png, &info, nullptr); }
   PngReadStruct(const PngReadStruct&) = delete;
@@ -220,13 +225,16 @@ bool read_whole(PngReadStruct& reader, png_bytep* rows) {
 }
 
 std::vector<std::uint8_t> exif_block(const PngReadStruct& reader) {
-  png_bytep exif = nullptr;
-  png_uint_32 size = 0;
-  if (png_get_eXIf_1(reader.png, reader.info, &size, &exif) == 0 || exif == nullptr) return {};
-  // eXIf holds the TIFF structure alone; JPEG's APP1 puts this before it.
-  std::vector<std::uint8_t> block = {'E', 'x', 'i', 'f', 0, 0};
-  block.insert(block.end(), exif, exif + size);
-  return block;
+  png_unknown_chunkp chunks = nullptr;
+  const int count = png_get_unknown_chunks(reader.png, reader.info, &chunks);
+  for (int i = 0; i < count; ++i) {
+    if (std::memcmp(chunks[i].name, kExifChunk, sizeof kExifChunk) != 0 || chunks[i].data == nullptr) continue;
+    // eXIf holds the TIFF structure alone; JPEG's APP1 puts this before it.
+    std::vector<std::uint8_t> block = {'E', 'x', 'i', 'f', 0, 0};
+    block.insert(block.end(), chunks[i].data, chunks[i].data + chunks[i].size);
+    return block;
+  }
+  return {};
 }
 
 std::span<const std::uint8_t> colour_profile(const PngReadStruct& reader) {
