@@ -45,27 +45,27 @@ std::string summary_of(const std::string& help) {
 }
 
 OptionSpec option_spec(CLI::Option& option) {
-  OptionSpec spec;
-  for (const std::string& name : option.get_snames()) spec.flags.push_back("-" + name);
-  for (const std::string& name : option.get_lnames()) spec.flags.push_back("--" + name);
-  spec.summary = summary_of(option.get_description());
-  spec.takes_value = option.get_expected_max() > 0;
-  spec.hint = completion_hint(option);
-  return spec;
+  OptionSpec described;
+  for (const std::string& name : option.get_snames()) described.flags.push_back("-" + name);
+  for (const std::string& name : option.get_lnames()) described.flags.push_back("--" + name);
+  described.summary = summary_of(option.get_description());
+  described.takes_value = option.get_expected_max() > 0;
+  described.hint = completion_hint(option);
+  return described;
 }
 
 std::vector<CommandSpec> command_specs(CLI::App& app) {
   std::vector<CommandSpec> commands;
   for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
-    CommandSpec spec{command->get_name(), summary_of(command->get_description()), {}, std::nullopt};
+    CommandSpec described{command->get_name(), summary_of(command->get_description()), {}, std::nullopt};
     for (CLI::Option* option : command->get_options()) {
       if (option->get_lnames().empty() && option->get_snames().empty()) {
-        spec.positional = option_spec(*option);
+        described.positional = option_spec(*option);
       } else {
-        spec.options.push_back(option_spec(*option));
+        described.options.push_back(option_spec(*option));
       }
     }
-    commands.push_back(std::move(spec));
+    commands.push_back(std::move(described));
   }
   return commands;
 }
@@ -191,15 +191,15 @@ std::string zsh_value(const CompletionHint& hint) {
 std::string zsh_spec(const OptionSpec& option) {
   std::string exclusion = option.flags.size() > 1 ? "(" + joined(option.flags, " ") + ")" : "";
   std::string names = option.flags.size() > 1 ? "{" + joined(option.flags, ",") + "}" : option.flags.front();
-  std::string spec = zsh_escaped(option.summary);
+  std::string described = zsh_escaped(option.summary);
   std::string value;
   if (option.takes_value)
     value = ":" + zsh_escaped(option.summary) + ":" + (option.hint ? zsh_value(*option.hint) : " ");
   // {-q,--quiet} is a brace expansion, outside the quotes.
   if (option.flags.size() > 1) {
-    return single_quoted(exclusion) + names + single_quoted("[" + spec + "]" + value);
+    return single_quoted(exclusion) + names + single_quoted("[" + described + "]" + value);
   }
-  return single_quoted(names + (option.takes_value ? "=" : "") + "[" + spec + "]" + value);
+  return single_quoted(names + (option.takes_value ? "=" : "") + "[" + described + "]" + value);
 }
 
 std::string zsh_script(CLI::App& app) {
