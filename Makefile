@@ -23,14 +23,16 @@ MAKEFLAGS += --no-print-directory
 # Debian packages that relief and relief-tool need to build and run.
 PACKAGES := cmake g++ make pkg-config zlib1g-dev libsdl2-dev libpng-dev libgif-dev libimagequant-dev \
             libcli11-dev libjpeg-dev libpixman-1-dev libwebp-dev
-# Pictures in: colour profiles and EXIF orientation.
-PACKAGES += liblcms2-dev libexif-dev
+# Pictures in: colour profiles.
+PACKAGES += liblcms2-dev
 # relief-tool play --terminal: the intro drawn in a terminal through libchafa.
 PACKAGES += libchafa-dev
 # What the tests and the benchmarks need besides: GoogleTest, Google Benchmark,
 # ffmpeg for video, hyperfine for bench/, a virtual display with keys to send
 # (Xvfb, xwininfo, xdotool).
 TEST_PACKAGES := libgtest-dev libbenchmark-dev ffmpeg hyperfine xvfb x11-utils xdotool
+# libexif: the reference the EXIF orientation reader is tested against.
+TEST_PACKAGES += libexif-dev
 # bench/record_timing.sh: the optimisers that recordings are measured against.
 TEST_PACKAGES += gifsicle webp
 # The terminal player's tests drive it in tmux; bench/terminal_timing.sh shows sixels in xterm.

@@ -350,7 +350,7 @@ TEST(PictureReader, KeepsAlphaBesideTheColour) {
 }
 
 TEST(PictureReader, ShrinksAsItDecodesToTheLeastScaleAsked) {
-  // A quarter of each side: a JPEG decodes at 2/8, a PNG averages blocks of 4 x 4.
+  // A quarter of each side: a JPEG and a PNG are both averaged in blocks of 4 x 4 as their rows come.
   const int width = 640, height = 400;
   std::vector<std::uint8_t> greys;
   std::vector<std::uint16_t> checks;
@@ -370,6 +370,8 @@ TEST(PictureReader, ShrinksAsItDecodesToTheLeastScaleAsked) {
   EXPECT_EQ(jpeg.file_width, width);
   EXPECT_NEAR(grey_at(jpeg, 20, 50), 40, 4);
   EXPECT_NEAR(grey_at(jpeg, 140, 50), 200, 4);
+  EXPECT_EQ(jpeg.steps, (std::vector<std::string>{
+                            "averaged down 4 times while reading, to 160 x 100, which is all the screen needs"}));
   const tool::Picture png = tool::read_picture(folder / "big.png", a_quarter);
   EXPECT_EQ(png.width, 160);
   EXPECT_EQ(png.height, 100);

@@ -1,15 +1,14 @@
 // JPEG input through libjpeg: greyscale, colour, CMYK and YCCK JPEGs become
 // 8-bit sRGB red, green, blue through their colour profile, upright as their
-// EXIF orientation says, decoded in the DCT at the least size the caller
-// needs. Any corrupt-data warning (a file cut short, say) refuses the file.
-#include <algorithm>
-#include <cmath>
+// EXIF orientation says, decoded row by row at full size and averaged down
+// in whole blocks to the least size the caller needs, as the page's maker
+// does with the browser's decoding. Any corrupt-data warning (a file cut
+// short, say) refuses the file.
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <numeric>
 #include <span>
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jerror.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "tools/base/tool_errors.h"
+#include "tools/image/block_shrink.h"
 #include "tools/image/colour_path.h"
 #include "tools/image/picture_reader.h"
 
@@ -30,8 +30,6 @@ namespace {
 // (a progressive picture keeps all its coefficients) is held to a bound too.
 constexpr int kMostScans = 100;
 constexpr long kMostDecoderBytes = 200L * 1024 * 1024;
-// libjpeg scales in the DCT by n / 8.
-constexpr unsigned kScaleEighths = 8;
 constexpr unsigned kExifMarker = JPEG_APP0 + 1;
 constexpr unsigned kIccMarker = JPEG_APP0 + 2;
 constexpr unsigned kMostMarkerBytes = 0xFFFF;
@@ -162,23 +160,22 @@ bool read_profile(JpegReadStruct& reader, JOCTET** profile, unsigned* size) {
   return true;
 }
 
-bool start_output(JpegReadStruct& reader, J_COLOR_SPACE space, unsigned eighths) {
+// Row by row, each through the colour path into the shrink.
+struct RowBuffers {
+  std::vector<JSAMPLE> samples;
+  std::vector<RgbPixel> colours;
+};
+
+bool read_rows(JpegReadStruct& reader, J_COLOR_SPACE space, RowBuffers& rows, ColourPath& colours,
+               BlockShrinker& shrinker) {
   if (setjmp(reader.errors.jump) != 0) return false;
   reader.jpeg.out_color_space = space;
-  reader.jpeg.scale_num = eighths;
-  reader.jpeg.scale_denom = kScaleEighths;
-  jpeg_calc_output_dimensions(&reader.jpeg);
-  return true;
-}
-
-bool read_rows(JpegReadStruct& reader, JSAMPROW row, ColourPath& colours, RgbPixel* pixels) {
-  if (setjmp(reader.errors.jump) != 0) return false;
   jpeg_start_decompress(&reader.jpeg);
-  const JDIMENSION width = reader.jpeg.output_width;
+  JSAMPROW row = rows.samples.data();
   while (reader.jpeg.output_scanline < reader.jpeg.output_height) {
-    RgbPixel* out = pixels + std::size_t{reader.jpeg.output_scanline} * width;
     jpeg_read_scanlines(&reader.jpeg, &row, 1);
-    colours.to_srgb(row, width, out);
+    colours.to_srgb(row, rows.colours.size(), rows.colours.data());
+    shrinker.add(rows.colours.data());
   }
   jpeg_finish_decompress(&reader.jpeg);
   return true;
@@ -205,14 +202,6 @@ Decoding decoding_for(const jpeg_decompress_struct& jpeg) {
     case JCS_YCCK: return {JCS_CMYK, jpeg.saw_Adobe_marker ? SampleLayout::InvertedCmyk : SampleLayout::Cmyk, 4};
     default: return {JCS_RGB, SampleLayout::Rgb, 3};
   }
-}
-
-// The fewest eighths that still give the caller its least scale.
-unsigned eighths_for(const LeastScale& least_scale, int width, int height) {
-  if (!least_scale) return kScaleEighths;
-  const double least = least_scale(width, height);
-  const auto eighths = static_cast<unsigned>(std::ceil(least * kScaleEighths - 1e-9));
-  return std::clamp(eighths, 1u, kScaleEighths);
 }
 
 struct FreeDeleter {
@@ -250,30 +239,19 @@ Picture read_jpeg_picture(PictureStream& stream, const LeastScale& least_scale) 
 
   const auto width = static_cast<int>(jpeg.image_width);
   const auto height = static_cast<int>(jpeg.image_height);
-  const unsigned eighths =
-      turns_a_quarter(orientation) ? eighths_for(least_scale, height, width) : eighths_for(least_scale, width, height);
   const Decoding decoding = decoding_for(jpeg);
-  if (!start_output(reader, decoding.space, eighths)) throw damaged();
-  check_held_size(path, jpeg.output_width, jpeg.output_height);
+  const int factor = shrink_factor(least_scale, width, height, orientation);
+  check_held_size(path, static_cast<std::uint64_t>(shrunk_side(width, factor)),
+                  static_cast<std::uint64_t>(shrunk_side(height, factor)));
+  BlockShrinker shrinker(width, height, factor);
   ColourPath colours(decoding.layout, {profile.get(), profile_size});
-
-  Picture picture;
-  picture.width = static_cast<int>(jpeg.output_width);
-  picture.height = static_cast<int>(jpeg.output_height);
-  picture.pixels.resize(std::size_t{jpeg.output_width} * jpeg.output_height);
+  RowBuffers rows{std::vector<JSAMPLE>(std::size_t{jpeg.image_width} * static_cast<std::size_t>(decoding.components)),
+                  std::vector<RgbPixel>(jpeg.image_width)};
+  if (!read_rows(reader, decoding.space, rows, colours, shrinker)) throw damaged();
+  Picture picture = shrinker.finish();
   picture.format = decoding.layout == SampleLayout::Cmyk || decoding.layout == SampleLayout::InvertedCmyk
                        ? (jpeg.jpeg_color_space == JCS_YCCK ? "YCCK JPEG" : "CMYK JPEG")
                        : "JPEG";
-  picture.file_width = width;
-  picture.file_height = height;
-  std::vector<JSAMPLE> row(std::size_t{jpeg.output_width} * static_cast<std::size_t>(decoding.components));
-  if (!read_rows(reader, row.data(), colours, picture.pixels.data())) throw damaged();
-  if (eighths < kScaleEighths) {
-    const unsigned common = std::gcd(eighths, kScaleEighths);
-    picture.steps.push_back("decoded at " + std::to_string(eighths / common) + "/" +
-                            std::to_string(kScaleEighths / common) + " size, " + std::to_string(picture.width) + " x " +
-                            std::to_string(picture.height) + ", which is all the screen needs");
-  }
   if (!colours.note().empty()) picture.steps.push_back(colours.note());
   make_upright(picture, orientation);
   return picture;

@@ -1,18 +1,15 @@
-// Reading the orientation tag with libexif and turning the picture with it.
+// Reading the orientation tag from IFD0 of EXIF's TIFF structure, in either
+// byte order, every read within the block; and turning the picture with it.
 #include "tools/image/orientation.h"
 
-#include <libexif/exif-data.h>
-
-#include <memory>
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 namespace relief::tool {
 
 namespace {
-
-struct ExifDataUnref {
-  void operator()(ExifData* data) const { exif_data_unref(data); }
-};
 
 struct Source {
   int x, y;
@@ -64,16 +61,42 @@ std::vector<T> turned(const std::vector<T>& from, Orientation orientation, int w
 }  // namespace
 
 Orientation exif_orientation(std::span<const std::uint8_t> exif) {
-  if (exif.empty()) return kUpright;
-  std::unique_ptr<ExifData, ExifDataUnref> data(
-      exif_data_new_from_data(exif.data(), static_cast<unsigned int>(exif.size())));
-  if (!data) return kUpright;
-  ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
-  if (entry == nullptr || entry->format != EXIF_FORMAT_SHORT || entry->components != 1 || entry->size < 2) {
-    return kUpright;
+  // "Exif\0\0", then TIFF: its byte order, 42, and where IFD0 starts.
+  constexpr std::string_view kMark("Exif\0\0", 6);
+  if (exif.size() < kMark.size() + 8 || !std::equal(kMark.begin(), kMark.end(), exif.begin())) return kUpright;
+  const std::span<const std::uint8_t> tiff = exif.subspan(kMark.size());
+  const bool little_endian = tiff[0] == 'I' && tiff[1] == 'I';
+  if (!little_endian && (tiff[0] != 'M' || tiff[1] != 'M')) return kUpright;
+  // Offsets in 64 bits, so that none wraps (wasm's size_t has 32); a byte
+  // past the end reads as 0, which no check below takes.
+  const auto number = [&](std::uint64_t at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) {
+      const std::uint64_t byte = at + static_cast<std::uint64_t>(little_endian ? bytes - 1 - i : i);
+      value = (value << 8) | (byte < tiff.size() ? tiff[static_cast<std::size_t>(byte)] : 0u);
+    }
+    return value;
+  };
+  if (number(2, 2) != 42) return kUpright;
+  const std::uint64_t ifd = number(4, 4);
+  if (ifd < 8 || ifd + 2 > tiff.size()) return kUpright;
+  const std::uint32_t entries = number(ifd, 2);
+  constexpr std::uint64_t kEntryBytes = 12;
+  constexpr std::uint32_t kOrientationTag = 0x0112;
+  // The tag is a SHORT; the other whole-number types are taken too, as
+  // libexif mends them (BYTE, LONG, SBYTE, SSHORT, SLONG), by type number.
+  constexpr int kValueBytes[] = {0, 1, 0, 2, 4, 0, 1, 0, 2, 4};
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    const std::uint64_t entry = ifd + 2 + i * kEntryBytes;
+    if (entry + kEntryBytes > tiff.size()) break;
+    if (number(entry, 2) != kOrientationTag) continue;
+    const std::uint32_t type = number(entry + 2, 2);
+    const int value_bytes = type < std::size(kValueBytes) ? kValueBytes[type] : 0;
+    if (value_bytes == 0 || number(entry + 4, 4) != 1) return kUpright;
+    const std::uint32_t value = number(entry + 8, value_bytes);
+    return value >= 1 && value <= 8 ? static_cast<Orientation>(value) : kUpright;
   }
-  const int value = exif_get_short(entry->data, exif_data_get_byte_order(data.get()));
-  return value >= 1 && value <= 8 ? value : kUpright;
+  return kUpright;
 }
 
 void make_upright(Picture& picture, Orientation orientation) {

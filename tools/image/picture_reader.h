@@ -5,11 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
 
+#include "tools/image/block_shrink.h"
 #include "tools/image/orientation.h"
 #include "tools/image/picture.h"
 #include "tools/image/picture_stream.h"
@@ -17,16 +17,12 @@
 namespace relief::tool {
 
 // What a file may declare: a JPEG's largest side, and a total that a reader
-// reaches only by shrinking as it decodes (JPEG in the DCT, PNG row by row).
+// reaches only by shrinking as it decodes (JPEG and PNG, row by row).
 inline constexpr std::uint64_t kMaxPictureSide = 65535;
 // 100 million keeps the slowest kind, 16-bit RGBA PNG, within about 1.5 s.
 inline constexpr std::uint64_t kMaxPicturePixels = 100'000'000;
 // What the reader holds in memory once decoded: 4 bytes a pixel and 1 of alpha.
 inline constexpr std::uint64_t kMaxHeldPixels = 40'000'000;
-
-// For an upright picture of this size, the least share of it (0 to 1, per
-// side) that the caller needs; a reader may decode at any size at least this.
-using LeastScale = std::function<double(int width, int height)>;
 
 // Tells the formats apart by the file's first bytes, so that a picture of any
 // name, and standard input ("-"), reads alike; reads the file once, as a

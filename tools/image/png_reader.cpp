@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/base/tool_errors.h"
+#include "tools/image/block_shrink.h"
 #include "tools/image/colour_path.h"
 #include "tools/image/picture_reader.h"
 
@@ -121,95 +122,32 @@ void set_up_rgba(PngReadStruct& reader) {
   }
 }
 
-std::uint8_t over_black(std::uint8_t channel, std::uint8_t alpha) {
-  return static_cast<std::uint8_t>((channel * alpha + 127) / 255);
-}
-
-// Averages blocks of `factor` x `factor` pixels (fewer at the right and
-// bottom edges) as rows of red, green, blue and alpha come in. Colours are
-// averaged over black, weighted by their alpha, so that what is transparent
-// adds nothing.
-class RowShrinker {
+// One row of red, green, blue and alpha bytes into sRGB and alpha, for the shrink.
+class RowColours {
  public:
-  RowShrinker(ColourPath& colours, Picture& picture, int width, int factor)
-      : colours_(colours),
-        picture_(picture),
-        width_(width),
-        factor_(factor),
-        rgb_(static_cast<std::size_t>(width)),
-        sums_(static_cast<std::size_t>(picture.width) * 4) {}
+  RowColours(ColourPath& colours, std::size_t width) : colours_(colours), rgb_(width), alpha_(width) {}
 
-  void add(const png_byte* rgba) {
-    if (factor_ == 1) {
-      copy(rgba);
-      return;
-    }
+  void add(const png_byte* rgba, BlockShrinker& shrinker) {
+    for (std::size_t x = 0; x < alpha_.size(); ++x) alpha_[x] = rgba[4 * x + 3];
     colours_.to_srgb(rgba, rgb_.size(), rgb_.data());
-    for (int x = 0; x < width_; ++x) {
-      const std::uint8_t alpha = rgba[4 * x + 3];
-      const RgbPixel colour = rgb_[static_cast<std::size_t>(x)];
-      std::uint32_t* sum = &sums_[static_cast<std::size_t>(x / factor_) * 4];
-      sum[0] += over_black(red_of(colour), alpha);
-      sum[1] += over_black(green_of(colour), alpha);
-      sum[2] += over_black(blue_of(colour), alpha);
-      sum[3] += alpha;
-    }
-    if (++rows_in_block_ == factor_) emit();
-  }
-
-  void finish() {
-    if (rows_in_block_ > 0) emit();
+    shrinker.add(rgb_.data(), alpha_.data());
   }
 
  private:
-  // `rgba` may be the very row of pixels it fills: the alpha is taken first.
-  void copy(const png_byte* rgba) {
-    const auto at = static_cast<std::size_t>(next_row_++) * static_cast<std::size_t>(width_);
-    RgbPixel* pixels = picture_.pixels.data() + at;
-    std::uint8_t* alpha = picture_.alpha.data() + at;
-    for (int x = 0; x < width_; ++x) alpha[x] = rgba[4 * x + 3];
-    colours_.to_srgb(rgba, rgb_.size(), pixels);
-    for (int x = 0; x < width_; ++x) {
-      const std::uint8_t a = alpha[x];
-      if (a == 255) continue;
-      const RgbPixel colour = pixels[x];
-      pixels[x] =
-          pack_rgb(over_black(red_of(colour), a), over_black(green_of(colour), a), over_black(blue_of(colour), a));
-    }
-  }
-
-  void emit() {
-    const auto out_row = static_cast<std::size_t>(next_row_++) * static_cast<std::size_t>(picture_.width);
-    for (int x = 0; x < picture_.width; ++x) {
-      const int columns = std::min(factor_, width_ - x * factor_);
-      const std::uint32_t count = static_cast<std::uint32_t>(columns * rows_in_block_);
-      std::uint32_t* sum = &sums_[static_cast<std::size_t>(x) * 4];
-      const auto mean = [count](std::uint32_t total) { return static_cast<std::uint8_t>((total + count / 2) / count); };
-      picture_.pixels[out_row + static_cast<std::size_t>(x)] = pack_rgb(mean(sum[0]), mean(sum[1]), mean(sum[2]));
-      picture_.alpha[out_row + static_cast<std::size_t>(x)] = mean(sum[3]);
-    }
-    std::fill(sums_.begin(), sums_.end(), 0);
-    rows_in_block_ = 0;
-  }
-
   ColourPath& colours_;
-  Picture& picture_;
-  int width_;
-  int factor_;
   std::vector<RgbPixel> rgb_;
-  std::vector<std::uint32_t> sums_;
-  int rows_in_block_ = 0;
-  int next_row_ = 0;
+  std::vector<std::uint8_t> alpha_;
 };
 
 // libpng reports errors by longjmp to these functions, so they hold no
 // object that needs a destructor.
-bool read_by_rows(PngReadStruct& reader, png_bytep row, png_uint_32 height, RowShrinker& shrinker) {
+bool read_by_rows(PngReadStruct& reader, png_bytep row, png_uint_32 height, RowColours& colours,
+                  BlockShrinker& shrinker) {
   if (setjmp(png_jmpbuf(reader.png)) != 0) return false;
   set_up_rgba(reader);
   for (png_uint_32 y = 0; y < height; ++y) {
     png_read_row(reader.png, row, nullptr);
-    shrinker.add(row);
+    colours.add(row, shrinker);
   }
   png_read_end(reader.png, nullptr);
   return true;
@@ -246,13 +184,6 @@ std::span<const std::uint8_t> colour_profile(const PngReadStruct& reader) {
   return {profile, size};
 }
 
-// The largest whole factor that still leaves the caller its least scale.
-int shrink_factor(const LeastScale& least_scale, int width, int height) {
-  if (!least_scale) return 1;
-  const double least = least_scale(width, height);
-  return least >= 1 ? 1 : std::max(1, static_cast<int>(std::floor(1 / least + 1e-9)));
-}
-
 }  // namespace
 
 Picture read_png_picture(PictureStream& stream, const LeastScale& least_scale) {
@@ -274,44 +205,34 @@ Picture read_png_picture(PictureStream& stream, const LeastScale& least_scale) {
   const int w = static_cast<int>(width);
   const int h = static_cast<int>(height);
   const int factor =
-      interlaced ? 1
-                 : (turns_a_quarter(orientation) ? shrink_factor(least_scale, h, w) : shrink_factor(least_scale, w, h));
-
-  Picture picture;
-  picture.width = (w + factor - 1) / factor;
-  picture.height = (h + factor - 1) / factor;
-  picture.format = "PNG";
-  picture.file_width = w;
-  picture.file_height = h;
-  check_held_size(path, interlaced ? width : static_cast<png_uint_32>(picture.width),
-                  interlaced ? height : static_cast<png_uint_32>(picture.height));
-  const std::size_t count = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
-  picture.pixels.resize(count);
-  picture.alpha.resize(count);
+      shrink_factor(least_scale, w, h, orientation, interlaced ? RowOrder::WholeAtOnce : RowOrder::TopToBottom);
   ColourPath colours(SampleLayout::Rgbx, colour_profile(reader));
-  RowShrinker shrinker(colours, picture, w, factor);
-  std::vector<png_byte> row(std::size_t{width} * 4);
+  Picture picture;
   if (interlaced) {
     // Whole and unshrunk, so each row of red, green, blue and alpha is read
     // into the 32-bit pixels it becomes.
+    check_held_size(path, width, height);
+    picture.width = w;
+    picture.height = h;
+    picture.pixels.resize(std::size_t{width} * height);
     std::vector<png_bytep> rows(height);
     for (png_uint_32 y = 0; y < height; ++y) {
       rows[y] = reinterpret_cast<png_bytep>(picture.pixels.data() + std::size_t{y} * width);
     }
     if (!read_whole(reader, rows.data())) throw damaged();
-    for (png_bytep each : rows) shrinker.add(each);
-  } else if (!read_by_rows(reader, row.data(), height, shrinker)) {
-    throw damaged();
+    take_rgba_in_place(picture, &colours);
+    picture.file_width = w;
+    picture.file_height = h;
+  } else {
+    check_held_size(path, static_cast<std::uint64_t>(shrunk_side(w, factor)),
+                    static_cast<std::uint64_t>(shrunk_side(h, factor)));
+    BlockShrinker shrinker(w, h, factor);
+    RowColours row_colours(colours, width);
+    std::vector<png_byte> row(std::size_t{width} * 4);
+    if (!read_by_rows(reader, row.data(), height, row_colours, shrinker)) throw damaged();
+    picture = shrinker.finish();
   }
-  shrinker.finish();
-  if (std::all_of(picture.alpha.begin(), picture.alpha.end(), [](std::uint8_t a) { return a == 255; })) {
-    picture.alpha.clear();
-  }
-  if (factor > 1) {
-    picture.steps.push_back("averaged down " + std::to_string(factor) + " times while reading, to " +
-                            std::to_string(picture.width) + " x " + std::to_string(picture.height) +
-                            ", which is all the screen needs");
-  }
+  picture.format = "PNG";
   if (!colours.note().empty()) picture.steps.push_back(colours.note());
   make_upright(picture, orientation);
   return picture;
