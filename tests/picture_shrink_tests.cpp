@@ -103,10 +103,6 @@ std::vector<std::uint8_t> photo_samples(int width, int height) {
   return samples;
 }
 
-tool::Orientation turned_back(tool::Orientation orientation) {
-  return orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
-}
-
 TEST(BlockShrink, AJpegReadSmallIsItsFullDecodingShrunkInTheFilesOrientationThenTurned) {
   // 203 x 101: short blocks at the right and bottom of the stored picture,
   // which a turn puts on other sides.
@@ -120,7 +116,7 @@ TEST(BlockShrink, AJpegReadSmallIsItsFullDecodingShrunkInTheFilesOrientationThen
     // What the page does with the browser's upright decoding: turned back to
     // the file's orientation, shrunk, made upright.
     tool::Picture whole = tool::read_picture(folder / "photo.jpg");
-    tool::make_upright(whole, turned_back(orientation));
+    tool::make_upright(whole, tool::undoing(orientation));
     ASSERT_EQ(whole.width, width);
     tool::Picture expected = shrunk(width, height, 3, whole.pixels);
     tool::make_upright(expected, orientation);

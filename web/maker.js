@@ -90,7 +90,7 @@ window.reliefMaker = function (page) {
     return core;
   }
 
-  let picture = null;  // {name, format, png} or {name, format, width, height, rgba}
+  let picture = null;  // {name, format, png} or {name, format, width, height, rgba, head}
   let made = null;     // {bin, pal, link}
 
   // The file's first bytes say what it is; the declared size is checked before decoding.
@@ -148,7 +148,9 @@ window.reliefMaker = function (page) {
     bitmap.close();
     const rgba = new Uint8Array(drawing.getImageData(0, 0, width, height).data.buffer);
     canvas.width = canvas.height = 0;
-    return { name: file.name, format: found.format, width, height, rgba };
+    // A JPEG's markers, for the worker to find the EXIF orientation the browser turned it by.
+    const head = found.format === 'JPEG' ? new Uint8Array(await file.slice(0, 1024 * 1024).arrayBuffer()) : undefined;
+    return { name: file.name, format: found.format, width, height, rgba, head };
   }
 
   // The picture's bytes go to the worker and come back with the pair, so
@@ -174,8 +176,8 @@ window.reliefMaker = function (page) {
       };
       const bytes = chosen[key];
       chosen[key] = null;
-      worker.postMessage({ wasm, width: chosen.width, height: chosen.height, [key]: bytes, choices: choices(), format: chosen.format },
-                         [bytes.buffer]);
+      worker.postMessage({ wasm, width: chosen.width, height: chosen.height, [key]: bytes, head: chosen.head,
+                           choices: choices(), format: chosen.format }, [bytes.buffer]);
     });
   }
 

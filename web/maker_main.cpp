@@ -11,47 +11,87 @@
 #include <string_view>
 #include <vector>
 
+#include "file_marks.h"
+#include "png_decoding.h"
 #include "tools/base/tool_error.h"
+#include "tools/image/block_shrink.h"
+#include "tools/image/orientation.h"
 #include "tools/logo/logo_bytes.h"
 #include "tools/logo/logo_core.h"
-#include "png_decoding.h"
 
 namespace {
 
+using relief::tool::BlockShrinker;
 using relief::tool::Fit;
+using relief::tool::Orientation;
 using relief::tool::Relief;
+using relief::tool::RowOrder;
 
 struct MakerJob {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> rgba;  // the browser's decoding, not premultiplied
+  std::vector<std::uint8_t> rgba;  // not premultiplied: the browser's decoding, or stb's of a PNG
+  bool upright = true;             // the browser's decoding is turned upright already, stb's is as stored
+  Orientation orientation = relief::tool::kUpright;
+  RowOrder order = RowOrder::TopToBottom;
   std::vector<std::uint8_t> bin;
   relief::DacLevels pal{};
   std::string report;  // what convert says, one line each: "<kind>\t<text>"
 };
 
-// As a PNG reader keeps it: each colour composited over black, the alpha
-// beside it, and no alpha at all where everything is opaque.
-relief::tool::Picture picture_of(const MakerJob& job) {
-  relief::tool::Picture picture;
-  picture.width = job.width;
-  picture.height = job.height;
-  picture.file_width = job.width;
-  picture.file_height = job.height;
-  const std::size_t count = job.rgba.size() / 4;
-  picture.pixels.resize(count);
+// One row of the picture as the file stores it, from the pixels held: where
+// the browser turned them upright, each stored pixel is found where the turn
+// put it.
+struct StoredRow {
+  std::vector<relief::tool::RgbPixel> colours;
+  std::vector<std::uint8_t> alpha;
   bool opaque = true;
-  for (std::size_t i = 0; i < count; ++i) opaque = opaque && job.rgba[4 * i + 3] == 255;
-  if (!opaque) picture.alpha.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* pixel = &job.rgba[4 * i];
-    const unsigned alpha = pixel[3];
-    const auto over_black = [alpha](std::uint8_t channel) {
-      return static_cast<std::uint8_t>((channel * alpha + 127) / 255);
-    };
-    picture.pixels[i] = relief::tool::pack_rgb(over_black(pixel[0]), over_black(pixel[1]), over_black(pixel[2]));
-    if (!opaque) picture.alpha[i] = pixel[3];
+};
+
+void take_stored_row(const MakerJob& job, int stored_width, int y, StoredRow& row) {
+  const Orientation turn = job.upright ? job.orientation : relief::tool::kUpright;
+  // The stored row runs in a straight line through the held pixels.
+  const auto held_at = [&](int x) {
+    const relief::tool::PixelAt at = relief::tool::stored_pixel(relief::tool::undoing(turn), x, y, job.width, job.height);
+    return static_cast<std::ptrdiff_t>(at.y) * job.width + at.x;
+  };
+  const std::ptrdiff_t first = held_at(0);
+  const std::ptrdiff_t step = stored_width > 1 ? held_at(1) - first : 1;
+  const std::uint8_t* rgba = job.rgba.data();
+  bool opaque = true;
+  for (int x = 0; x < stored_width; ++x) {
+    const std::uint8_t* pixel = rgba + 4 * (first + step * x);
+    row.colours[static_cast<std::size_t>(x)] = relief::tool::pack_rgb(pixel[0], pixel[1], pixel[2]);
+    row.alpha[static_cast<std::size_t>(x)] = pixel[3];
+    opaque = opaque && pixel[3] == 255;
   }
+  row.opaque = opaque;
+}
+
+// The picture as relief-tool's reader leaves it: for a PNG or a JPEG,
+// averaged down in blocks of the stored picture to the least size the fit
+// needs, then turned upright; each colour composited over black, the alpha
+// beside it, and no alpha at all where everything is opaque.
+relief::tool::Picture picture_of(const MakerJob& job, std::string_view format, Fit fit) {
+  const bool shrinks = format == "JPEG" || format == "PNG";
+  const Orientation orientation = shrinks ? job.orientation : relief::tool::kUpright;
+  const bool turned = job.upright && relief::tool::turns_a_quarter(orientation);
+  const int stored_width = turned ? job.height : job.width;
+  const int stored_height = turned ? job.width : job.height;
+  const relief::tool::LeastScale least = [fit](int width, int height) {
+    return relief::tool::least_scale_for(width, height, fit);
+  };
+  const int factor = shrinks ? relief::tool::shrink_factor(least, stored_width, stored_height, orientation, job.order) : 1;
+  BlockShrinker shrinker(stored_width, stored_height, factor);
+  StoredRow row{std::vector<relief::tool::RgbPixel>(static_cast<std::size_t>(stored_width)),
+                std::vector<std::uint8_t>(static_cast<std::size_t>(stored_width))};
+  for (int y = 0; y < stored_height; ++y) {
+    take_stored_row(job, stored_width, y, row);
+    shrinker.add(row.colours.data(), row.opaque ? nullptr : row.alpha.data());
+  }
+  relief::tool::Picture picture = shrinker.finish();
+  picture.format = std::string(format);
+  relief::tool::make_upright(picture, orientation);
   return picture;
 }
 
@@ -72,16 +112,6 @@ Relief relief_named(std::string_view name) {
 std::optional<std::string> given(const char* text) {
   if (text == nullptr || *text == '\0') return std::nullopt;
   return std::string(text);
-}
-
-// relief-tool reads a picture at the least size the fit needs: a JPEG in
-// whole eighths in the DCT, a PNG averaged down by a whole factor. The page
-// has it whole, so from there on its pair may differ by a few levels.
-bool read_smaller_by_the_tool(std::string_view format, int width, int height, Fit fit) {
-  const double least = relief::tool::least_scale_for(width, height, fit);
-  if (format == "JPEG") return std::ceil(least * 8 - 1e-9) < 8;
-  if (format == "PNG") return least < 1 && std::floor(1 / least + 1e-9) >= 2;
-  return false;
 }
 
 void add_line(std::string& report, std::string_view kind, std::string_view text) {
@@ -117,7 +147,17 @@ EMSCRIPTEN_KEEPALIVE MakerJob* relief_maker_from_png(const std::uint8_t* file, i
   job->width = png->width;
   job->height = png->height;
   job->rgba = std::move(png->rgba);
+  job->upright = false;
+  const std::span<const std::uint8_t> bytes(file, static_cast<std::size_t>(size));
+  job->orientation = relief::page::png_orientation(bytes);
+  job->order = relief::page::png_interlaced(bytes) ? RowOrder::WholeAtOnce : RowOrder::TopToBottom;
   return job;
+}
+
+// A JPEG's first bytes, for its EXIF orientation: the browser turned its
+// pixels upright by it, and relief-tool shrinks before it turns.
+EMSCRIPTEN_KEEPALIVE void relief_maker_jpeg_marks(MakerJob* job, const std::uint8_t* head, int size) {
+  job->orientation = relief::page::jpeg_orientation({head, static_cast<std::size_t>(std::max(size, 0))});
 }
 
 EMSCRIPTEN_KEEPALIVE int relief_maker_width(MakerJob* job) { return job->width; }
@@ -142,7 +182,9 @@ EMSCRIPTEN_KEEPALIVE int relief_maker_make(MakerJob* job, const char* fit, const
     if (!std::isnan(relief_width)) choices.relief_width = relief_width;
     choices.ramp = given(ramp);
     choices.background = given(background);
-    const relief::tool::MadeLogo made = relief::tool::make_logo(picture_of(*job), choices);
+    relief::tool::Picture picture = picture_of(*job, format, choices.fit);
+    for (const std::string& step : picture.steps) add_line(job->report, "read", step);
+    const relief::tool::MadeLogo made = relief::tool::make_logo(std::move(picture), choices);
     relief::tool::LogoPairBytes pair = relief::tool::logo_pair_bytes(made.logo.pixels, made.logo.levels);
     job->bin = std::move(pair.picture);
     job->pal = pair.palette;
@@ -151,11 +193,6 @@ EMSCRIPTEN_KEEPALIVE int relief_maker_make(MakerJob* job, const char* fit, const
       add_line(job->report, "placement", line);
     add_line(job->report, "relief", relief::tool::relief_description(made.relief));
     for (const std::string& warning : made.warnings) add_line(job->report, "warning", warning);
-    if (read_smaller_by_the_tool(format, job->width, job->height, choices.fit)) {
-      add_line(job->report, "note",
-               "relief-tool convert decodes a " + std::string(format) +
-                   " this large at a reduced size, so its pair may differ from this one by up to 8 levels");
-    }
     return 0;
   } catch (const relief::tool::ToolError& error) {
     add_line(job->report, "error", error.what());

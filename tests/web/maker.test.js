@@ -6,17 +6,10 @@
 
 const assert = require('node:assert');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const { spawnSync } = require('node:child_process');
-const { ROOT, SITE, TOOL, serve, browserFor, openUrl, eachBrowser, tool, goldenLines, sleep, runToEnd, textOf } = require('./support');
-
-function scratchFolder(t) {
-  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'relief-maker-'));
-  t.after(() => fs.rmSync(scratch, { recursive: true, force: true }));
-  return scratch;
-}
+const { ROOT, SITE, serve, browserFor, openUrl, eachBrowser, tool, goldenLines, sleep, runToEnd, textOf } = require('./support');
+const { scratchFolder, makePicture, pairOfAddress, convertedPair, makeLogo, assertSamePair } = require('./maker_support');
 
 // Pictures drawn in the browser and encoded by it: lettering on white, a
 // transparent badge, a photo-like JPEG of gradients and grain, a tiny icon.
@@ -26,70 +19,6 @@ const PICTURES = [
   { name: 'photo.jpg', type: 'image/jpeg', width: 640, height: 480, draw: 'photo' },
   { name: 'icon.png', type: 'image/png', width: 40, height: 30, draw: 'badge' },
 ];
-
-function makePicture(page, picture) {
-  return page.evaluate(async ({ type, width, height, draw }) => {
-    const canvas = new OffscreenCanvas(width, height);
-    const c = canvas.getContext('2d');
-    if (draw === 'lettering') {
-      c.fillStyle = '#fff';
-      c.fillRect(0, 0, width, height);
-      c.fillStyle = '#203060';
-      c.font = `bold ${height / 2}px sans-serif`;
-      c.fillText('Hi!', width / 10, height * 0.7);
-    } else if (draw === 'badge') {
-      c.fillStyle = 'rgba(200, 120, 40, 0.9)';
-      c.beginPath();
-      c.arc(width / 2, height / 2, width / 3, 0, 2 * Math.PI);
-      c.fill();
-      c.fillStyle = 'rgba(20, 30, 90, 0.5)';
-      c.fillRect(width / 4, height / 3, width / 2, height / 4);
-    } else {
-      const gradient = c.createLinearGradient(0, 0, width, height);
-      gradient.addColorStop(0, '#102040');
-      gradient.addColorStop(1, '#f0c080');
-      c.fillStyle = gradient;
-      c.fillRect(0, 0, width, height);
-      for (let i = 0; i < 3000; ++i) {
-        c.fillStyle = `hsl(${(i * 37) % 360}, 60%, ${30 + (i % 50)}%)`;
-        c.fillRect((i * 7919) % width, (i * 104729) % height, 3, 3);
-      }
-    }
-    return Array.from(new Uint8Array(await (await canvas.convertToBlob({ type, quality: 0.9 })).arrayBuffer()));
-  }, picture);
-}
-
-// The pair an address carries.
-function pairOfAddress(address) {
-  const hash = new URL(address).hash;
-  assert.match(hash, /^#logo=1\.[A-Za-z0-9_-]+$/);
-  const whole = zlib.inflateRawSync(Buffer.from(hash.slice('#logo=1.'.length), 'base64url'));
-  return { pal: whole.subarray(0, 768), bin: whole.subarray(768) };
-}
-
-// The tool's pair for the file and convert's options.
-function convertedPair(scratch, file, options) {
-  const out = fs.mkdtempSync(path.join(scratch, 'pair-'));
-  const converted = spawnSync(TOOL, ['convert', file, '--out-dir', out, ...options], { encoding: 'utf8' });
-  assert.strictEqual(converted.status, 0, converted.stderr);
-  const said = converted.stderr;
-  return { pal: fs.readFileSync(path.join(out, 'logo.pal')), bin: fs.readFileSync(path.join(out, 'logo.bin')), said };
-}
-
-// Gives the page a picture and waits for the address to carry its pair.
-async function makeLogo(page, file) {
-  await page.evaluate(() => history.replaceState(null, '', location.pathname + location.search));
-  const input = await page.$('#files');
-  await input.uploadFile(file);
-  await page.waitForFunction(() => location.hash.startsWith('#logo=1.') && window.relief.state === 'playing',
-                             { timeout: 20000 });
-  return page.url();
-}
-
-function assertSamePair(got, expected, what) {
-  assert.ok(got.pal.equals(expected.pal), `${what}: logo.pal differs`);
-  assert.ok(got.bin.equals(expected.bin), `${what}: logo.bin differs`);
-}
 
 // The query's choices, as convert's options.
 const QUERIES = [
@@ -120,23 +49,6 @@ eachBrowser('every picture makes the pair relief-tool convert makes, with the ch
     }
     await page.close();
   }
-});
-
-eachBrowser('a JPEG the tool decodes smaller makes a pair within 8 levels of its, and the page says so', { timeout: 60000 },
-            async (t, name) => {
-  const scratch = scratchFolder(t);
-  const server = await serve(SITE);
-  t.after(() => server.close());
-  const page = await openUrl(await browserFor(t, name), `${server.url}index.html`);
-  const file = path.join(scratch, 'large.jpg');
-  fs.writeFileSync(file, Buffer.from(await makePicture(page, { type: 'image/jpeg', width: 2400, height: 1800, draw: 'photo' })));
-  const expected = convertedPair(scratch, file, []);
-  const got = pairOfAddress(await makeLogo(page, file));
-  assert.ok(got.pal.equals(expected.pal));
-  assert.strictEqual(got.bin.length, expected.bin.length);
-  const most = got.bin.reduce((worst, value, i) => Math.max(worst, Math.abs(value - expected.bin[i])), 0);
-  assert.ok(most <= 8, `the pairs differ by ${most} levels`);
-  assert.match(await textOf(page, '#maker-report'), /relief-tool convert decodes a JPEG this large at a reduced size/);
 });
 
 eachBrowser('a changed choice makes the pair again and plays it', { timeout: 60000 }, async (t, name) => {

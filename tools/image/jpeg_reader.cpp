@@ -181,9 +181,11 @@ bool read_rows(JpegReadStruct& reader, J_COLOR_SPACE space, RowBuffers& rows, Co
   return true;
 }
 
+// The first APP1 that is EXIF's, as browsers take it (XMP's comes in an APP1 too).
 std::span<const std::uint8_t> exif_block(const jpeg_decompress_struct& jpeg) {
   for (jpeg_saved_marker_ptr marker = jpeg.marker_list; marker != nullptr; marker = marker->next) {
-    if (marker->marker == kExifMarker) return {marker->data, marker->data_length};
+    const std::span<const std::uint8_t> data(marker->data, marker->data_length);
+    if (marker->marker == kExifMarker && is_exif_block(data)) return data;
   }
   return {};
 }

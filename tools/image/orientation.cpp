@@ -11,23 +11,7 @@ namespace relief::tool {
 
 namespace {
 
-struct Source {
-  int x, y;
-};
-
-// Where upright pixel (x, y) comes from in the stored picture of `width` x `height`.
-Source source_of(Orientation orientation, int x, int y, int width, int height) {
-  switch (orientation) {
-    case 2: return {width - 1 - x, y};
-    case 3: return {width - 1 - x, height - 1 - y};
-    case 4: return {x, height - 1 - y};
-    case 5: return {y, x};
-    case 6: return {y, height - 1 - x};
-    case 7: return {width - 1 - y, height - 1 - x};
-    case 8: return {width - 1 - y, x};
-    default: return {x, y};
-  }
-}
+constexpr std::string_view kExifMark("Exif\0\0", 6);
 
 const char* turn_text(Orientation orientation) {
   switch (orientation) {
@@ -50,7 +34,7 @@ std::vector<T> turned(const std::vector<T>& from, Orientation orientation, int w
   std::vector<T> to(from.size());
   for (int y = 0; y < out_height; ++y) {
     for (int x = 0; x < out_width; ++x) {
-      const Source s = source_of(orientation, x, y, width, height);
+      const PixelAt s = stored_pixel(orientation, x, y, width, height);
       to[static_cast<std::size_t>(y) * static_cast<std::size_t>(out_width) + static_cast<std::size_t>(x)] =
           from[static_cast<std::size_t>(s.y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(s.x)];
     }
@@ -60,11 +44,30 @@ std::vector<T> turned(const std::vector<T>& from, Orientation orientation, int w
 
 }  // namespace
 
+PixelAt stored_pixel(Orientation orientation, int x, int y, int width, int height) {
+  switch (orientation) {
+    case 2: return {width - 1 - x, y};
+    case 3: return {width - 1 - x, height - 1 - y};
+    case 4: return {x, height - 1 - y};
+    case 5: return {y, x};
+    case 6: return {y, height - 1 - x};
+    case 7: return {width - 1 - y, height - 1 - x};
+    case 8: return {width - 1 - y, x};
+    default: return {x, y};
+  }
+}
+
+bool is_exif_block(std::span<const std::uint8_t> app1) {
+  return app1.size() >= kExifMark.size() && std::equal(kExifMark.begin(), kExifMark.end(), app1.begin());
+}
+
 Orientation exif_orientation(std::span<const std::uint8_t> exif) {
-  // "Exif\0\0", then TIFF: its byte order, 42, and where IFD0 starts.
-  constexpr std::string_view kMark("Exif\0\0", 6);
-  if (exif.size() < kMark.size() + 8 || !std::equal(kMark.begin(), kMark.end(), exif.begin())) return kUpright;
-  const std::span<const std::uint8_t> tiff = exif.subspan(kMark.size());
+  return is_exif_block(exif) ? tiff_orientation(exif.subspan(kExifMark.size())) : kUpright;
+}
+
+Orientation tiff_orientation(std::span<const std::uint8_t> tiff) {
+  // TIFF: its byte order, 42, and where IFD0 starts.
+  if (tiff.size() < 8) return kUpright;
   const bool little_endian = tiff[0] == 'I' && tiff[1] == 'I';
   if (!little_endian && (tiff[0] != 'M' || tiff[1] != 'M')) return kUpright;
   // Offsets in 64 bits, so that none wraps (wasm's size_t has 32); a byte

@@ -14,12 +14,30 @@ namespace relief::tool {
 using Orientation = int;
 inline constexpr Orientation kUpright = 1;
 
+// What begins an EXIF block as JPEG's APP1 holds it, before the TIFF
+// structure (another APP1, XMP's say, begins otherwise).
+bool is_exif_block(std::span<const std::uint8_t> app1);
+
 // From an EXIF block as JPEG's APP1 holds it ("Exif\0\0" and a TIFF
 // structure); kUpright when there is no valid tag.
 Orientation exif_orientation(std::span<const std::uint8_t> exif);
+// From the TIFF structure alone, as PNG's eXIf holds it.
+Orientation tiff_orientation(std::span<const std::uint8_t> tiff);
 
 // Whether the orientation swaps the picture's width and height.
 constexpr bool turns_a_quarter(Orientation orientation) { return orientation >= 5 && orientation <= 8; }
+
+// The orientation that turns a picture made upright back as it was stored.
+constexpr Orientation undoing(Orientation orientation) {
+  return orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
+}
+
+struct PixelAt {
+  int x, y;
+};
+// Where pixel (x, y) of the picture made upright comes from in the picture
+// as stored, of `width` x `height`.
+PixelAt stored_pixel(Orientation orientation, int x, int y, int width, int height);
 
 // The picture made upright (pixels and alpha); says so in its steps.
 void make_upright(Picture& picture, Orientation orientation);

@@ -162,15 +162,13 @@ bool read_whole(PngReadStruct& reader, png_bytep* rows) {
   return true;
 }
 
-std::vector<std::uint8_t> exif_block(const PngReadStruct& reader) {
+// eXIf holds EXIF's TIFF structure alone.
+std::span<const std::uint8_t> exif_tiff(const PngReadStruct& reader) {
   png_unknown_chunkp chunks = nullptr;
   const int count = png_get_unknown_chunks(reader.png, reader.info, &chunks);
   for (int i = 0; i < count; ++i) {
     if (std::memcmp(chunks[i].name, kExifChunk, sizeof kExifChunk) != 0 || chunks[i].data == nullptr) continue;
-    // eXIf holds the TIFF structure alone; JPEG's APP1 puts this before it.
-    std::vector<std::uint8_t> block = {'E', 'x', 'i', 'f', 0, 0};
-    block.insert(block.end(), chunks[i].data, chunks[i].data + chunks[i].size);
-    return block;
+    return {chunks[i].data, chunks[i].size};
   }
   return {};
 }
@@ -201,7 +199,7 @@ Picture read_png_picture(PictureStream& stream, const LeastScale& least_scale) {
   const png_uint_32 height = png_get_image_height(reader.png, reader.info);
   check_picture_size(path, width, height);
   const bool interlaced = png_get_interlace_type(reader.png, reader.info) != PNG_INTERLACE_NONE;
-  const Orientation orientation = exif_orientation(exif_block(reader));
+  const Orientation orientation = tiff_orientation(exif_tiff(reader));
   const int w = static_cast<int>(width);
   const int h = static_cast<int>(height);
   const int factor =
