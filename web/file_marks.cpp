@@ -25,12 +25,12 @@ bool is_named(std::span<const std::uint8_t> bytes, std::size_t at, const char (&
   return std::equal(name, name + 4, bytes.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
+}  // namespace
+
 bool is_png(std::span<const std::uint8_t> file) {
   return file.size() >= sizeof kPngSignature + kPngChunkHead + 13 &&
          std::equal(std::begin(kPngSignature), std::end(kPngSignature), file.begin());
 }
-
-}  // namespace
 
 tool::Orientation jpeg_orientation(std::span<const std::uint8_t> file) {
   constexpr std::uint8_t kApp1 = 0xE1, kStartOfScan = 0xDA, kEndOfImage = 0xD9;

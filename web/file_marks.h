@@ -13,6 +13,7 @@ namespace relief::page {
 
 // From a JPEG's first bytes (its markers up to the frame's header).
 tool::Orientation jpeg_orientation(std::span<const std::uint8_t> file);
+bool is_png(std::span<const std::uint8_t> file);
 // From a PNG's chunks before its first IDAT.
 tool::Orientation png_orientation(std::span<const std::uint8_t> file);
 bool png_interlaced(std::span<const std::uint8_t> file);

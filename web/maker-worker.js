@@ -21,11 +21,11 @@ function jobFor(module, data) {
   const job = module._relief_maker_new(data.width, data.height);
   if (!job) throw new Error('the picture is empty');
   module.HEAPU8.set(data.rgba, module._relief_maker_rgba(job));
-  // A JPEG's first bytes hold its EXIF orientation.
+  // The file's first bytes hold its EXIF orientation, which the browser turned it by.
   if (data.head) {
     const buffer = module._relief_maker_buffer(data.head.length);
     module.HEAPU8.set(data.head, buffer);
-    module._relief_maker_jpeg_marks(job, buffer, data.head.length);
+    module._relief_maker_marks(job, buffer, data.head.length);
     module._relief_maker_free_buffer(buffer);
   }
   return job;

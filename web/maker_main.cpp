@@ -114,6 +114,15 @@ std::optional<std::string> given(const char* text) {
   return std::string(text);
 }
 
+void take_marks(MakerJob& job, std::span<const std::uint8_t> file) {
+  if (relief::page::is_png(file)) {
+    job.orientation = relief::page::png_orientation(file);
+    job.order = relief::page::png_interlaced(file) ? RowOrder::WholeAtOnce : RowOrder::TopToBottom;
+  } else {
+    job.orientation = relief::page::jpeg_orientation(file);
+  }
+}
+
 void add_line(std::string& report, std::string_view kind, std::string_view text) {
   report.append(kind).append("\t").append(text).append("\n");
 }
@@ -148,16 +157,16 @@ EMSCRIPTEN_KEEPALIVE MakerJob* relief_maker_from_png(const std::uint8_t* file, i
   job->height = png->height;
   job->rgba = std::move(png->rgba);
   job->upright = false;
-  const std::span<const std::uint8_t> bytes(file, static_cast<std::size_t>(size));
-  job->orientation = relief::page::png_orientation(bytes);
-  job->order = relief::page::png_interlaced(bytes) ? RowOrder::WholeAtOnce : RowOrder::TopToBottom;
+  take_marks(*job, {file, static_cast<std::size_t>(size)});
   return job;
 }
 
-// A JPEG's first bytes, for its EXIF orientation: the browser turned its
-// pixels upright by it, and relief-tool shrinks before it turns.
-EMSCRIPTEN_KEEPALIVE void relief_maker_jpeg_marks(MakerJob* job, const std::uint8_t* head, int size) {
-  job->orientation = relief::page::jpeg_orientation({head, static_cast<std::size_t>(std::max(size, 0))});
+// The file's first bytes (a PNG's up to its pixels), for what the browser's
+// decoding does not say: the EXIF orientation that it turned the pixels by
+// (relief-tool shrinks before it turns), and whether a PNG is interlaced.
+EMSCRIPTEN_KEEPALIVE void relief_maker_marks(MakerJob* job, const std::uint8_t* head, int size) {
+  const std::span<const std::uint8_t> bytes(head, static_cast<std::size_t>(std::max(size, 0)));
+  take_marks(*job, bytes);
 }
 
 EMSCRIPTEN_KEEPALIVE int relief_maker_width(MakerJob* job) { return job->width; }
