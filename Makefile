@@ -166,12 +166,14 @@ web:
 	@cmake --build $(WEB_DIR)/.build -j $(JOBS)
 
 # The page's end-to-end tests in Debian's Chromium and Firefox (puppeteer-core
-# from the lockfile).
-test-web: test-deps build
+# from the lockfile), with the tool and the tests' colour profile maker.
+test-web: configure-all
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target relief-tool relief-test-profile
 	@$(MAKE) web
 	@[ tests/web/node_modules/.package-lock.json -nt tests/web/package-lock.json ] || \
 	  (cd tests/web && npm ci --no-audit --no-fund)
 	cd tests/web && RELIEF_TOOL=$(abspath $(BUILD_DIR))/relief-tool RELIEF_WEB_DIR=$(abspath $(WEB_DIR)) \
+	  RELIEF_TEST_PROFILE=$(abspath $(BUILD_DIR))/tests/relief-test-profile \
 	  CHROMIUM=$$(command -v chromium) FIREFOX=$$(command -v firefox-esr) node --test
 
 clean:

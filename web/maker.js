@@ -104,13 +104,22 @@ window.reliefMaker = function (page) {
                height: ((at(20) << 24) | (at(21) << 16) | (at(22) << 8) | at(23)) >>> 0 };
     }
     if (at(0) === 0xFF && at(1) === 0xD8) {
+      const icc = [];  // the APP2 pieces of its ICC profile, by their numbers from 1
       for (let i = 2; i + 9 < head.length;) {
         if (head[i] !== 0xFF) break;
         const marker = head[i + 1];
+        const end = i + 2 + ((head[i + 2] << 8) | head[i + 3]);
+        if (marker === 0xE2 && text(i + 4, 12) === 'ICC_PROFILE\0') icc.push([head[i + 16], head[i + 17], head.subarray(i + 18, end)]);
         if (marker >= 0xC0 && marker <= 0xCF && ![0xC4, 0xC8, 0xCC].includes(marker)) {
-          return { format: 'JPEG', height: (head[i + 5] << 8) | head[i + 6], width: (head[i + 7] << 8) | head[i + 8] };
+          const space = { 1: 'GRAY', 3: 'RGB ', 4: 'CMYK' }[head[i + 9]];
+          // As libjpeg joins them: pieces 1 to n of n, each once, or no profile.
+          icc.sort(([a], [b]) => a - b);
+          const whole = icc.length && icc.every(([number, count], k) => number === k + 1 && count === icc.length);
+          const profile = whole ? new Uint8Array(await new Blob(icc.map(([, , piece]) => piece)).arrayBuffer()) : null;
+          return { format: 'JPEG', height: (head[i + 5] << 8) | head[i + 6], width: (head[i + 7] << 8) | head[i + 8],
+                   profile: convertedProfile(profile, space) };
         }
-        i += 2 + ((head[i + 2] << 8) | head[i + 3]);
+        i = end;
       }
       return { format: 'JPEG' };
     }
@@ -121,6 +130,67 @@ window.reliefMaker = function (page) {
 
   const megapixels = (pixels) => `${Math.round(pixels / 1e6)} megapixels`;
 
+  // An embedded ICC profile's kind of colour ("RGB ", "GRAY", "CMYK") and
+  // name; null for one without an ICC header (lcms2 reads none such, and
+  // relief-tool leaves it out).
+  function profileFacts(icc) {
+    const text = (from, length) => String.fromCharCode(...icc.subarray(from, Math.min(from + length, icc.length)));
+    const u32 = (at) => (at + 4 <= icc.length ? new DataView(icc.buffer, icc.byteOffset + at, 4).getUint32(0) : 0);
+    if (icc.length < 132 || text(36, 4) !== 'acsp') return null;
+    let name = '';
+    for (let i = 0, entry = 132; i < u32(128) && entry + 12 <= icc.length; ++i, entry += 12) {
+      if (text(entry, 4) !== 'desc') continue;
+      const tag = u32(entry + 4);
+      // ICC 2's 'desc' (a count and ASCII) or ICC 4's 'mluc' (the first record, UTF-16BE).
+      if (text(tag, 4) === 'desc') name = text(tag + 12, Math.min(u32(tag + 8), 128));
+      if (text(tag, 4) === 'mluc') {
+        const from = tag + u32(tag + 24);
+        const units = Math.min(u32(tag + 20), Math.max(0, icc.length - from), 256) >> 1;
+        name = String.fromCharCode(...Array.from({ length: units }, (_, k) => (icc[from + 2 * k] << 8) | icc[from + 2 * k + 1]));
+      }
+    }
+    return { space: text(16, 4), name: name.replace(/\0[^]*$/, '').trim() };
+  }
+
+  // The profile relief-tool convert converts to sRGB with lcms2: one of the
+  // picture's kind of colour, and not sRGB's own (which changes nothing).
+  function convertedProfile(icc, space) {
+    const facts = icc && profileFacts(icc);
+    if (!facts || facts.space !== space || /sRGB/i.test(facts.name)) return null;
+    return facts.name || 'without a name';
+  }
+
+  // A PNG's iCCP profile, inflated (at most what relief-tool reads of a chunk).
+  async function pngProfile(png) {
+    const view = new DataView(png.buffer, png.byteOffset, png.byteLength);
+    for (let at = 8; at + 8 <= png.length;) {
+      const length = view.getUint32(at);
+      const type = String.fromCharCode(...png.subarray(at + 4, at + 8));
+      if (type === 'IDAT') return null;
+      if (type === 'iCCP') {
+        const data = png.subarray(at + 8, Math.min(at + 8 + length, png.length));
+        const start = data.indexOf(0) + 2;
+        if (start < 2) return null;
+        const reader = new Blob([data.subarray(start)]).stream().pipeThrough(new DecompressionStream('deflate')).getReader();
+        const parts = [];
+        try {
+          for (let size = 0, step; !(step = await reader.read()).done;) {
+            size += step.value.length;
+            if (size > 8 << 20) return null;
+            parts.push(step.value);
+          }
+        } catch {
+          return null;
+        } finally {
+          reader.cancel().catch(() => {});
+        }
+        return new Uint8Array(await new Blob(parts).arrayBuffer());
+      }
+      at += 12 + length;
+    }
+    return null;
+  }
+
   async function decode(file) {
     if (file.size === 0) throw new Error('the file is empty');
     const found = await sniff(file);
@@ -128,9 +198,12 @@ window.reliefMaker = function (page) {
     if (found.width * found.height > MOST_PIXELS) {
       throw new Error(`it is ${found.width} x ${found.height} (${megapixels(found.width * found.height)}): the page takes pictures up to ${megapixels(MOST_PIXELS)}, relief-tool convert takes it`);
     }
-    // A PNG goes to the worker whole, to be decoded as relief-tool decodes it.
+    // A PNG goes to the worker whole, to be decoded as relief-tool decodes
+    // it; one with a colour profile to convert, to the browser, which converts it.
     if (found.format === 'PNG') {
-      return { name: file.name, format: found.format, png: new Uint8Array(await file.arrayBuffer()) };
+      const png = new Uint8Array(await file.arrayBuffer());
+      found.profile = convertedProfile(await pngProfile(png), [0, 4].includes(png[25]) ? 'GRAY' : 'RGB ');
+      if (!found.profile) return { name: file.name, format: found.format, png };
     }
     let bitmap;
     try {
@@ -149,7 +222,7 @@ window.reliefMaker = function (page) {
     bitmap.close();
     const rgba = new Uint8Array(drawing.getImageData(0, 0, width, height).data.buffer);
     canvas.width = canvas.height = 0;
-    return { name: file.name, format: found.format, width, height, rgba };
+    return { name: file.name, format: found.format, width, height, rgba, profile: found.profile };
   }
 
   // The picture's bytes go to the worker and come back with the pair, so
@@ -180,6 +253,11 @@ window.reliefMaker = function (page) {
     });
   }
 
+  // How far the browser's conversion (skcms, qcms) was seen from lcms2's, in
+  // the pair's levels, for Display P3, Adobe RGB and grey gamma profiles.
+  const PROFILE_LEVELS = 2;
+  const profileNote = (name) => `its colour profile (${name}) was converted to sRGB by this browser; relief-tool convert converts it with lcms2, so its pair may differ from this one by up to ${PROFILE_LEVELS} levels`;
+
   async function makeOnce() {
     const chosen = picture;
     page.say(`Making a logo of ${chosen.name}\u2026`);
@@ -187,6 +265,7 @@ window.reliefMaker = function (page) {
     if (chosen !== picture) return;  // another picture came meanwhile
     const lines = result.width ? [['read', `read ${chosen.name}: ${result.width} x ${result.height} ${chosen.format}`], ...result.report]
                                : result.report;
+    if (result.bin && chosen.profile) lines.push(['note', profileNote(chosen.profile)]);
     report(lines);
     if (!result.bin) {
       if (result.width === undefined) picture = null;  // the picture is no use again
