@@ -18,6 +18,7 @@ const PROFILE_MAKER = process.env.RELIEF_TEST_PROFILE || path.join(ROOT, 'build'
 const BOUND = 2;
 
 const profile = (...how) => execFileSync(PROFILE_MAKER, how);
+const damaged = (icc) => Buffer.concat([icc.subarray(0, 36), Buffer.from('xxxx'), icc.subarray(40)]);
 
 function pngChunk(type, data) {
   const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
@@ -71,6 +72,17 @@ function withIccMarker(jpeg, icc) {
                         jpeg.subarray(at)]);
 }
 
+// The PNG as a WebP (libwebp's cwebp, lossless or not), with `icc` in its ICCP chunk when given (webpmux).
+function webp(scratch, pngBytes, lossless, icc) {
+  const [source, encoded, withProfile, profileFile] = ['in.png', 'out.webp', 'icc.webp', 'in.icc'].map((name) => path.join(scratch, name));
+  fs.writeFileSync(source, pngBytes);
+  execFileSync('cwebp', ['-quiet', ...(lossless ? ['-lossless'] : ['-q', '90']), source, '-o', encoded]);
+  if (!icc) return fs.readFileSync(encoded);
+  fs.writeFileSync(profileFile, icc);
+  execFileSync('webpmux', ['-set', 'icc', profileFile, encoded, '-o', withProfile], { stdio: 'ignore' });
+  return fs.readFileSync(withProfile);
+}
+
 // A photo-like JPEG, encoded by the browser.
 function browserJpeg(page) {
   return page.evaluate(async () => {
@@ -100,12 +112,19 @@ const PICTURES = [
   { name: 'p3.jpg', make: (jpeg) => withIccMarker(jpeg, profile('display-p3')), converted: 'Display P3' },
   { name: 'adobe-icc2.jpg', make: (jpeg) => withIccMarker(jpeg, profile('adobe-rgb', '2')), converted: 'Adobe RGB (1998) compatible' },
   { name: 'grey-icc2.png', make: () => png(400, 300, 1, grey, profile('grey-gamma', '2')), converted: 'Grey gamma 2.2' },
+  { name: 'p3.webp', make: (jpeg, scratch) => webp(scratch, png(400, 300, 3, photo), false, profile('display-p3')), converted: 'Display P3' },
+  { name: 'adobe-lossless.webp', make: (jpeg, scratch) => webp(scratch, png(400, 300, 3, photo), true, profile('adobe-rgb')),
+    converted: 'Adobe RGB (1998) compatible' },
   // Taken as they are: the tool's pair byte for byte, and nothing said.
   { name: 'plain.png', make: () => png(400, 300, 3, photo) },
   { name: 'plain-transparent.png', make: () => png(400, 300, 4, photo) },
   { name: 'srgb.png', make: () => png(400, 300, 3, photo, profile('srgb')) },
+  { name: 'srgb.jpg', make: (jpeg) => withIccMarker(jpeg, profile('srgb')) },
+  { name: 'srgb-lossless.webp', make: (jpeg, scratch) => webp(scratch, png(400, 300, 3, photo), true, profile('srgb')) },
   // A grey profile on a colour PNG: libpng leaves it out, and so does the page.
   { name: 'grey-on-colour.png', make: () => png(400, 300, 3, photo, profile('grey-gamma')) },
+  // One without an ICC header, which lcms2 does not read.
+  { name: 'damaged-profile.png', make: () => png(400, 300, 3, photo, damaged(profile('display-p3'))) },
 ];
 
 function scratchFolder(t) {
@@ -153,7 +172,7 @@ eachBrowser('a picture\u2019s colour profile is converted by the browser, said b
   const jpeg = Buffer.from(await browserJpeg(page));
   for (const picture of PICTURES) {
     const file = path.join(scratch, picture.name);
-    fs.writeFileSync(file, picture.make(jpeg));
+    fs.writeFileSync(file, picture.make(jpeg, scratch));
     const expected = convertedPair(scratch, file);
     const got = await makeLogo(page, file);
     const report = await textOf(page, '#maker-report');
