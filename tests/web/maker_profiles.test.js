@@ -11,7 +11,7 @@ const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const { execFileSync, spawnSync } = require('node:child_process');
-const { ROOT, SITE, TOOL, serve, browserFor, openUrl, eachBrowser, textOf } = require('./support');
+const { ROOT, SITE, TOOL, serve, browserFor, openUrl, eachBrowser, textOf, pngOf } = require('./support');
 
 const PROFILE_MAKER = process.env.RELIEF_TEST_PROFILE || path.join(ROOT, 'build', 'tests', 'relief-test-profile');
 // What the page says it may differ by, in levels of logo.bin and logo.pal.
@@ -20,30 +20,10 @@ const BOUND = 2;
 const profile = (...how) => execFileSync(PROFILE_MAKER, how);
 const damaged = (icc) => Buffer.concat([icc.subarray(0, 36), Buffer.from('xxxx'), icc.subarray(40)]);
 
-function pngChunk(type, data) {
-  const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
-  const length = Buffer.alloc(4);
-  length.writeUInt32BE(data.length);
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(zlib.crc32(body));
-  return Buffer.concat([length, body, crc]);
-}
-
-// An 8-bit PNG of `channels` (1 grey, 3 RGB, 4 RGBA) from pixel(x, y), with
-// `icc` in its iCCP chunk when given.
+// An 8-bit PNG (1 grey, 3 RGB, 4 RGBA channels), with `icc` in its iCCP chunk when given.
 function png(width, height, channels, pixel, icc) {
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, { 1: 0, 3: 2, 4: 6 }[channels], 0, 0, 0], 8);
-  const stride = width * channels + 1;
-  const rows = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    for (let x = 0; x < width; ++x) rows.set(pixel(x, y).slice(0, channels), y * stride + 1 + x * channels);
-  }
-  const iccp = icc ? [pngChunk('iCCP', Buffer.concat([Buffer.from('ICC profile\0\0', 'latin1'), zlib.deflateSync(icc)]))] : [];
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), pngChunk('IHDR', header), ...iccp,
-                        pngChunk('IDAT', zlib.deflateSync(rows)), pngChunk('IEND', Buffer.alloc(0))]);
+  const iccp = icc ? [['iCCP', Buffer.concat([Buffer.from('ICC profile\0\0', 'latin1'), zlib.deflateSync(icc)])]] : [];
+  return pngOf(width, height, channels, pixel, iccp);
 }
 
 // Saturated gradients and grain (where a wide gamut differs most from sRGB),
