@@ -24,6 +24,20 @@ function jobFor(module, data) {
   return job;
 }
 
+// The one-file page of the pair: the page's own files, packed as relief-tool
+// web --out NAME.html packs them (maker_one_file.cpp), in the order of its parts.
+function oneFile(module, parts) {
+  const job = module._relief_one_file_new();
+  try {
+    parts.forEach((bytes, part) => module.HEAPU8.set(bytes, module._relief_one_file_part(job, part, bytes.length)));
+    if (module._relief_one_file_pack(job)) throw new Error(module.UTF8ToString(module._relief_one_file_error(job)));
+    const at = module._relief_one_file_html(job);
+    return module.HEAPU8.slice(at, at + module._relief_one_file_size(job));
+  } finally {
+    module._relief_one_file_delete(job);
+  }
+}
+
 self.onmessage = async ({ data }) => {
   const { wasm, choices, format } = data;
   try {
@@ -33,6 +47,11 @@ self.onmessage = async ({ data }) => {
         return {};
       },
     });
+    if (data.oneFileParts) {
+      const html = oneFile(module, data.oneFileParts);
+      self.postMessage({ html }, [html.buffer]);
+      return;
+    }
     const job = jobFor(module, data);
     // The picture's bytes go back to the page, for the next run.
     const back = data.png ? { png: data.png } : { rgba: data.rgba };

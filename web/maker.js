@@ -34,6 +34,7 @@ window.reliefMaker = function (page) {
       <button type="button" name="copy">Copy link</button>
       <button type="button" name="bin">logo.bin</button>
       <button type="button" name="pal">logo.pal</button>
+      <button type="button" name="one-file" title="The intro with this logo in one HTML file, as relief-tool web --out NAME.html writes it: it plays from disk too">One-file page</button>
     </div>
     <p class="note">The picture stays on this computer: it is read and made into a logo here, nothing is uploaded.
       Colour mode (<code>--mode colour</code>) is relief-tool convert\u2019s; here the palette is a ramp.</p>`;
@@ -287,7 +288,7 @@ window.reliefMaker = function (page) {
       page.say(`No logo made of ${chosen.name}: ${why}.`);
       return;
     }
-    made = { bin: result.bin, pal: result.pal, link: await page.linkFor(result.pal, result.bin) };
+    made = { bin: result.bin, pal: result.pal, link: await page.linkFor(result.pal, result.bin), name: chosen.name };
     page.showLink(made.link);
     page.usePair(new Map([['logo.bin', made.bin], ['logo.pal', made.pal]]), `your logo of ${chosen.name}`);
   }
@@ -333,6 +334,43 @@ window.reliefMaker = function (page) {
     setTimeout(() => URL.revokeObjectURL(link.href), 0);
   }
 
+  // The one-file page of the pair, as relief-tool web --out NAME.html writes it
+  // for this site: the site's own files, fetched again (GETs of the page's own
+  // files), packed by the tool's own packer in a worker of its own. Named
+  // after the picture: holiday.jpg gives holiday.html.
+  const ONE_FILE_PARTS = ['index.html', 'relief.js', 'relief-page.js', 'relief-page.wasm'];
+  async function oneFilePage(pair) {
+    const parts = await Promise.all(ONE_FILE_PARTS.map(async (name) => {
+      const response = await fetch(name);
+      if (!response.ok) throw new Error(`the page's ${name} did not load`);
+      return new Uint8Array(await response.arrayBuffer());
+    }));
+    parts.push(pair.bin.slice(), pair.pal.slice());
+    const wasm = await compiledCore();
+    const result = await new Promise((resolve) => {
+      const worker = new Worker('maker-worker.js');
+      const done = (data) => (worker.terminate(), resolve(data));
+      worker.onmessage = ({ data }) => done(data);
+      worker.onerror = (event) => (event.preventDefault(), done({ report: [['error', event.message || 'the maker stopped']] }));
+      worker.postMessage({ wasm, oneFileParts: parts }, parts.map((part) => part.buffer));
+    });
+    if (!result.html) throw new Error(result.report.map(([, text]) => text).join(' '));
+    return result.html;
+  }
+
+  async function downloadOneFile() {
+    if (!made) return;
+    const pair = made;
+    const name = `${pair.name.replace(/\.[^.]*$/, '') || 'intro'}.html`;
+    page.say(`Packing the one-file page ${name}\u2026`);
+    try {
+      download(name, await oneFilePage(pair));
+      page.say(`${name} is the intro with this logo in one file: it plays by itself, from disk too.`);
+    } catch (error) {
+      page.say(`No one-file page: ${error.message}.`);
+    }
+  }
+
   form.addEventListener('change', (event) => {
     if (event.target === presets) field('ramp').parentElement.hidden = presets.value !== 'custom';
     if (event.target === presets && presets.value === 'custom') return;
@@ -350,6 +388,7 @@ window.reliefMaker = function (page) {
   });
   field('bin').addEventListener('click', () => made && download('logo.bin', made.bin));
   field('pal').addEventListener('click', () => made && download('logo.pal', made.pal));
+  field('one-file').addEventListener('click', downloadOneFile);
 
   // For the page's tests: the current pair.
   return { take, made: () => made };

@@ -1,5 +1,6 @@
-// The page made one self-contained HTML file: its scripts inline, its .wasm
-// and the logo pair deflated and inline, so that it plays from disk too.
+// The built page in a folder, as relief-tool web ships it: its index.html for
+// a site, or the page packed into one self-contained file (one_file_packing.h,
+// which the page's maker packs with too).
 #pragma once
 
 #include <cstdint>
@@ -16,9 +17,6 @@ namespace relief::tool {
 // shows the screen with Play and Fullscreen only; a `title` (HTML-escaped
 // here) replaces "Relief". Throws ToolError.
 std::string page_html(const std::filesystem::path& page, bool kiosk, std::string_view title = {});
-
-// `text` as HTML text or an attribute's value: & < > " ' as references.
-std::string html_escaped(std::string_view text);
 
 // The one file: the page in `page` with the pair inline (no palette: the page
 // plays as the intro does without one). Throws ToolError for a page that
