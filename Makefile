@@ -33,7 +33,8 @@ PACKAGES += libchafa-dev
 TEST_PACKAGES := libgtest-dev libbenchmark-dev ffmpeg hyperfine xvfb x11-utils xdotool
 # libexif: the reference the EXIF orientation reader is tested against.
 TEST_PACKAGES += libexif-dev
-# bench/record_timing.sh: the optimisers that recordings are measured against.
+# bench/record_timing.sh: the optimisers that recordings are measured against; the page's tests make WebP
+# pictures with a colour profile by cwebp and webpmux.
 TEST_PACKAGES += gifsicle webp
 # The terminal player's tests drive it in tmux; bench/terminal_timing.sh shows sixels in xterm.
 TEST_PACKAGES += tmux xterm
