@@ -68,6 +68,9 @@ void take_stored_row(const MakerJob& job, int stored_width, int y, StoredRow& ro
   row.opaque = opaque;
 }
 
+// Whether the pixels held are the stored picture turned a quarter.
+bool turned_by_the_browser(const MakerJob& job) { return job.upright && relief::tool::turns_a_quarter(job.orientation); }
+
 // The picture as relief-tool's reader leaves it: for a PNG or a JPEG,
 // averaged down in blocks of the stored picture to the least size the fit
 // needs, then turned upright; each colour composited over black, the alpha
@@ -75,7 +78,7 @@ void take_stored_row(const MakerJob& job, int stored_width, int y, StoredRow& ro
 relief::tool::Picture picture_of(const MakerJob& job, std::string_view format, Fit fit) {
   const bool shrinks = format == "JPEG" || format == "PNG";
   const Orientation orientation = shrinks ? job.orientation : relief::tool::kUpright;
-  const bool turned = job.upright && relief::tool::turns_a_quarter(orientation);
+  const bool turned = shrinks && turned_by_the_browser(job);
   const int stored_width = turned ? job.height : job.width;
   const int stored_height = turned ? job.width : job.height;
   const relief::tool::LeastScale least = [fit](int width, int height) {
@@ -169,8 +172,9 @@ EMSCRIPTEN_KEEPALIVE void relief_maker_marks(MakerJob* job, const std::uint8_t* 
   take_marks(*job, bytes);
 }
 
-EMSCRIPTEN_KEEPALIVE int relief_maker_width(MakerJob* job) { return job->width; }
-EMSCRIPTEN_KEEPALIVE int relief_maker_height(MakerJob* job) { return job->height; }
+// The size the file declares, as relief-tool says it: before the EXIF turn.
+EMSCRIPTEN_KEEPALIVE int relief_maker_width(MakerJob* job) { return turned_by_the_browser(*job) ? job->height : job->width; }
+EMSCRIPTEN_KEEPALIVE int relief_maker_height(MakerJob* job) { return turned_by_the_browser(*job) ? job->width : job->height; }
 
 // A file for the PNG to be copied to; freed by relief_maker_from_png's caller.
 EMSCRIPTEN_KEEPALIVE std::uint8_t* relief_maker_buffer(int size) { return new std::uint8_t[static_cast<std::size_t>(std::max(size, 1))]; }

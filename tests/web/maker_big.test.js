@@ -86,6 +86,8 @@ eachBrowser('a big picture, turned by its EXIF orientation or not, makes the pai
       assertSamePair(pairOfAddress(await makeLogo(page, file)), expected, what);
       // What convert says of reading it, beside the screen; and no note of a difference.
       const report = await textOf(page, '#maker-report');
+      const size = expected.said.match(/^read .*: (\d+ x \d+ \w+)$/m)[1];
+      assert.ok(report.includes(`read ${fileName}: ${size}`), `${what}: the size the file declares, ${size}, is not in "${report}"`);
       for (const line of expected.said.split('\n').filter((line) => /^ +(averaged down|turned)/.test(line))) {
         assert.ok(report.includes(line.trim()), `${what}: "${line.trim()}" is not in "${report}"`);
       }
