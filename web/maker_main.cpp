@@ -50,13 +50,10 @@ struct StoredRow {
 
 void take_stored_row(const MakerJob& job, int stored_width, int y, StoredRow& row) {
   const Orientation turn = job.upright ? job.orientation : relief::tool::kUpright;
-  // The stored row runs in a straight line through the held pixels.
-  const auto held_at = [&](int x) {
-    const relief::tool::PixelAt at = relief::tool::stored_pixel(relief::tool::undoing(turn), x, y, job.width, job.height);
-    return static_cast<std::ptrdiff_t>(at.y) * job.width + at.x;
-  };
-  const std::ptrdiff_t first = held_at(0);
-  const std::ptrdiff_t step = stored_width > 1 ? held_at(1) - first : 1;
+  const relief::tool::StoredLine line =
+      relief::tool::stored_line(relief::tool::undoing(turn), y, job.width, job.height);
+  const std::ptrdiff_t first = line.first;
+  const std::ptrdiff_t step = line.step;
   const std::uint8_t* rgba = job.rgba.data();
   bool opaque = true;
   for (int x = 0; x < stored_width; ++x) {

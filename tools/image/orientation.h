@@ -1,6 +1,7 @@
 // The EXIF orientation tag: how a camera says which way up its picture is.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -32,12 +33,14 @@ constexpr Orientation undoing(Orientation orientation) {
   return orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
 }
 
-struct PixelAt {
-  int x, y;
+// Where row `y` of the picture made upright lies in the picture as stored,
+// of `width` x `height` pixels row by row: the index of its first pixel, and
+// the step from each of its pixels to the next (a row is a straight line).
+struct StoredLine {
+  std::ptrdiff_t first;
+  std::ptrdiff_t step;
 };
-// Where pixel (x, y) of the picture made upright comes from in the picture
-// as stored, of `width` x `height`.
-PixelAt stored_pixel(Orientation orientation, int x, int y, int width, int height);
+StoredLine stored_line(Orientation orientation, int y, int width, int height);
 
 // The picture made upright (pixels and alpha); says so in its steps.
 void make_upright(Picture& picture, Orientation orientation);
