@@ -31,7 +31,8 @@ PACKAGES += libchafa-dev
 # ffmpeg for video, hyperfine for bench/, a virtual display with keys to send
 # (Xvfb, xwininfo, xdotool).
 TEST_PACKAGES := libgtest-dev libbenchmark-dev ffmpeg hyperfine xvfb x11-utils xdotool
-# bench/record_timing.sh: the optimisers that recordings are measured against.
+# bench/record_timing.sh: the optimisers that recordings are measured against; the page's tests make WebP
+# pictures with a colour profile by cwebp and webpmux.
 TEST_PACKAGES += gifsicle webp
 # The terminal player's tests drive it in tmux; bench/terminal_timing.sh shows sixels in xterm.
 TEST_PACKAGES += tmux xterm

@@ -96,7 +96,8 @@ window.reliefMaker = function (page) {
 
   // The file's first bytes say what it is; the declared size is checked before decoding.
   async function sniff(file) {
-    const head = new Uint8Array(await file.slice(0, 64 * 1024).arrayBuffer());
+    // Enough for a JPEG's markers before its frame: EXIF's thumbnail, an ICC profile's pieces.
+    const head = new Uint8Array(await file.slice(0, 1 << 20).arrayBuffer());
     const at = (i) => head[i] ?? 0;
     const text = (from, length) => String.fromCharCode(...head.subarray(from, from + length));
     if (text(0, 8) === '\x89PNG\r\n\x1a\n') {
@@ -117,14 +118,23 @@ window.reliefMaker = function (page) {
           const whole = icc.length && icc.every(([number, count], k) => number === k + 1 && count === icc.length);
           const profile = whole ? new Uint8Array(await new Blob(icc.map(([, , piece]) => piece)).arrayBuffer()) : null;
           return { format: 'JPEG', height: (head[i + 5] << 8) | head[i + 6], width: (head[i + 7] << 8) | head[i + 8],
-                   profile: convertedProfile(profile, space) };
+                   profile: whole || !icc.length ? convertedProfile(profile, space) : undefined };
         }
         i = end;
       }
       return { format: 'JPEG' };
     }
     if (text(0, 4) === 'GIF8') return { format: 'GIF', width: at(6) | (at(7) << 8), height: at(8) | (at(9) << 8) };
-    if (text(0, 4) === 'RIFF' && text(8, 4) === 'WEBP') return { format: 'WebP' };
+    if (text(0, 4) === 'RIFF' && text(8, 4) === 'WEBP') {
+      // Its ICCP chunk comes before the picture's own.
+      for (let i = 12; i + 8 <= head.length;) {
+        const size = (at(i + 4) | (at(i + 5) << 8) | (at(i + 6) << 16) | (at(i + 7) << 24)) >>> 0;
+        if (text(i, 4) === 'ICCP') return { format: 'WebP', profile: convertedProfile(head.subarray(i + 8, i + 8 + size), 'RGB ') };
+        if (text(i, 4) !== 'VP8X') break;
+        i += 8 + size + (size & 1);
+      }
+      return { format: 'WebP', profile: null };
+    }
     return { format: '' };
   }
 
@@ -157,7 +167,7 @@ window.reliefMaker = function (page) {
   function convertedProfile(icc, space) {
     const facts = icc && profileFacts(icc);
     if (!facts || facts.space !== space || /sRGB/i.test(facts.name)) return null;
-    return facts.name || 'without a name';
+    return { name: facts.name || 'without a name', space };
   }
 
   // A PNG's iCCP profile, inflated (at most what relief-tool reads of a chunk).
@@ -207,7 +217,10 @@ window.reliefMaker = function (page) {
     }
     let bitmap;
     try {
-      bitmap = await createImageBitmap(file, { premultiplyAlpha: 'none', imageOrientation: 'from-image' });
+      // Where relief-tool takes the colours as they are, so does the browser
+      // (Firefox's conversion from an sRGB profile to sRGB moves some by one).
+      bitmap = await createImageBitmap(file, { premultiplyAlpha: 'none', imageOrientation: 'from-image',
+                                               colorSpaceConversion: found.profile === null ? 'none' : 'default' });
     } catch {
       throw new Error(`it is a damaged ${found.format}, or one this browser cannot decode`);
     }
@@ -253,10 +266,12 @@ window.reliefMaker = function (page) {
     });
   }
 
-  // How far the browser's conversion (skcms, qcms) was seen from lcms2's, in
-  // the pair's levels, for Display P3, Adobe RGB and grey gamma profiles.
+  // How far the browser's conversion (skcms, qcms) may be from lcms2's, in
+  // the pair's levels, for RGB and grey profiles: 1 was the most seen (Display
+  // P3, Adobe RGB, grey gamma). A CMYK profile's was not measured.
   const PROFILE_LEVELS = 2;
-  const profileNote = (name) => `its colour profile (${name}) was converted to sRGB by this browser; relief-tool convert converts it with lcms2, so its pair may differ from this one by up to ${PROFILE_LEVELS} levels`;
+  const profileNote = ({ name, space }) => `its colour profile (${name}) was converted to sRGB by this browser; relief-tool convert converts it with lcms2, so its pair may differ from this one` +
+    (space === 'CMYK' ? '' : ` by up to ${PROFILE_LEVELS} levels`);
 
   async function makeOnce() {
     const chosen = picture;

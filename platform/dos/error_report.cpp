@@ -1,7 +1,8 @@
 // Texts of the numbered run-time errors and the report line.
 #include "platform/dos/error_report.h"
 
-#include <cstdio>
+#include <cstdint>
+
 
 namespace relief {
 
@@ -22,10 +23,22 @@ std::string_view error_text(int error_number) {
   }
 }
 
+namespace {
+
+// Four upper-case hex digits, as the run-time prints a segment or an offset
+// (by hand: printf would be the largest part of the page's .wasm).
+void append_hex4(std::string& text, std::uint16_t value) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
+}
+
+}  // namespace
+
 std::string format_error_report(int error_number, CodeAddress where) {
-  char address[10];
-  std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(where.segment),
-                static_cast<unsigned>(where.offset));
+  std::string address;
+  append_hex4(address, where.segment);
+  address += ':';
+  append_hex4(address, where.offset);
   std::string report = "\r\n";
   report += error_text(error_number);
   report += " in ";

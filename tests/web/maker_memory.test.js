@@ -8,8 +8,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const zlib = require('node:zlib');
-const { SITE, serve, browserFor, eachBrowser, sleep } = require('./support');
+const { SITE, serve, browserFor, eachBrowser, sleep, pngOf } = require('./support');
 
 // Counts the workers the page makes and ends, and its object URLs, before any script of its runs.
 function countWorkers() {
@@ -32,26 +31,10 @@ function countWorkers() {
   URL.revokeObjectURL = (url) => (counts.urls -= 1, revokeObjectURL(url));
 }
 
-function pngChunk(type, data) {
-  const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
-  const length = Buffer.alloc(4);
-  length.writeUInt32BE(data.length);
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(zlib.crc32(body));
-  return Buffer.concat([length, body, crc]);
-}
-
-// A grey PNG of a diagonal ramp; `cut` leaves out the end of its pixels.
+// A grey PNG of a diagonal ramp; `cut` ends the file halfway through its pixels.
 function rampPng(width, height, cut = false) {
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, 0, 0, 0, 0], 8);
-  const rows = Buffer.alloc((width + 1) * height);
-  for (let y = 0; y < height; ++y) for (let x = 0; x < width; ++x) rows[y * (width + 1) + 1 + x] = (x + y) & 255;
-  const data = zlib.deflateSync(rows);
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), pngChunk('IHDR', header),
-                        pngChunk('IDAT', cut ? data.subarray(0, data.length >> 1) : data), pngChunk('IEND', Buffer.alloc(0))]);
+  const file = pngOf(width, height, 1, (x, y) => [(x + y) & 255]);
+  return cut ? file.subarray(0, file.length >> 1) : file;
 }
 
 eachBrowser('no maker worker is left once a picture is made, refused or made again with another choice', { timeout: 120000 },

@@ -11,38 +11,19 @@ const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const { execFileSync, spawnSync } = require('node:child_process');
-const { ROOT, SITE, TOOL, serve, browserFor, openUrl, eachBrowser, textOf } = require('./support');
+const { ROOT, SITE, TOOL, serve, browserFor, openUrl, eachBrowser, textOf, pngOf } = require('./support');
 
 const PROFILE_MAKER = process.env.RELIEF_TEST_PROFILE || path.join(ROOT, 'build', 'tests', 'relief-test-profile');
 // What the page says it may differ by, in levels of logo.bin and logo.pal.
 const BOUND = 2;
 
 const profile = (...how) => execFileSync(PROFILE_MAKER, how);
+const damaged = (icc) => Buffer.concat([icc.subarray(0, 36), Buffer.from('xxxx'), icc.subarray(40)]);
 
-function pngChunk(type, data) {
-  const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
-  const length = Buffer.alloc(4);
-  length.writeUInt32BE(data.length);
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(zlib.crc32(body));
-  return Buffer.concat([length, body, crc]);
-}
-
-// An 8-bit PNG of `channels` (1 grey, 3 RGB, 4 RGBA) from pixel(x, y), with
-// `icc` in its iCCP chunk when given.
+// An 8-bit PNG (1 grey, 3 RGB, 4 RGBA channels), with `icc` in its iCCP chunk when given.
 function png(width, height, channels, pixel, icc) {
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, { 1: 0, 3: 2, 4: 6 }[channels], 0, 0, 0], 8);
-  const stride = width * channels + 1;
-  const rows = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    for (let x = 0; x < width; ++x) rows.set(pixel(x, y).slice(0, channels), y * stride + 1 + x * channels);
-  }
-  const iccp = icc ? [pngChunk('iCCP', Buffer.concat([Buffer.from('ICC profile\0\0', 'latin1'), zlib.deflateSync(icc)]))] : [];
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), pngChunk('IHDR', header), ...iccp,
-                        pngChunk('IDAT', zlib.deflateSync(rows)), pngChunk('IEND', Buffer.alloc(0))]);
+  const iccp = icc ? [['iCCP', Buffer.concat([Buffer.from('ICC profile\0\0', 'latin1'), zlib.deflateSync(icc)])]] : [];
+  return pngOf(width, height, channels, pixel, iccp);
 }
 
 // Saturated gradients and grain (where a wide gamut differs most from sRGB),
@@ -69,6 +50,17 @@ function withIccMarker(jpeg, icc) {
   }
   return Buffer.concat([jpeg.subarray(0, 2), marker, Buffer.from('ICC_PROFILE\0\x01\x01', 'latin1'), icc, ...kept,
                         jpeg.subarray(at)]);
+}
+
+// The PNG as a WebP (libwebp's cwebp, lossless or not), with `icc` in its ICCP chunk when given (webpmux).
+function webp(scratch, pngBytes, lossless, icc) {
+  const [source, encoded, withProfile, profileFile] = ['in.png', 'out.webp', 'icc.webp', 'in.icc'].map((name) => path.join(scratch, name));
+  fs.writeFileSync(source, pngBytes);
+  execFileSync('cwebp', ['-quiet', ...(lossless ? ['-lossless'] : ['-q', '90']), source, '-o', encoded]);
+  if (!icc) return fs.readFileSync(encoded);
+  fs.writeFileSync(profileFile, icc);
+  execFileSync('webpmux', ['-set', 'icc', profileFile, encoded, '-o', withProfile], { stdio: 'ignore' });
+  return fs.readFileSync(withProfile);
 }
 
 // A photo-like JPEG, encoded by the browser.
@@ -100,12 +92,19 @@ const PICTURES = [
   { name: 'p3.jpg', make: (jpeg) => withIccMarker(jpeg, profile('display-p3')), converted: 'Display P3' },
   { name: 'adobe-icc2.jpg', make: (jpeg) => withIccMarker(jpeg, profile('adobe-rgb', '2')), converted: 'Adobe RGB (1998) compatible' },
   { name: 'grey-icc2.png', make: () => png(400, 300, 1, grey, profile('grey-gamma', '2')), converted: 'Grey gamma 2.2' },
+  { name: 'p3.webp', make: (jpeg, scratch) => webp(scratch, png(400, 300, 3, photo), false, profile('display-p3')), converted: 'Display P3' },
+  { name: 'adobe-lossless.webp', make: (jpeg, scratch) => webp(scratch, png(400, 300, 3, photo), true, profile('adobe-rgb')),
+    converted: 'Adobe RGB (1998) compatible' },
   // Taken as they are: the tool's pair byte for byte, and nothing said.
   { name: 'plain.png', make: () => png(400, 300, 3, photo) },
   { name: 'plain-transparent.png', make: () => png(400, 300, 4, photo) },
   { name: 'srgb.png', make: () => png(400, 300, 3, photo, profile('srgb')) },
+  { name: 'srgb.jpg', make: (jpeg) => withIccMarker(jpeg, profile('srgb')) },
+  { name: 'srgb-lossless.webp', make: (jpeg, scratch) => webp(scratch, png(400, 300, 3, photo), true, profile('srgb')) },
   // A grey profile on a colour PNG: libpng leaves it out, and so does the page.
   { name: 'grey-on-colour.png', make: () => png(400, 300, 3, photo, profile('grey-gamma')) },
+  // One without an ICC header, which lcms2 does not read.
+  { name: 'damaged-profile.png', make: () => png(400, 300, 3, photo, damaged(profile('display-p3'))) },
 ];
 
 function scratchFolder(t) {
@@ -153,7 +152,7 @@ eachBrowser('a picture\u2019s colour profile is converted by the browser, said b
   const jpeg = Buffer.from(await browserJpeg(page));
   for (const picture of PICTURES) {
     const file = path.join(scratch, picture.name);
-    fs.writeFileSync(file, picture.make(jpeg));
+    fs.writeFileSync(file, picture.make(jpeg, scratch));
     const expected = convertedPair(scratch, file);
     const got = await makeLogo(page, file);
     const report = await textOf(page, '#maker-report');

@@ -7,6 +7,7 @@
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
+const zlib = require('node:zlib');
 const test = require('node:test');
 const { execFileSync } = require('node:child_process');
 const puppeteer = require('puppeteer-core');
@@ -117,6 +118,32 @@ function goldenLines() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+function pngChunk(type, data) {
+  const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+  const length = Buffer.alloc(4);
+  length.writeUInt32BE(data.length);
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(zlib.crc32(body));
+  return Buffer.concat([length, body, crc]);
+}
+
+// An 8-bit PNG of `channels` (1 grey, 3 RGB, 4 RGBA) from pixel(x, y) (an
+// array of them), with the chunks `before` (e.g. [['iCCP', data]]) ahead of its pixels.
+function pngOf(width, height, channels, pixel, before = []) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, { 1: 0, 3: 2, 4: 6 }[channels], 0, 0, 0], 8);
+  const stride = width * channels + 1;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) rows.set(pixel(x, y).slice(0, channels), y * stride + 1 + x * channels);
+  }
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), pngChunk('IHDR', header),
+                        ...before.map(([type, data]) => pngChunk(type, data)),
+                        pngChunk('IDAT', zlib.deflateSync(rows)), pngChunk('IEND', Buffer.alloc(0))]);
+}
+
 // Waits for the run to leave `playing`, well within a deadline: a whole run is under 6 s.
 async function runToEnd(page, timeout = 30000) {
   await page.waitForFunction(() => window.relief && window.relief.state !== 'playing', { timeout, polling: 100 });
@@ -129,5 +156,5 @@ function textOf(page, selector) {
 
 module.exports = {
   ROOT, SITE, TOOL, serve, launch, browserFor, openUrl, openPage, eachBrowser, tool, goldenLines, sleep, runToEnd,
-  textOf,
+  textOf, pngOf,
 };
