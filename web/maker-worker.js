@@ -26,16 +26,27 @@ function jobFor(module, data) {
 
 // The one-file page of the pair: the page's own files, packed as relief-tool
 // web --out NAME.html packs them (maker_one_file.cpp), in the order of its parts.
-function oneFile(module, parts) {
+// The pair's link, as relief-tool link prints it, comes the same way (parts 4 and 5: logo.bin, logo.pal).
+function withOneFileJob(module, parts, take) {
   const job = module._relief_one_file_new();
   try {
-    parts.forEach((bytes, part) => module.HEAPU8.set(bytes, module._relief_one_file_part(job, part, bytes.length)));
-    if (module._relief_one_file_pack(job)) throw new Error(module.UTF8ToString(module._relief_one_file_error(job)));
-    const at = module._relief_one_file_html(job);
-    return module.HEAPU8.slice(at, at + module._relief_one_file_size(job));
+    parts.forEach((bytes, part) => bytes && module.HEAPU8.set(bytes, module._relief_one_file_part(job, part, bytes.length)));
+    return take(job);
   } finally {
     module._relief_one_file_delete(job);
   }
+}
+
+function oneFile(module, parts) {
+  return withOneFileJob(module, parts, (job) => {
+    if (module._relief_one_file_pack(job)) throw new Error(module.UTF8ToString(module._relief_one_file_error(job)));
+    const at = module._relief_one_file_html(job);
+    return module.HEAPU8.slice(at, at + module._relief_one_file_size(job));
+  });
+}
+
+function linkOf(module, bin, pal) {
+  return withOneFileJob(module, [null, null, null, null, bin, pal], (job) => module.UTF8ToString(module._relief_one_file_link(job)));
 }
 
 self.onmessage = async ({ data }) => {
@@ -74,7 +85,8 @@ self.onmessage = async ({ data }) => {
     const bin = module.HEAPU8.slice(binAt, binAt + module._relief_maker_bin_size(job));
     const palAt = module._relief_maker_pal(job);
     const pal = module.HEAPU8.slice(palAt, palAt + 768);
-    self.postMessage({ report, width, height, bin, pal, ...back }, [bin.buffer, pal.buffer, (back.png || back.rgba).buffer]);
+    const link = linkOf(module, bin, pal);
+    self.postMessage({ report, width, height, bin, pal, link, ...back }, [bin.buffer, pal.buffer, (back.png || back.rgba).buffer]);
   } catch (error) {
     self.postMessage({ report: [['error', error.message || String(error)]] });
   }

@@ -288,7 +288,7 @@ window.reliefMaker = function (page) {
       page.say(`No logo made of ${chosen.name}: ${why}.`);
       return;
     }
-    made = { bin: result.bin, pal: result.pal, link: await page.linkFor(result.pal, result.bin), name: chosen.name };
+    made = { bin: result.bin, pal: result.pal, link: result.link, name: chosen.name };
     page.showLink(made.link);
     page.usePair(new Map([['logo.bin', made.bin], ['logo.pal', made.pal]]), `your logo of ${chosen.name}`);
   }

@@ -1,7 +1,8 @@
 // The maker's download of the one-file page: the page's own files, fetched by
 // the page, packed as relief-tool web --out NAME.html packs them, with the
-// pair just made. The worker's script fills a OneFileJob's parts, packs, and
-// takes the file.
+// pair just made; and the pair's link, as relief-tool link prints it. The
+// worker's script fills a OneFileJob's parts, packs or links, and takes the
+// text.
 #include <emscripten.h>
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tools/base/tool_error.h"
+#include "tools/web/logo_link.h"
 #include "tools/web/one_file_packing.h"
 
 namespace {
@@ -22,6 +24,7 @@ enum Part { kIndexHtml, kPageScript, kModuleScript, kModule, kPicture, kPalette,
 struct OneFileJob {
   std::array<std::vector<std::uint8_t>, kPartCount> parts;
   std::string html;
+  std::string link;
   std::string error;
 };
 
@@ -60,6 +63,12 @@ EMSCRIPTEN_KEEPALIVE int relief_one_file_pack(OneFileJob* job) {
     job->error = "the page needs more memory than the browser gives it";
   }
   return 1;
+}
+
+// The link of the picture and palette parts alone: "#logo=1." and the pair packed.
+EMSCRIPTEN_KEEPALIVE const char* relief_one_file_link(OneFileJob* job) {
+  job->link = relief::tool::logo_link(job->parts[kPalette], job->parts[kPicture]);
+  return job->link.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* relief_one_file_html(OneFileJob* job) { return job->html.data(); }

@@ -355,7 +355,7 @@
       maker = new Promise((resolve, reject) => {
         const script = document.createElement('script');
         script.src = 'maker.js';
-        script.onload = () => resolve(window.reliefMaker({ usePair, say, explain, params, linkFor, showLink }));
+        script.onload = () => resolve(window.reliefMaker({ usePair, say, explain, params, showLink }));
         script.onerror = () => reject(new Error('maker.js did not load'));
         document.body.append(script);
       });
@@ -366,20 +366,10 @@
     });
   }
 
-  // The link: "#logo=1." and the pair, raw-deflated, in base64url without padding.
+  // The link: "#logo=1." and the pair, raw-deflated, in base64url without
+  // padding; the maker's worker writes it as relief-tool link does.
   const LINK_PREFIX = '#logo=1.';
   const MOST_LINK_BYTES = 768 + 7 + 0xFFFF;
-
-  async function linkFor(pal, bin) {
-    const whole = new Uint8Array(pal.length + bin.length);
-    whole.set(pal);
-    whole.set(bin, pal.length);
-    const stream = new Blob([whole]).stream().pipeThrough(new CompressionStream('deflate-raw'));
-    const packed = new Uint8Array(await new Response(stream).arrayBuffer());
-    let text = '';
-    for (let i = 0; i < packed.length; i += 0x8000) text += String.fromCharCode(...packed.subarray(i, i + 0x8000));
-    return LINK_PREFIX + btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
-  }
 
   function showLink(hash) {
     history.replaceState(null, '', location.pathname + location.search + hash);

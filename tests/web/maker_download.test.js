@@ -1,7 +1,8 @@
 // The maker's one-file page: what the maker downloads for a logo made in the
 // page is what relief-tool web --out NAME.html writes for that pair, byte for
 // byte, for the built page and for a site the tool wrote with a title of its
-// own; opened from disk, it plays that pair's trace.
+// own; opened from disk, it plays that pair's trace. The page's link is
+// relief-tool link's for the pair, byte for byte.
 'use strict';
 
 const assert = require('node:assert');
@@ -96,6 +97,8 @@ eachBrowser('the maker downloads the one file relief-tool web writes for the pai
     await page.waitForFunction(() => location.hash.startsWith('#logo=1.') && window.relief.state === 'playing',
                                { timeout: 20000 });
     const pair = pairFolderOfAddress(scratch, page.url());
+    // The link is relief-tool link's for the pair, byte for byte: one compressor for both.
+    assert.strictEqual(new URL(page.url()).hash, tool('link', '--dir', pair).trimEnd(), what);
     await keepDownloads(page);
     const downloaded = await downloadOneFile(page);
     assert.strictEqual(downloaded.name, 'my logo.html', what);

@@ -6,16 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cstdint>
-#include <span>
-#include <string>
-#include <string_view>
-
 namespace relief::tool {
-
-// The fragment for a pair: "#logo=1." and its packed bytes. A palette
-// shorter than 768 bytes is completed with zeros, as the intro reads it.
-std::string logo_link(std::span<const std::uint8_t> palette, std::span<const std::uint8_t> picture);
 
 void add_link_command(CLI::App& app);
 

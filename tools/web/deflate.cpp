@@ -45,4 +45,12 @@ std::vector<std::uint8_t> zlib_deflated(std::span<const std::uint8_t> bytes) {
   return result;
 }
 
+std::vector<std::uint8_t> raw_deflated(std::span<const std::uint8_t> bytes) {
+  // zlib's two bytes of header before, Adler-32's four after.
+  constexpr std::ptrdiff_t kHeader = 2;
+  constexpr std::ptrdiff_t kCheck = 4;
+  const std::vector<std::uint8_t> wrapped = zlib_deflated(bytes);
+  return {wrapped.begin() + kHeader, wrapped.end() - kCheck};
+}
+
 }  // namespace relief::tool

@@ -1,6 +1,6 @@
-// DEFLATE for the one-file page: the same compressor in relief-tool and in
-// the page's maker, so that the page's download is the tool's file byte for
-// byte. It is Debian's header-only stb_image_write (libstb-dev): zlib itself
+// DEFLATE for the one-file page and the page's links: the same compressor in
+// relief-tool and in the page's maker, so that the maker's download and link
+// are the tool's byte for byte. It is Debian's header-only stb_image_write (libstb-dev): zlib itself
 // cannot be built for the page here.
 #pragma once
 
@@ -14,5 +14,9 @@ namespace relief::tool {
 // browser's DecompressionStream("deflate") reads. Throws ToolError when
 // memory runs out.
 std::vector<std::uint8_t> zlib_deflated(std::span<const std::uint8_t> bytes);
+
+// RFC 1951 alone, without zlib's header and check, as the page's #logo=1.
+// links carry it and DecompressionStream("deflate-raw") reads it.
+std::vector<std::uint8_t> raw_deflated(std::span<const std::uint8_t> bytes);
 
 }  // namespace relief::tool
