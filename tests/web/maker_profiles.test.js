@@ -20,10 +20,10 @@ const BOUND = 2;
 const profile = (...how) => execFileSync(PROFILE_MAKER, how);
 const damaged = (icc) => Buffer.concat([icc.subarray(0, 36), Buffer.from('xxxx'), icc.subarray(40)]);
 
-// An 8-bit PNG (1 grey, 3 RGB, 4 RGBA channels), with `icc` in its iCCP chunk when given.
-function png(width, height, channels, pixel, icc) {
+// A PNG (1 grey, 3 RGB, 4 RGBA channels), with `icc` in its iCCP chunk when given.
+function png(width, height, channels, pixel, icc, depth = 8) {
   const iccp = icc ? [['iCCP', Buffer.concat([Buffer.from('ICC profile\0\0', 'latin1'), zlib.deflateSync(icc)])]] : [];
-  return pngOf(width, height, channels, pixel, iccp);
+  return pngOf(width, height, channels, pixel, iccp, depth);
 }
 
 // Saturated gradients and grain (where a wide gamut differs most from sRGB),
@@ -88,6 +88,7 @@ const PICTURES = [
   { name: 'adobe.png', make: () => png(400, 300, 3, photo, profile('adobe-rgb')), converted: 'Adobe RGB (1998) compatible' },
   { name: 'adobe-icc2.png', make: () => png(400, 300, 3, photo, profile('adobe-rgb', '2')), converted: 'Adobe RGB (1998) compatible' },
   { name: 'p3-transparent.png', make: () => png(400, 300, 4, photo, profile('display-p3')), converted: 'Display P3' },
+  { name: 'p3-16-bit.png', make: () => png(400, 300, 4, photo, profile('display-p3'), 16), converted: 'Display P3' },
   { name: 'grey.png', make: () => png(400, 300, 1, grey, profile('grey-gamma')), converted: 'Grey gamma 2.2' },
   { name: 'p3.jpg', make: (jpeg) => withIccMarker(jpeg, profile('display-p3')), converted: 'Display P3' },
   { name: 'adobe-icc2.jpg', make: (jpeg) => withIccMarker(jpeg, profile('adobe-rgb', '2')), converted: 'Adobe RGB (1998) compatible' },
@@ -98,6 +99,7 @@ const PICTURES = [
   // Taken as they are: the tool's pair byte for byte, and nothing said.
   { name: 'plain.png', make: () => png(400, 300, 3, photo) },
   { name: 'plain-transparent.png', make: () => png(400, 300, 4, photo) },
+  { name: 'plain-16-bit.png', make: () => png(400, 300, 4, photo, null, 16) },
   { name: 'srgb.png', make: () => png(400, 300, 3, photo, profile('srgb')) },
   { name: 'srgb.jpg', make: (jpeg) => withIccMarker(jpeg, profile('srgb')) },
   { name: 'srgb-lossless.webp', make: (jpeg, scratch) => webp(scratch, png(400, 300, 3, photo), true, profile('srgb')) },

@@ -127,17 +127,25 @@ function pngChunk(type, data) {
   return Buffer.concat([length, body, crc]);
 }
 
-// An 8-bit PNG of `channels` (1 grey, 3 RGB, 4 RGBA) from pixel(x, y) (an
-// array of them), with the chunks `before` (e.g. [['iCCP', data]]) ahead of its pixels.
-function pngOf(width, height, channels, pixel, before = []) {
+// A PNG of `channels` (1 grey, 3 RGB, 4 RGBA) from pixel(x, y) (an array of
+// them, 0 to 255), with the chunks `before` (e.g. [['iCCP', data]]) ahead of
+// its pixels; at `depth` 16 each sample is the 8-bit one times 257, less x % 7.
+function pngOf(width, height, channels, pixel, before = [], depth = 8) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
-  header.set([8, { 1: 0, 3: 2, 4: 6 }[channels], 0, 0, 0], 8);
-  const stride = width * channels + 1;
+  header.set([depth, { 1: 0, 3: 2, 4: 6 }[channels], 0, 0, 0], 8);
+  const bytes = depth / 8;
+  const stride = width * channels * bytes + 1;
   const rows = Buffer.alloc(stride * height);
   for (let y = 0; y < height; ++y) {
-    for (let x = 0; x < width; ++x) rows.set(pixel(x, y).slice(0, channels), y * stride + 1 + x * channels);
+    for (let x = 0; x < width; ++x) {
+      pixel(x, y).slice(0, channels).forEach((sample, c) => {
+        const at = y * stride + 1 + (x * channels + c) * bytes;
+        if (depth === 16) rows.writeUInt16BE(Math.max(0, sample * 257 - (x % 7)), at);
+        else rows[at] = sample;
+      });
+    }
   }
   return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), pngChunk('IHDR', header),
                         ...before.map(([type, data]) => pngChunk(type, data)),
