@@ -56,15 +56,30 @@ function linkOf(module, bin, pal) {
   return withOneFileJob(module, [null, null, null, null, bin, pal], (job) => module.UTF8ToString(module._relief_one_file_link(job)));
 }
 
-self.onmessage = async ({ data }) => {
-  const { wasm, choices, format } = data;
-  try {
-    const module = await createMakerModule({
+// The module, made once: the page starts the worker (a `prepare` message)
+// while the browser still decodes the picture.
+let made = null;
+function moduleOf(wasm) {
+  if (!made) {
+    made = createMakerModule({
       instantiateWasm(imports, done) {
         WebAssembly.instantiate(wasm, imports).then((instance) => done(instance));
         return {};
       },
     });
+  }
+  return made;
+}
+
+self.onmessage = async ({ data }) => {
+  const { wasm, choices, format } = data;
+  if (data.prepare) {
+    // A failure here is reported with the picture's own message.
+    moduleOf(wasm).catch(() => {});
+    return;
+  }
+  try {
+    const module = await moduleOf(wasm);
     if (data.oneFileParts) {
       const html = oneFile(module, data.oneFileParts);
       self.postMessage({ html }, [html.buffer]);

@@ -201,6 +201,14 @@ window.reliefMaker = function (page) {
     return null;
   }
 
+  // A picture's worker, started while the browser decodes it: its script
+  // and module are ready when the pixels come.
+  function startedWorker() {
+    const worker = new Worker('maker-worker.js');
+    compiledCore().then((wasm) => worker.postMessage({ prepare: true, wasm }), () => {});
+    return worker;
+  }
+
   async function decode(file) {
     if (file.size === 0) throw new Error('the file is empty');
     const found = await sniff(file);
@@ -208,6 +216,16 @@ window.reliefMaker = function (page) {
     if (found.width * found.height > MOST_PIXELS) {
       throw new Error(`it is ${found.width} x ${found.height} (${megapixels(found.width * found.height)}): the page takes pictures up to ${megapixels(MOST_PIXELS)}, relief-tool convert takes it`);
     }
+    const worker = startedWorker();
+    try {
+      return { ...await decodeFound(file, found), worker };
+    } catch (error) {
+      worker.terminate();
+      throw error;
+    }
+  }
+
+  async function decodeFound(file, found) {
     // A PNG goes to the worker whole, to be decoded as relief-tool decodes
     // it; one with a colour profile to convert, to the browser, which converts it.
     if (found.format === 'PNG') {
@@ -245,7 +263,8 @@ window.reliefMaker = function (page) {
   const WORKER_PATIENCE_MS = 60000;
   function runCore(wasm, chosen) {
     return new Promise((resolve) => {
-      const worker = new Worker('maker-worker.js');
+      const worker = chosen.worker || new Worker('maker-worker.js');
+      chosen.worker = null;
       const key = chosen.png ? 'png' : 'rgba';
       const done = (result) => {
         clearTimeout(watchdog);
@@ -324,6 +343,8 @@ window.reliefMaker = function (page) {
       page.say(`No logo made of ${file.name}: ${error.message}.`);
       return;
     }
+    // A picture that never got to the core gives its worker back.
+    if (picture && picture.worker) picture.worker.terminate();
     picture = decoded;
     await make();
   }
