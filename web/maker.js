@@ -94,10 +94,11 @@ window.reliefMaker = function (page) {
   let picture = null;  // {name, format, png} or {name, format, width, height, rgba, head}
   let made = null;     // {bin, pal, link}
 
+  // Enough of a file for a JPEG's markers before its frame: EXIF's thumbnail, an ICC profile's pieces.
+  const HEAD_BYTES = 1 << 20;
+
   // The file's first bytes say what it is; the declared size is checked before decoding.
-  async function sniff(file) {
-    // Enough for a JPEG's markers before its frame: EXIF's thumbnail, an ICC profile's pieces.
-    const head = new Uint8Array(await file.slice(0, 1 << 20).arrayBuffer());
+  async function sniff(head) {
     const at = (i) => head[i] ?? 0;
     const text = (from, length) => String.fromCharCode(...head.subarray(from, from + length));
     if (text(0, 8) === '\x89PNG\r\n\x1a\n') {
@@ -211,7 +212,8 @@ window.reliefMaker = function (page) {
 
   async function decode(file) {
     if (file.size === 0) throw new Error('the file is empty');
-    const found = await sniff(file);
+    const head = new Uint8Array(await file.slice(0, HEAD_BYTES).arrayBuffer());
+    const found = { ...await sniff(head), head };
     if (!found.format) throw new Error('it is no picture the page reads (PNG, JPEG, GIF or WebP)');
     if (found.width * found.height > MOST_PIXELS) {
       throw new Error(`it is ${found.width} x ${found.height} (${megapixels(found.width * found.height)}): the page takes pictures up to ${megapixels(MOST_PIXELS)}, relief-tool convert takes it`);
@@ -254,7 +256,7 @@ window.reliefMaker = function (page) {
     const rgba = new Uint8Array(drawing.getImageData(0, 0, width, height).data.buffer);
     canvas.width = canvas.height = 0;
     // The file's first bytes, for the worker to find the EXIF orientation the browser turned it by.
-    const head = ['JPEG', 'PNG'].includes(found.format) ? new Uint8Array(await file.slice(0, 1024 * 1024).arrayBuffer()) : undefined;
+    const head = ['JPEG', 'PNG'].includes(found.format) ? found.head : undefined;
     return { name: file.name, format: found.format, width, height, rgba, head, profile: found.profile };
   }
 

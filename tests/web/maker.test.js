@@ -8,7 +8,7 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const { ROOT, SITE, serve, browserFor, openUrl, eachBrowser, tool, goldenLines, sleep, runToEnd, textOf } = require('./support');
+const { ROOT, SITE, serve, browserFor, openUrl, eachBrowser, tool, goldenLines, sleep, runToEnd, textOf, pngChunk } = require('./support');
 const { scratchFolder, makePicture, pairOfAddress, convertedPair, makeLogo, assertSamePair } = require('./maker_support');
 
 // Pictures drawn in the browser and encoded by it: lettering on white, a
@@ -142,12 +142,7 @@ function pngDeclaring(width, height) {
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
   header.set([8, 6, 0, 0, 0], 8);
-  const chunk = Buffer.concat([Buffer.from('IHDR'), header]);
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(zlib.crc32 ? zlib.crc32(chunk) : 0);
-  const length = Buffer.alloc(4);
-  length.writeUInt32BE(13);
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), length, chunk, crc,
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), pngChunk('IHDR', header),
                         zlib.deflateSync(Buffer.alloc(1 << 16))]);
 }
 

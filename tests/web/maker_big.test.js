@@ -8,8 +8,7 @@
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
-const zlib = require('node:zlib');
-const { SITE, serve, browserFor, openUrl, eachBrowser, textOf } = require('./support');
+const { SITE, serve, browserFor, openUrl, eachBrowser, textOf, pngChunk } = require('./support');
 const { scratchFolder, makePicture, pairOfAddress, convertedPair, makeLogo, assertSamePair } = require('./maker_support');
 
 // "Exif\0\0" and a TIFF structure of one IFD0 entry, the orientation, in either byte order.
@@ -38,14 +37,8 @@ function orientedJpeg(jpeg, orientation, little) {
 
 // The PNG with an eXIf chunk (its CRC computed) right after IHDR.
 function orientedPng(png, orientation) {
-  const data = exifBlock(orientation, false);
-  const head = Buffer.alloc(8);
-  head.writeUInt32BE(data.length, 0);
-  head.write('eXIf', 4, 'latin1');
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(zlib.crc32(Buffer.concat([head.subarray(4), data])));
   const afterHeader = 8 + 8 + 13 + 4;
-  return Buffer.concat([png.subarray(0, afterHeader), head, data, crc, png.subarray(afterHeader)]);
+  return Buffer.concat([png.subarray(0, afterHeader), pngChunk('eXIf', exifBlock(orientation, false)), png.subarray(afterHeader)]);
 }
 
 // Each is big enough for convert to average it down, with short blocks at

@@ -164,5 +164,5 @@ function textOf(page, selector) {
 
 module.exports = {
   ROOT, SITE, TOOL, serve, launch, browserFor, openUrl, openPage, eachBrowser, tool, goldenLines, sleep, runToEnd,
-  textOf, pngOf,
+  textOf, pngOf, pngChunk,
 };
